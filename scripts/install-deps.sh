@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the end-to-end checks need.
+set -euo pipefail
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update
+$SUDO apt-get install -y --no-install-recommends \
+    build-essential cmake ninja-build pkg-config git ca-certificates \
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
+    googletest libgtest-dev libgmock-dev libbenchmark-dev \
+    xvfb xauth x11-utils xdotool trayer imagemagick \
+    fonts-dejavu-core procps

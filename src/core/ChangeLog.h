@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Clock.h"
+#include "HistoryLog.h"
+#include "RosterState.h"
+
+#include <string>
+#include <string_view>
+
+namespace kevrola {
+
+inline constexpr const char* NewGameText = "] New game:";
+inline constexpr const char* NewUserText = "] New user:";
+inline constexpr const char* DeleteGameText = "] Delete game:";
+inline constexpr const char* DeleteUserText = "] Delete user:";
+
+// One history line: date, "[", time, the event text and the name, with
+// nothing between them.
+std::string HistoryLine(const Timestamp& stamp, const char* eventText, std::string_view name);
+
+// Compares the fetched tables with the committed ones and replaces StatusList
+// by one history line per game or user that appeared (games, then users) or
+// left (games, then users), each group in table order. Sets Changed and hands
+// the lines to the log. Returns false when the log could not take them; they
+// stay queued there for the next poll and the poll goes on.
+bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log);
+
+// Makes the fetched tables and counts the committed ones.
+void CommitRosters(RosterState& state);
+
+} // namespace kevrola

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "StringList.h"
+
+#include <cstddef>
+#include <string>
+
+namespace kevrola {
+
+inline constexpr const char* HistoryFileName = "log.txt";
+
+// The history log: lines are only ever appended, each ended by CR LF on every
+// platform. An append that fails keeps its lines queued, and the next append
+// that can write puts them in first, so no line is lost, doubled or halved and
+// an existing history is never emptied.
+class HistoryLog {
+public:
+    explicit HistoryLog(std::string path = {}) : path_(std::move(path)) {}
+
+    const std::string& Path() const { return path_; }
+    void SetPath(std::string path) { path_ = std::move(path); }
+
+    // Creates the file when it is missing and leaves its content alone
+    // otherwise. False, with LastError() set, when it cannot be created.
+    bool EnsureExists();
+
+    // Queues the lines, then writes everything queued. True when all of it is
+    // on disk; false leaves it all queued, with LastError() saying why.
+    bool Append(const StringList& lines);
+
+    // Lines that are waiting for a write that works.
+    std::size_t PendingCount() const { return pending_.Count(); }
+    const std::string& LastError() const { return lastError_; }
+
+private:
+    bool Fail(const std::string& what);
+
+    std::string path_;
+    StringList pending_;
+    std::string lastError_;
+};
+
+} // namespace kevrola

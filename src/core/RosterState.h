@@ -1,0 +1,39 @@
+#pragma once
+
+#include "StringList.h"
+
+#include <string>
+#include <vector>
+
+namespace kevrola {
+
+// The size a name table is laid out for. Tables grow past it rather than drop
+// a name, so each count always equals its table's size.
+inline constexpr int MaxEntries = 50;
+
+// A name is the verbatim bytes after an entry line's last comma; names are
+// compared byte for byte, case-sensitively.
+using Name = std::string;
+using NameTable = std::vector<Name>;
+
+// Everything the monitor knows about the game server. Plain data: the status
+// parser fills the fetched half, the change log turns it into history lines
+// and commits it.
+struct RosterState {
+    int Changed = 0;
+    int FetchedGameCount = 0;
+    int FetchedUserCount = 0;
+    // The status file's lines once loaded, the poll's history lines after the
+    // comparison.
+    StringList StatusList;
+    int GameCount = 0;
+    int UserCount = 0;
+    // The program's folder, ending in a path separator.
+    std::string AppDir;
+    NameTable FetchedGames;
+    NameTable Games;
+    NameTable FetchedUsers;
+    NameTable Users;
+};
+
+} // namespace kevrola

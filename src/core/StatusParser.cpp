@@ -1,0 +1,59 @@
+#include "StatusParser.h"
+
+#include "Errors.h"
+#include "TextFile.h"
+
+namespace kevrola {
+
+namespace {
+
+// Finds the header at or above `index`, then fills `table` and `count` with the
+// names of the lines from just below the header down to `index`. Nothing is
+// changed unless the header is found, so a failed walk leaves the previous
+// poll's table in place.
+int ParseSection(const StringList& list, long long index, std::string_view header,
+                 NameTable& table, int& count) {
+    long long headerIndex = index;
+    while (list.Get(headerIndex) != header)
+        --headerIndex;
+
+    const auto first = static_cast<std::size_t>(headerIndex + 1);
+    const auto last = static_cast<std::size_t>(index + 1);
+    table.clear();
+    table.reserve(last > first ? last - first : 0);
+    for (std::size_t i = first; i < last; ++i) {
+        table.emplace_back();
+        if (!ExtractName(list[i], table.back()))
+            table.pop_back();
+    }
+    count = static_cast<int>(table.size());
+    return static_cast<int>(headerIndex);
+}
+
+} // namespace
+
+bool ExtractName(std::string_view line, std::string& name) {
+    const auto comma = line.rfind(',');
+    if (comma == std::string_view::npos)
+        return false;
+    name.append(line.substr(comma + 1));
+    return true;
+}
+
+int ParseUsers(const StringList& list, RosterState& state) {
+    return ParseSection(list, static_cast<long long>(list.Count()) - 1, "[USERS]",
+                        state.FetchedUsers, state.FetchedUserCount);
+}
+
+void ParseGames(const StringList& list, int index, RosterState& state) {
+    ParseSection(list, index, "[GAMES]", state.FetchedGames, state.FetchedGameCount);
+}
+
+void LoadStatus(RosterState& state) {
+    state.StatusList.Clear();
+    state.StatusList = StringList::FromText(ReadWholeFile(state.AppDir + StatusFileName));
+    const int users = ParseUsers(state.StatusList, state);
+    ParseGames(state.StatusList, users - 1, state);
+}
+
+} // namespace kevrola

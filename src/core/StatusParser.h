@@ -1,0 +1,30 @@
+#pragma once
+
+#include "RosterState.h"
+
+#include <string>
+#include <string_view>
+
+namespace kevrola {
+
+inline constexpr const char* StatusFileName = "server.dat";
+
+// Reads AppDir + "server.dat" into a fresh StatusList and fills the fetched
+// tables from its "[USERS]" and "[GAMES]" sections.
+// Throws EFOpenError when the file cannot be read and EListError (-1) when a
+// section header is missing; the state is then left as the walks got it.
+void LoadStatus(RosterState& state);
+
+// Walks up from the last line to the last "[USERS]" line, fills FetchedUsers
+// with the entries below it in file order and returns its index.
+int ParseUsers(const StringList& list, RosterState& state);
+
+// Walks up from `index` to the nearest "[GAMES]" line and fills FetchedGames
+// with the entries between it and `index`, in file order.
+void ParseGames(const StringList& list, int index, RosterState& state);
+
+// Appends the text after the line's last comma to `name`. A line without a
+// comma has no name and is no entry: false, and `name` is left alone.
+bool ExtractName(std::string_view line, std::string& name);
+
+} // namespace kevrola

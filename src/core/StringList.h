@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kevrola {
+
+// An ordered list of byte strings. The lines share one buffer, so loading a
+// file of a million lines costs two allocations instead of a million.
+class StringList {
+public:
+    std::size_t Count() const { return spans_.size(); }
+    bool Empty() const { return spans_.empty(); }
+
+    // Fails with the list's index error outside [0, Count()).
+    std::string_view Get(long long index) const;
+    std::string_view operator[](std::size_t index) const {
+        const Span& s = spans_[index];
+        return std::string_view(bytes_.data() + s.offset, s.length);
+    }
+
+    void Add(std::string_view line);
+    void Clear();
+    void Reserve(std::size_t lines, std::size_t bytes);
+
+    // Splits text into lines: CR LF, LF and CR each end a line, a NUL byte ends
+    // the text, a last line without a break counts and a break at the very end
+    // adds no empty line.
+    static StringList FromText(std::string_view text);
+
+    std::vector<std::string> ToVector() const;
+
+    bool operator==(const StringList& other) const;
+
+private:
+    struct Span {
+        std::size_t offset;
+        std::size_t length;
+    };
+    std::string bytes_;
+    std::vector<Span> spans_;
+};
+
+} // namespace kevrola

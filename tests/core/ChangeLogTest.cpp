@@ -1,0 +1,143 @@
+#include "ChangeLog.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using kevrola::NameTable;
+using kevrola::RosterState;
+
+namespace {
+
+struct PassCase {
+    const char* label;
+    NameTable games, users;               // committed by the previous poll
+    NameTable fetchedGames, fetchedUsers; // this poll
+    std::vector<std::string> lines;       // without the stamp
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.label; }
+
+RosterState State(const PassCase& c) {
+    RosterState s;
+    s.Games = c.games;
+    s.GameCount = static_cast<int>(c.games.size());
+    s.Users = c.users;
+    s.UserCount = static_cast<int>(c.users.size());
+    s.FetchedGames = c.fetchedGames;
+    s.FetchedGameCount = static_cast<int>(c.fetchedGames.size());
+    s.FetchedUsers = c.fetchedUsers;
+    s.FetchedUserCount = static_cast<int>(c.fetchedUsers.size());
+    return s;
+}
+
+class PassesTest : public ::testing::TestWithParam<PassCase> {
+protected:
+    kevrola::test::TempDir dir;
+    kevrola::FixedClock clock{{"12/15/2026", "6:41:25 PM"}};
+};
+
+TEST_P(PassesTest, LogsEachDifferenceOnceInPassOrder) {
+    const PassCase& c = GetParam();
+    RosterState state = State(c);
+    state.StatusList.Add("a status file line");
+    kevrola::HistoryLog log(dir.File("log.txt"));
+
+    ASSERT_TRUE(kevrola::LogChanges(state, clock, log));
+
+    std::vector<std::string> expected;
+    std::string file;
+    for (const auto& l : c.lines) {
+        expected.push_back("12/15/2026[6:41:25 PM" + l);
+        file += expected.back() + "\r\n";
+    }
+    EXPECT_EQ(state.StatusList.ToVector(), expected);
+    EXPECT_EQ(state.Changed, c.lines.empty() ? 0 : 1);
+    EXPECT_EQ(dir.Read("log.txt"), file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, PassesTest,
+    ::testing::Values(
+        PassCase{"FirstPoll", {}, {}, {"g1", "g2", "g3"}, {"Ann", "Bob"},
+                 {"] New game:g1", "] New game:g2", "] New game:g3", "] New user:Ann",
+                  "] New user:Bob"}},
+        PassCase{"SameInAnyOrder", {"g1", "g2"}, {"Ann", "Bob"}, {"g2", "g1"}, {"Bob", "Ann"}, {}},
+        PassCase{"Unchanged", {"g1"}, {"Ann"}, {"g1"}, {"Ann"}, {}},
+        PassCase{"CaseChangeIsNewThenDelete", {}, {"bob"}, {}, {"Bob"},
+                 {"] New user:Bob", "] Delete user:bob"}},
+        PassCase{"TrailingBlankIsAnotherName", {}, {"Bob"}, {}, {"Bob "},
+                 {"] New user:Bob ", "] Delete user:Bob"}},
+        PassCase{"DuplicateNewNameLoggedTwice", {}, {}, {}, {"Ann", "Ann"},
+                 {"] New user:Ann", "] New user:Ann"}},
+        PassCase{"OnceAgainstTwiceIsNoChange", {}, {"Ann"}, {}, {"Ann", "Ann"}, {}},
+        PassCase{"TwiceAgainstOnceIsNoChange", {}, {"Ann", "Ann"}, {}, {"Ann"}, {}},
+        PassCase{"DuplicateLeavingNameLoggedTwice", {}, {"Ann", "Ann"}, {}, {},
+                 {"] Delete user:Ann", "] Delete user:Ann"}},
+        PassCase{"GamesAndUsersNeverCompared", {"Zed"}, {}, {}, {"Zed"},
+                 {"] New user:Zed", "] Delete game:Zed"}},
+        PassCase{"NewGameBeforeLeavingUser", {}, {"Ann"}, {"g1"}, {},
+                 {"] New game:g1", "] Delete user:Ann"}},
+        PassCase{"AllFourKindsInOrder", {"oldg"}, {"oldu"}, {"newg"}, {"newu"},
+                 {"] New game:newg", "] New user:newu", "] Delete game:oldg",
+                  "] Delete user:oldu"}},
+        PassCase{"EmptyNameEndsWithTheColon", {}, {}, {""}, {""},
+                 {"] New game:", "] New user:"}},
+        PassCase{"LeaversInTableOrder", {}, {"Ann", "Bob", "Cid", "Dan"}, {}, {"Bob", "Dan"},
+                 {"] Delete user:Ann", "] Delete user:Cid"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CommitRostersTest, FetchedTablesBecomeTheCommittedOnes) {
+    RosterState state = State(PassCase{"", {"g1", "g2"}, {"Ann", "Bob", "Cid", "Dan", "Eve"},
+                                       {"g3"}, {"Bob", "Dan", "Fay"}, {}});
+    kevrola::CommitRosters(state);
+    EXPECT_EQ(state.Games, NameTable{"g3"});
+    EXPECT_EQ(state.GameCount, 1);
+    EXPECT_EQ(state.Users, (NameTable{"Bob", "Dan", "Fay"}));
+    EXPECT_EQ(state.UserCount, 3);
+}
+
+// Each line takes the stamp of its own reading of the clock.
+class SteppingClock : public kevrola::Clock {
+public:
+    const kevrola::Timestamp& Now() override {
+        stamp_ = {"d" + std::to_string(++reads_), "t" + std::to_string(reads_)};
+        return stamp_;
+    }
+    int reads_ = 0;
+
+private:
+    kevrola::Timestamp stamp_;
+};
+
+TEST(LogChangesTest, ReadsTheClockOncePerLineForBothPieces) {
+    kevrola::test::TempDir dir;
+    kevrola::HistoryLog log(dir.File("log.txt"));
+    SteppingClock clock;
+    RosterState state = State(PassCase{"", {}, {"Old"}, {"g"}, {"New"}, {}});
+    ASSERT_TRUE(kevrola::LogChanges(state, clock, log));
+    EXPECT_EQ(clock.reads_, 3);
+    EXPECT_EQ(state.StatusList.ToVector(),
+              (std::vector<std::string>{"d1[t1] New game:g", "d2[t2] New user:New",
+                                        "d3[t3] Delete user:Old"}));
+}
+
+TEST(LogChangesTest, ALargeRosterWithOneChangeLogsJustThatChange) {
+    kevrola::test::TempDir dir;
+    kevrola::HistoryLog log(dir.File("log.txt"));
+    kevrola::FixedClock clock({"D", "T"});
+    RosterState state;
+    for (int i = 0; i < 20000; ++i)
+        state.Users.push_back("u" + std::to_string(i));
+    state.UserCount = static_cast<int>(state.Users.size());
+    state.FetchedUsers = state.Users;
+    state.FetchedUsers[123] = "newcomer";
+    state.FetchedUserCount = state.UserCount;
+    ASSERT_TRUE(kevrola::LogChanges(state, clock, log));
+    EXPECT_EQ(state.StatusList.ToVector(),
+              (std::vector<std::string>{"D[T] New user:newcomer", "D[T] Delete user:u123"}));
+}
+
+} // namespace

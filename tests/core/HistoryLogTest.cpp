@@ -1,0 +1,116 @@
+#include "HistoryLog.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using kevrola::HistoryLog;
+using kevrola::StringList;
+
+namespace {
+
+StringList List(std::initializer_list<const char*> lines) {
+    StringList list;
+    for (const char* l : lines)
+        list.Add(l);
+    return list;
+}
+
+class HistoryLogTest : public ::testing::Test {
+protected:
+    kevrola::test::TempDir dir;
+    HistoryLog log{dir.File("log.txt")};
+};
+
+TEST_F(HistoryLogTest, EveryLineEndsWithCrLfAcrossPolls) {
+    ASSERT_TRUE(log.Append(List({"one", "two"})));
+    ASSERT_TRUE(log.Append(List({})));
+    ASSERT_TRUE(log.Append(List({"three"})));
+    EXPECT_EQ(dir.Read("log.txt"), "one\r\ntwo\r\nthree\r\n");
+}
+
+TEST_F(HistoryLogTest, EnsureExistsCreatesAMissingFileAndKeepsAnExistingOne) {
+    ASSERT_TRUE(log.EnsureExists());
+    EXPECT_TRUE(std::filesystem::exists(dir.File("log.txt")));
+    EXPECT_EQ(dir.Read("log.txt"), "");
+
+    dir.Write("log.txt", "old history\r\n");
+    ASSERT_TRUE(log.EnsureExists());
+    EXPECT_EQ(dir.Read("log.txt"), "old history\r\n");
+}
+
+TEST_F(HistoryLogTest, EnsureExistsReportsALogThatCannotBeCreated) {
+    std::filesystem::create_directory(dir.File("log.txt"));
+    EXPECT_FALSE(log.EnsureExists());
+    EXPECT_NE(log.LastError().find(dir.File("log.txt")), std::string::npos) << log.LastError();
+}
+
+TEST_F(HistoryLogTest, ALastLineCutShortStillGetsItsOwnLine) {
+    dir.Write("log.txt", "whole\r\nhalf a li");
+    ASSERT_TRUE(log.Append(List({"next"})));
+    EXPECT_EQ(dir.Read("log.txt"), "whole\r\nhalf a li\r\nnext\r\n");
+}
+
+TEST_F(HistoryLogTest, LinesOfAFailedAppendComeFirstOnceTheFileIsBack) {
+    dir.Write("log.txt", "history\r\n");
+    std::filesystem::rename(dir.File("log.txt"), dir.File("saved"));
+    std::filesystem::create_directory(dir.File("log.txt"));
+
+    EXPECT_FALSE(log.Append(List({"a1", "a2"})));
+    EXPECT_NE(log.LastError().find(dir.File("log.txt")), std::string::npos) << log.LastError();
+    EXPECT_FALSE(log.Append(List({"b1"})));
+    EXPECT_EQ(log.PendingCount(), 3u);
+
+    std::filesystem::remove(dir.File("log.txt"));
+    std::filesystem::rename(dir.File("saved"), dir.File("log.txt"));
+    ASSERT_TRUE(log.Append(List({"c1"})));
+    EXPECT_EQ(log.PendingCount(), 0u);
+    EXPECT_EQ(log.LastError(), "");
+    EXPECT_EQ(dir.Read("log.txt"), "history\r\na1\r\na2\r\nb1\r\nc1\r\n");
+}
+
+#if !defined(_WIN32)
+// A write that stops part way, as on a full disk: the file-size limit lets the
+// first bytes of the batch through and refuses the rest.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit limited = saved_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+private:
+    rlimit saved_{};
+};
+
+TEST_F(HistoryLogTest, AWriteCutShortLeavesNoHalfLineAndLosesNothing) {
+    const std::string history = "12/14/2026[9:00:00 AM] New user:Ann\r\n";
+    dir.Write("log.txt", history);
+    {
+        FileSizeLimit limit(history.size() + 10);
+        EXPECT_FALSE(log.Append(List({"a line longer than ten bytes", "another"})));
+        EXPECT_EQ(dir.Read("log.txt"), history);
+        EXPECT_FALSE(log.Append(List({"third"})));
+        EXPECT_EQ(dir.Read("log.txt"), history);
+    }
+    ASSERT_TRUE(log.Append(List({})));
+    EXPECT_EQ(dir.Read("log.txt"),
+              history + "a line longer than ten bytes\r\nanother\r\nthird\r\n");
+    ASSERT_TRUE(log.Append(List({"fourth"})));
+    EXPECT_EQ(dir.Read("log.txt"),
+              history + "a line longer than ten bytes\r\nanother\r\nthird\r\nfourth\r\n");
+}
+#endif
+
+} // namespace

@@ -1,0 +1,198 @@
+#include "Errors.h"
+#include "StatusParser.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using kevrola::NameTable;
+using kevrola::RosterState;
+
+namespace {
+
+struct ParseCase {
+    const char* label;
+    std::string file;
+    NameTable games;
+    NameTable users;
+    int usersIndex;
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.label; }
+
+class ParseTest : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseTest, FillsTheFetchedTablesInFileOrder) {
+    const ParseCase& c = GetParam();
+    const auto list = kevrola::StringList::FromText(c.file);
+    RosterState state;
+    const int users = kevrola::ParseUsers(list, state);
+    kevrola::ParseGames(list, users - 1, state);
+    EXPECT_EQ(users, c.usersIndex);
+    EXPECT_EQ(state.FetchedGames, c.games);
+    EXPECT_EQ(state.FetchedUsers, c.users);
+    EXPECT_EQ(state.FetchedGameCount, static_cast<int>(c.games.size()));
+    EXPECT_EQ(state.FetchedUserCount, static_cast<int>(c.users.size()));
+}
+
+std::string Lines(std::initializer_list<const char*> lines, const char* brk = "\r\n") {
+    std::string text;
+    for (const char* l : lines)
+        text += std::string(l) + brk;
+    return text;
+}
+
+const char kWithNulBytes[] = "[GAMES]\n1,g\n[USERS]\n1,u\n\0002,v\n";
+const std::string kWithNul(kWithNulBytes, sizeof kWithNulBytes - 1);
+
+const auto kSeven = {"any, text, here", "[GAMES]", "1,g1", "2,g2", "[USERS]", "a,b,u1", "c,u2"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, ParseTest,
+    ::testing::Values(
+        ParseCase{"SevenLineExample", Lines(kSeven), {"g1", "g2"}, {"u1", "u2"}, 4},
+        ParseCase{"LfOnly", Lines(kSeven, "\n"), {"g1", "g2"}, {"u1", "u2"}, 4},
+        ParseCase{"CrOnly", Lines(kSeven, "\r"), {"g1", "g2"}, {"u1", "u2"}, 4},
+        ParseCase{"NoBreakAfterLastLine",
+                  "x\r\n[GAMES]\r\n1,g1\r\n2,g2\r\n[USERS]\r\na,b,u1\r\nc,u2", {"g1", "g2"},
+                  {"u1", "u2"}, 4},
+        ParseCase{"UsersHeaderLast", Lines({"[GAMES]", "1,g", "[USERS]"}), {"g"}, {}, 2},
+        ParseCase{"GamesRightAboveUsers", Lines({"[GAMES]", "[USERS]", "1,u"}), {}, {"u"}, 1},
+        ParseCase{"LastUsersHeaderWins",
+                  Lines({"[GAMES]", "1,g", "[USERS]", "1,old", "[USERS]", "1,new"}),
+                  {"g", "old"}, {"new"}, 4},
+        ParseCase{"NearestGamesHeaderAboveUsers",
+                  Lines({"[GAMES]", "1,far", "[GAMES]", "1,near", "[USERS]", "1,u"}), {"near"},
+                  {"u"}, 4},
+        ParseCase{"GamesHeaderBelowUsersIsAnEntry",
+                  Lines({"[GAMES]", "1,g", "[USERS]", "1,u", "[GAMES]"}), {"g"}, {"u"}, 2},
+        ParseCase{"LinesAboveGamesIgnored",
+                  Lines({"[USERS] ,junk", "1,2,3", "[GAMES]", "1,g", "[USERS]"}), {"g"}, {}, 4},
+        ParseCase{"NameKeepsBlanksCaseAndQuotes",
+                  Lines({"[GAMES]", "1, Big \"Game\" ", "[USERS]", "1,2,third", "1,"}),
+                  {" Big \"Game\" "}, {"third", ""}, 2},
+        ParseCase{"LinesWithoutCommaAreNoEntries",
+                  Lines({"[GAMES]", "nocomma", "", "1,g", "[USERS]", "1,u", "", ""}), {"g"},
+                  {"u"}, 4},
+        ParseCase{"WrongCaseOrBlanksAreNoHeaders",
+                  Lines({"[GAMES]", "1,g", "[games] ", " [GAMES]", "[USERS]", "[users]",
+                         "[USERS] ", "1,u"}),
+                  {"g"}, {"u"}, 4},
+        ParseCase{"NulEndsTheFile", kWithNul,
+                  {"g"}, {"u"}, 2},
+        ParseCase{"HighBytesStayBytes", Lines({"[GAMES]", "1,\xc8\xe3\xf0\xe0", "[USERS]", "1,\xff"}),
+                  {"\xc8\xe3\xf0\xe0"}, {"\xff"}, 2}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ExtractNameTest, TakesTheTextAfterTheLastComma) {
+    std::string name = "kept:";
+    EXPECT_TRUE(kevrola::ExtractName("a,b,c d", name));
+    EXPECT_EQ(name, "kept:c d");
+    name.clear();
+    EXPECT_FALSE(kevrola::ExtractName("no comma", name));
+    EXPECT_EQ(name, "");
+}
+
+TEST(ParseTest, SectionsPastFiftyEntriesKeepEveryName) {
+    std::string file = "[GAMES]\n";
+    for (int i = 0; i < 120; ++i)
+        file += "1,g" + std::to_string(i) + "\n";
+    file += "[USERS]\n";
+    for (int i = 0; i < 5000; ++i)
+        file += "1,u" + std::to_string(i) + "\n";
+    RosterState state;
+    const auto list = kevrola::StringList::FromText(file);
+    kevrola::ParseGames(list, kevrola::ParseUsers(list, state) - 1, state);
+    ASSERT_EQ(state.FetchedGameCount, 120);
+    ASSERT_EQ(state.FetchedUserCount, 5000);
+    EXPECT_EQ(state.FetchedGames.size(), 120u);
+    EXPECT_EQ(state.FetchedGames.back(), "g119");
+    EXPECT_EQ(state.FetchedUsers.back(), "u4999");
+}
+
+// The failures of LoadStatus: the message, and what the tables hold afterwards
+// (they start from a previous poll's g0/u0).
+struct FailureCase {
+    const char* label;
+    std::optional<std::string> file; // nullopt: no server.dat at all
+    std::string message;             // "%s" stands for the file's full path
+    NameTable usersAfter;
+    NameTable gamesAfter;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+
+class LoadStatusFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(LoadStatusFailureTest, FailsWithTheMessageAndLeavesTheState) {
+    const FailureCase& c = GetParam();
+    kevrola::test::TempDir dir;
+    if (c.file)
+        dir.Write("server.dat", *c.file);
+
+    RosterState state;
+    state.AppDir = dir.Path();
+    state.FetchedGames = {"g0"};
+    state.FetchedGameCount = 1;
+    state.FetchedUsers = {"u0"};
+    state.FetchedUserCount = 1;
+    state.StatusList.Add("previous poll");
+
+    std::string message = c.message;
+    if (auto at = message.find("%s"); at != std::string::npos)
+        message.replace(at, 2, dir.File("server.dat"));
+    try {
+        kevrola::LoadStatus(state);
+        FAIL() << "LoadStatus did not fail";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
+    EXPECT_EQ(state.FetchedUsers, c.usersAfter);
+    EXPECT_EQ(state.FetchedUserCount, static_cast<int>(c.usersAfter.size()));
+    EXPECT_EQ(state.FetchedGames, c.gamesAfter);
+    EXPECT_EQ(state.FetchedGameCount, static_cast<int>(c.gamesAfter.size()));
+    if (!c.file) {
+        EXPECT_TRUE(state.StatusList.Empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LoadStatusFailureTest,
+    ::testing::Values(
+        FailureCase{"Missing", std::nullopt, "Cannot open file %s", {"u0"}, {"g0"}},
+        FailureCase{"EmptyFile", "", "List index out of bounds (-1)", {"u0"}, {"g0"}},
+        FailureCase{"NoUsersHeader", "[GAMES]\n1,g\n2,h\n", "List index out of bounds (-1)",
+                    {"u0"}, {"g0"}},
+        FailureCase{"LowerCaseUsersHeader", "[GAMES]\n[users]\n1,u\n",
+                    "List index out of bounds (-1)", {"u0"}, {"g0"}},
+        FailureCase{"NoGamesHeader", "x\n[USERS]\n1,u1\n", "List index out of bounds (-1)",
+                    {"u1"}, {"g0"}},
+        FailureCase{"UsersHeaderFirst", "[USERS]\n1,u1\n1,u2\n",
+                    "List index out of bounds (-1)", {"u1", "u2"}, {"g0"}},
+        FailureCase{"NotAnHttpBody", "<html><body>404 Not Found</body></html>\n",
+                    "List index out of bounds (-1)", {"u0"}, {"g0"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(LoadStatusTest, ReadsTheFileInTheProgramFolder) {
+    kevrola::test::TempDir dir;
+    dir.Write("server.dat", "v1\r\n[GAMES]\r\n1,g1\r\n[USERS]\r\n5,Ann\r\n6,Bob\r\n");
+    RosterState state;
+    state.AppDir = dir.Path();
+    kevrola::LoadStatus(state);
+    EXPECT_EQ(state.FetchedGames, NameTable{"g1"});
+    EXPECT_EQ(state.FetchedUsers, (NameTable{"Ann", "Bob"}));
+    EXPECT_EQ(state.StatusList.Count(), 6u);
+}
+
+TEST(LoadStatusTest, ADirectoryInPlaceOfTheFileIsAnOpenError) {
+    kevrola::test::TempDir dir;
+    std::filesystem::create_directory(dir.File("server.dat"));
+    RosterState state;
+    state.AppDir = dir.Path();
+    EXPECT_THROW(kevrola::LoadStatus(state), kevrola::EFOpenError);
+}
+
+} // namespace
