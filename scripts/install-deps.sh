@@ -8,5 +8,7 @@ $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build pkg-config git ca-certificates \
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev \
     googletest libgtest-dev libgmock-dev libbenchmark-dev \
-    xvfb xauth x11-utils xdotool trayer imagemagick \
-    fonts-dejavu-core procps
+    xvfb xauth x11-utils xdotool trayer xclip imagemagick \
+    fonts-dejavu-core procps time \
+    clang libclang-rt-14-dev \
+    g++-mingw-w64-x86-64 wine wine64

@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs the whole test suite.
+# Sets up a fresh Debian 12 machine and runs every check: the whole test suite
+# built with AddressSanitizer and UndefinedBehaviorSanitizer (unit, widget,
+# fault, soak and end-to-end tests), each fuzzer for a bounded time, and the
+# Windows cross build of the core with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+
 BUILD=${KEVROLA_BUILD_DIR:-build/ci}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEVROLA_SANITIZE=ON
 cmake --build "$BUILD" -j"$(nproc)"
+
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$BUILD" --output-on-failure -j2
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+status=0
+ctest --test-dir "$BUILD" --output-on-failure -j2 || status=1
+bash fuzz/run-fuzzers.sh "${KEVROLA_FUZZ_SECONDS:-60}" || status=1
+bash scripts/windows-cross.sh || status=1
+exit $status

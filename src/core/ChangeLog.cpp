@@ -27,8 +27,7 @@ void Pass(const NameTable& from, const NameTable& against, const char* eventText
             emit(name);
         return;
     }
-    std::unordered_set<std::string_view> known(against.begin(), against.end(),
-                                               against.size());
+    std::unordered_set<std::string_view> known(against.begin(), against.end(), against.size());
     for (const Name& name : from)
         if (known.find(name) == known.end())
             emit(name);

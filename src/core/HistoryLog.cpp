@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 namespace kevrola {
 
 namespace {
 
-std::string Reason() { return errno != 0 ? std::strerror(errno) : "unknown error"; }
+std::string Reason() {
+    return errno != 0 ? std::strerror(errno) : "unknown error";
+}
 
 } // namespace
 
@@ -34,8 +37,10 @@ bool HistoryLog::EnsureExists() {
 bool HistoryLog::Append(const StringList& lines) {
     for (std::size_t i = 0; i < lines.Count(); ++i)
         pending_.Add(lines[i]);
-    if (pending_.Empty())
+    if (pending_.Empty()) {
+        lastWritten_.Clear();
         return true;
+    }
 
     errno = 0;
     std::FILE* f = OpenFile(path_, "a+b");
@@ -69,8 +74,8 @@ bool HistoryLog::Append(const StringList& lines) {
     }
 
     errno = 0;
-    const bool written = std::fwrite(batch.data(), 1, batch.size(), f) == batch.size() &&
-                         std::fflush(f) == 0;
+    const bool written =
+        std::fwrite(batch.data(), 1, batch.size(), f) == batch.size() && std::fflush(f) == 0;
     const std::string reason = Reason();
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
@@ -83,6 +88,7 @@ bool HistoryLog::Append(const StringList& lines) {
         }
         return Fail("Cannot write to file " + path_ + ": " + reason);
     }
+    std::swap(lastWritten_, pending_);
     pending_.Clear();
     lastError_.clear();
     return true;

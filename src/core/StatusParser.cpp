@@ -11,8 +11,8 @@ namespace {
 // names of the lines from just below the header down to `index`. Nothing is
 // changed unless the header is found, so a failed walk leaves the previous
 // poll's table in place.
-int ParseSection(const StringList& list, long long index, std::string_view header,
-                 NameTable& table, int& count) {
+int ParseSection(const StringList& list, long long index, std::string_view header, NameTable& table,
+                 int& count) {
     long long headerIndex = index;
     while (list.Get(headerIndex) != header)
         --headerIndex;

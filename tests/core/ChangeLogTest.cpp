@@ -1,8 +1,8 @@
 #include "ChangeLog.h"
+
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -18,7 +18,9 @@ struct PassCase {
     std::vector<std::string> lines;       // without the stamp
 };
 
-void PrintTo(const PassCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 RosterState State(const PassCase& c) {
     RosterState s;
@@ -61,37 +63,72 @@ TEST_P(PassesTest, LogsEachDifferenceOnceInPassOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Passes, PassesTest,
     ::testing::Values(
-        PassCase{"FirstPoll", {}, {}, {"g1", "g2", "g3"}, {"Ann", "Bob"},
+        PassCase{"FirstPoll",
+                 {},
+                 {},
+                 {"g1", "g2", "g3"},
+                 {"Ann", "Bob"},
                  {"] New game:g1", "] New game:g2", "] New game:g3", "] New user:Ann",
                   "] New user:Bob"}},
         PassCase{"SameInAnyOrder", {"g1", "g2"}, {"Ann", "Bob"}, {"g2", "g1"}, {"Bob", "Ann"}, {}},
         PassCase{"Unchanged", {"g1"}, {"Ann"}, {"g1"}, {"Ann"}, {}},
-        PassCase{"CaseChangeIsNewThenDelete", {}, {"bob"}, {}, {"Bob"},
+        PassCase{"CaseChangeIsNewThenDelete",
+                 {},
+                 {"bob"},
+                 {},
+                 {"Bob"},
                  {"] New user:Bob", "] Delete user:bob"}},
-        PassCase{"TrailingBlankIsAnotherName", {}, {"Bob"}, {}, {"Bob "},
+        PassCase{"TrailingBlankIsAnotherName",
+                 {},
+                 {"Bob"},
+                 {},
+                 {"Bob "},
                  {"] New user:Bob ", "] Delete user:Bob"}},
-        PassCase{"DuplicateNewNameLoggedTwice", {}, {}, {}, {"Ann", "Ann"},
+        PassCase{"DuplicateNewNameLoggedTwice",
+                 {},
+                 {},
+                 {},
+                 {"Ann", "Ann"},
                  {"] New user:Ann", "] New user:Ann"}},
         PassCase{"OnceAgainstTwiceIsNoChange", {}, {"Ann"}, {}, {"Ann", "Ann"}, {}},
         PassCase{"TwiceAgainstOnceIsNoChange", {}, {"Ann", "Ann"}, {}, {"Ann"}, {}},
-        PassCase{"DuplicateLeavingNameLoggedTwice", {}, {"Ann", "Ann"}, {}, {},
+        PassCase{"DuplicateLeavingNameLoggedTwice",
+                 {},
+                 {"Ann", "Ann"},
+                 {},
+                 {},
                  {"] Delete user:Ann", "] Delete user:Ann"}},
-        PassCase{"GamesAndUsersNeverCompared", {"Zed"}, {}, {}, {"Zed"},
+        PassCase{"GamesAndUsersNeverCompared",
+                 {"Zed"},
+                 {},
+                 {},
+                 {"Zed"},
                  {"] New user:Zed", "] Delete game:Zed"}},
-        PassCase{"NewGameBeforeLeavingUser", {}, {"Ann"}, {"g1"}, {},
+        PassCase{"NewGameBeforeLeavingUser",
+                 {},
+                 {"Ann"},
+                 {"g1"},
+                 {},
                  {"] New game:g1", "] Delete user:Ann"}},
-        PassCase{"AllFourKindsInOrder", {"oldg"}, {"oldu"}, {"newg"}, {"newu"},
-                 {"] New game:newg", "] New user:newu", "] Delete game:oldg",
-                  "] Delete user:oldu"}},
-        PassCase{"EmptyNameEndsWithTheColon", {}, {}, {""}, {""},
-                 {"] New game:", "] New user:"}},
-        PassCase{"LeaversInTableOrder", {}, {"Ann", "Bob", "Cid", "Dan"}, {}, {"Bob", "Dan"},
+        PassCase{
+            "AllFourKindsInOrder",
+            {"oldg"},
+            {"oldu"},
+            {"newg"},
+            {"newu"},
+            {"] New game:newg", "] New user:newu", "] Delete game:oldg", "] Delete user:oldu"}},
+        PassCase{"EmptyNameEndsWithTheColon", {}, {}, {""}, {""}, {"] New game:", "] New user:"}},
+        PassCase{"LeaversInTableOrder",
+                 {},
+                 {"Ann", "Bob", "Cid", "Dan"},
+                 {},
+                 {"Bob", "Dan"},
                  {"] Delete user:Ann", "] Delete user:Cid"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CommitRostersTest, FetchedTablesBecomeTheCommittedOnes) {
-    RosterState state = State(PassCase{"", {"g1", "g2"}, {"Ann", "Bob", "Cid", "Dan", "Eve"},
-                                       {"g3"}, {"Bob", "Dan", "Fay"}, {}});
+    RosterState state = State(PassCase{
+        "", {"g1", "g2"}, {"Ann", "Bob", "Cid", "Dan", "Eve"}, {"g3"}, {"Bob", "Dan", "Fay"}, {}});
     kevrola::CommitRosters(state);
     EXPECT_EQ(state.Games, NameTable{"g3"});
     EXPECT_EQ(state.GameCount, 1);

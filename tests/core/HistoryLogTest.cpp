@@ -1,9 +1,9 @@
 #include "HistoryLog.h"
+
 #include "TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 #if !defined(_WIN32)

@@ -1,9 +1,9 @@
-#include "Errors.h"
 #include "StatusParser.h"
+
+#include "Errors.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +21,9 @@ struct ParseCase {
     int usersIndex;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ParseTest : public ::testing::TestWithParam<ParseCase> {};
 
@@ -57,34 +59,54 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"LfOnly", Lines(kSeven, "\n"), {"g1", "g2"}, {"u1", "u2"}, 4},
         ParseCase{"CrOnly", Lines(kSeven, "\r"), {"g1", "g2"}, {"u1", "u2"}, 4},
         ParseCase{"NoBreakAfterLastLine",
-                  "x\r\n[GAMES]\r\n1,g1\r\n2,g2\r\n[USERS]\r\na,b,u1\r\nc,u2", {"g1", "g2"},
-                  {"u1", "u2"}, 4},
+                  "x\r\n[GAMES]\r\n1,g1\r\n2,g2\r\n[USERS]\r\na,b,u1\r\nc,u2",
+                  {"g1", "g2"},
+                  {"u1", "u2"},
+                  4},
         ParseCase{"UsersHeaderLast", Lines({"[GAMES]", "1,g", "[USERS]"}), {"g"}, {}, 2},
         ParseCase{"GamesRightAboveUsers", Lines({"[GAMES]", "[USERS]", "1,u"}), {}, {"u"}, 1},
         ParseCase{"LastUsersHeaderWins",
                   Lines({"[GAMES]", "1,g", "[USERS]", "1,old", "[USERS]", "1,new"}),
-                  {"g", "old"}, {"new"}, 4},
+                  {"g", "old"},
+                  {"new"},
+                  4},
         ParseCase{"NearestGamesHeaderAboveUsers",
-                  Lines({"[GAMES]", "1,far", "[GAMES]", "1,near", "[USERS]", "1,u"}), {"near"},
-                  {"u"}, 4},
+                  Lines({"[GAMES]", "1,far", "[GAMES]", "1,near", "[USERS]", "1,u"}),
+                  {"near"},
+                  {"u"},
+                  4},
         ParseCase{"GamesHeaderBelowUsersIsAnEntry",
-                  Lines({"[GAMES]", "1,g", "[USERS]", "1,u", "[GAMES]"}), {"g"}, {"u"}, 2},
+                  Lines({"[GAMES]", "1,g", "[USERS]", "1,u", "[GAMES]"}),
+                  {"g"},
+                  {"u"},
+                  2},
         ParseCase{"LinesAboveGamesIgnored",
-                  Lines({"[USERS] ,junk", "1,2,3", "[GAMES]", "1,g", "[USERS]"}), {"g"}, {}, 4},
+                  Lines({"[USERS] ,junk", "1,2,3", "[GAMES]", "1,g", "[USERS]"}),
+                  {"g"},
+                  {},
+                  4},
         ParseCase{"NameKeepsBlanksCaseAndQuotes",
                   Lines({"[GAMES]", "1, Big \"Game\" ", "[USERS]", "1,2,third", "1,"}),
-                  {" Big \"Game\" "}, {"third", ""}, 2},
+                  {" Big \"Game\" "},
+                  {"third", ""},
+                  2},
         ParseCase{"LinesWithoutCommaAreNoEntries",
-                  Lines({"[GAMES]", "nocomma", "", "1,g", "[USERS]", "1,u", "", ""}), {"g"},
-                  {"u"}, 4},
+                  Lines({"[GAMES]", "nocomma", "", "1,g", "[USERS]", "1,u", "", ""}),
+                  {"g"},
+                  {"u"},
+                  4},
         ParseCase{"WrongCaseOrBlanksAreNoHeaders",
-                  Lines({"[GAMES]", "1,g", "[games] ", " [GAMES]", "[USERS]", "[users]",
-                         "[USERS] ", "1,u"}),
-                  {"g"}, {"u"}, 4},
-        ParseCase{"NulEndsTheFile", kWithNul,
-                  {"g"}, {"u"}, 2},
-        ParseCase{"HighBytesStayBytes", Lines({"[GAMES]", "1,\xc8\xe3\xf0\xe0", "[USERS]", "1,\xff"}),
-                  {"\xc8\xe3\xf0\xe0"}, {"\xff"}, 2}),
+                  Lines({"[GAMES]", "1,g", "[games] ", " [GAMES]", "[USERS]", "[users]", "[USERS] ",
+                         "1,u"}),
+                  {"g"},
+                  {"u"},
+                  4},
+        ParseCase{"NulEndsTheFile", kWithNul, {"g"}, {"u"}, 2},
+        ParseCase{"HighBytesStayBytes",
+                  Lines({"[GAMES]", "1,\xc8\xe3\xf0\xe0", "[USERS]", "1,\xff"}),
+                  {"\xc8\xe3\xf0\xe0"},
+                  {"\xff"},
+                  2}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ExtractNameTest, TakesTheTextAfterTheLastComma) {
@@ -123,7 +145,9 @@ struct FailureCase {
     NameTable gamesAfter;
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class LoadStatusFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
@@ -164,16 +188,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"Missing", std::nullopt, "Cannot open file %s", {"u0"}, {"g0"}},
         FailureCase{"EmptyFile", "", "List index out of bounds (-1)", {"u0"}, {"g0"}},
-        FailureCase{"NoUsersHeader", "[GAMES]\n1,g\n2,h\n", "List index out of bounds (-1)",
-                    {"u0"}, {"g0"}},
-        FailureCase{"LowerCaseUsersHeader", "[GAMES]\n[users]\n1,u\n",
-                    "List index out of bounds (-1)", {"u0"}, {"g0"}},
-        FailureCase{"NoGamesHeader", "x\n[USERS]\n1,u1\n", "List index out of bounds (-1)",
-                    {"u1"}, {"g0"}},
-        FailureCase{"UsersHeaderFirst", "[USERS]\n1,u1\n1,u2\n",
-                    "List index out of bounds (-1)", {"u1", "u2"}, {"g0"}},
-        FailureCase{"NotAnHttpBody", "<html><body>404 Not Found</body></html>\n",
-                    "List index out of bounds (-1)", {"u0"}, {"g0"}}),
+        FailureCase{"NoUsersHeader",
+                    "[GAMES]\n1,g\n2,h\n",
+                    "List index out of bounds (-1)",
+                    {"u0"},
+                    {"g0"}},
+        FailureCase{"LowerCaseUsersHeader",
+                    "[GAMES]\n[users]\n1,u\n",
+                    "List index out of bounds (-1)",
+                    {"u0"},
+                    {"g0"}},
+        FailureCase{
+            "NoGamesHeader", "x\n[USERS]\n1,u1\n", "List index out of bounds (-1)", {"u1"}, {"g0"}},
+        FailureCase{"UsersHeaderFirst",
+                    "[USERS]\n1,u1\n1,u2\n",
+                    "List index out of bounds (-1)",
+                    {"u1", "u2"},
+                    {"g0"}},
+        FailureCase{"NotAnHttpBody",
+                    "<html><body>404 Not Found</body></html>\n",
+                    "List index out of bounds (-1)",
+                    {"u0"},
+                    {"g0"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(LoadStatusTest, ReadsTheFileInTheProgramFolder) {

@@ -1,8 +1,8 @@
-#include "Errors.h"
 #include "StringList.h"
 
-#include <gtest/gtest.h>
+#include "Errors.h"
 
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -16,7 +16,9 @@ struct SplitCase {
     std::vector<std::string> lines;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class SplitTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -27,10 +29,8 @@ TEST_P(SplitTest, SplitsLikeTheStatusFileReader) {
 INSTANTIATE_TEST_SUITE_P(
     LineEnds, SplitTest,
     ::testing::Values(
-        SplitCase{"Empty", "", {}},
-        SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
-        SplitCase{"LfOnly", "a\nb\n", {"a", "b"}},
-        SplitCase{"CrOnly", "a\rb\r", {"a", "b"}},
+        SplitCase{"Empty", "", {}}, SplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+        SplitCase{"LfOnly", "a\nb\n", {"a", "b"}}, SplitCase{"CrOnly", "a\rb\r", {"a", "b"}},
         SplitCase{"Mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
         SplitCase{"LastLineWithoutBreak", "a\nb", {"a", "b"}},
         SplitCase{"TwoBreaksMakeAnEmptyLine", "a\n\nb\n", {"a", "", "b"}},
@@ -50,7 +50,8 @@ TEST(StringListTest, IndexedReadOutsideTheListFailsWithTheIndex) {
             list.Get(bad);
             FAIL() << "no error for index " << bad;
         } catch (const kevrola::EListError& e) {
-            EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(bad) + ")");
+            EXPECT_EQ(std::string(e.what()),
+                      "List index out of bounds (" + std::to_string(bad) + ")");
         }
     }
 }

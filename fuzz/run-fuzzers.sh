@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each one for a bounded time on a copy of its
+# seed corpus, so the repository is left as it was. Prints the executions and findings per
+# target and exits non-zero on any finding (crash, sanitizer report, leak, time-out, memory
+# limit).
+#
+#   fuzz/run-fuzzers.sh [seconds per target, default 60]
+#
+# KEVROLA_FUZZ_BUILD_DIR  build folder (default build/fuzz)
+# KEVROLA_FUZZ_TARGETS    the targets to run (default all three)
+# KEVROLA_JOBS            parallel compile jobs (default 2)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SECONDS_EACH=${1:-60}
+BUILD=${KEVROLA_FUZZ_BUILD_DIR:-build/fuzz}
+TARGETS=${KEVROLA_FUZZ_TARGETS:-fuzz_status_parser fuzz_change_log fuzz_answer_reader}
+JOBS=${KEVROLA_JOBS:-2}
+
+# Only the core is configured; the answer reader's fuzzer takes its one source file and QtCore
+# itself, so the rest of the program need not build for fuzzing.
+CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKEVROLA_FUZZ=ON -DKEVROLA_CORE_ONLY=ON -DBUILD_TESTING=OFF >/dev/null
+# shellcheck disable=SC2086
+cmake --build "$BUILD" -j"$JOBS" --target $TARGETS
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kevrola-fuzz.XXXXXX")
+keep=0
+cleanup() {
+    rm -rf "$WORK/scratch"
+    if [ "$keep" -eq 0 ]; then
+        rm -rf "$WORK"
+    fi
+}
+trap cleanup EXIT
+
+# Files the fuzzers write per run go here, so a crashed run leaves nothing behind elsewhere.
+export KEVROLA_FUZZ_SCRATCH="$WORK/scratch"
+mkdir -p "$KEVROLA_FUZZ_SCRATCH"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+passed=0
+failed=0
+summary=()
+for target in $TARGETS; do
+    corpus="$WORK/corpus/$target"
+    artifacts="$WORK/findings/$target"
+    mkdir -p "$corpus" "$artifacts"
+    cp fuzz/corpus/"$target"/* "$corpus"/
+    log="$WORK/$target.log"
+    echo "== $target: ${SECONDS_EACH}s"
+    status=0
+    "$BUILD/fuzz/$target" -max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 \
+        -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" >"$log" 2>&1 || status=$?
+
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n1)
+    rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -n1)
+    # Slow units are reported, not failures: -timeout decides what is too slow.
+    found=$(find "$artifacts" -type f ! -name 'slow-unit-*' | wc -l)
+    if [ "$status" -ne 0 ] || [ "$found" -ne 0 ]; then
+        failed=$((failed + 1))
+        keep=1
+        summary+=("$target: ${runs:-?} executions, FINDING (exit $status, $found input(s))")
+        grep -E '^(==[0-9]+==|SUMMARY|fuzz_|ERROR|INFO: libFuzzer|.*deadly signal)' "$log" | head -n 40 || true
+        for input in "$artifacts"/*; do
+            [ -f "$input" ] || continue
+            echo "-- $input ($(wc -c <"$input") bytes), first bytes:"
+            od -A d -c -N 256 "$input"
+        done
+    else
+        passed=$((passed + 1))
+        summary+=("$target: ${runs:-?} executions, no findings, peak RSS ${rss:-?} MB")
+    fi
+done
+
+echo
+echo "== fuzzing summary (${SECONDS_EACH}s per target)"
+printf '%s\n' "${summary[@]}"
+if [ "$keep" -ne 0 ]; then
+    echo "logs and failing inputs kept in $WORK"
+fi
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

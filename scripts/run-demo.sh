@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds the program, starts the demo status
+# server and runs the monitor against it: the desktop program when there is a
+# display, the console mode when there is none. Extra arguments go to kevrola.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+BUILD=${KEVROLA_BUILD_DIR:-build/release}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build "$BUILD" -j"$(nproc)"
+
+"$BUILD/tools/kevrola-demo-server" &
+SERVER_PID=$!
+trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
+sleep 0.5
+
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    "$BUILD/src/gui/kevrola" "$@"
+else
+    echo "No display: running in console mode (Ctrl+C ends it)." >&2
+    "$BUILD/src/gui/kevrola" --console "$@"
+fi

@@ -1,0 +1,44 @@
+#include "ConsoleFrontEnd.h"
+
+#include "TerminationSignals.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace kevrola {
+
+ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, QObject* parent)
+    : QObject(parent), monitor_(config) {
+    connect(&monitor_, &Monitor::historyAppended, this, [](const QList<QByteArray>& lines) {
+        for (const QByteArray& line : lines) {
+            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
+            std::fputc('\n', stdout);
+        }
+        std::fflush(stdout);
+    });
+    connect(&monitor_, &Monitor::pollFailed, this, &ConsoleFrontEnd::PrintError);
+    connect(&monitor_, &Monitor::historyWriteFailed, this, &ConsoleFrontEnd::PrintError);
+    connect(&monitor_, &Monitor::serverNotFound, this, [this](const QString& reason) {
+        PrintError(reason);
+        std::fputs("Сервер не найден.\n", stderr);
+        std::fflush(stderr);
+        QCoreApplication::exit(1);
+    });
+    auto* termination = new TerminationSignals(this);
+    connect(termination, &TerminationSignals::terminationRequested, this,
+            [] { QCoreApplication::exit(0); });
+}
+
+void ConsoleFrontEnd::Start() {
+    monitor_.Start();
+}
+
+void ConsoleFrontEnd::PrintError(const QString& message) {
+    const QByteArray text =
+        (QCoreApplication::applicationName() + QStringLiteral(": ") + message + u'\n')
+            .toLocal8Bit();
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace kevrola

@@ -1,0 +1,29 @@
+#include "Desktop.h"
+
+#include "Pictures.h"
+#include "TerminationSignals.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QSessionManager>
+
+namespace kevrola {
+
+int RunDesktop(const Options& options) {
+    // The statistics window may close while the program keeps running in the tray.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ApplicationIcon());
+
+    TerminationSignals termination;
+    TForm1 form1(options.config);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &form1,
+                     [&form1](int) { form1.EndSession(); });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &form1,
+                     [&form1](QSessionManager&) { form1.EndSession(); });
+    // Whatever else ends the loop, the icon must not outlive the process.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, &form1,
+                     [&form1] { form1.UpdateTrayIcon(0, 0, NormalPicture, TForm1::Remove); });
+    return QApplication::exec();
+}
+
+} // namespace kevrola

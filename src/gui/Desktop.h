@@ -1,0 +1,12 @@
+#pragma once
+
+#include "Options.h"
+
+namespace kevrola {
+
+// Runs the tray program on the QApplication that already exists; returns the
+// exit code: 1 after "Выход" or a status server that is gone, 0 when the
+// session ends.
+int RunDesktop(const Options& options);
+
+} // namespace kevrola

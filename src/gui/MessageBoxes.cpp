@@ -1,0 +1,41 @@
+#include "MessageBoxes.h"
+
+#include <QPointer>
+
+namespace kevrola {
+
+QString ApplicationTitle() {
+    return QStringLiteral("Kevrola ");
+}
+
+namespace {
+
+void Prepare(QMessageBox& box, const MessageRequest& request) {
+    box.setIcon(request.icon);
+    box.setWindowTitle(request.caption);
+    box.setText(request.text);
+    box.setStandardButtons(QMessageBox::Ok);
+}
+
+} // namespace
+
+void ShowMessageBox(const MessageRequest& request) {
+    if (request.modal) {
+        // Without a parent the dialog centres itself on the screen.
+        QMessageBox box;
+        Prepare(box, request);
+        box.exec();
+        return;
+    }
+    static QPointer<QMessageBox> open;
+    if (!open) {
+        open = new QMessageBox;
+        open->setAttribute(Qt::WA_DeleteOnClose);
+        open->setModal(false);
+    }
+    Prepare(*open, request);
+    open->show();
+    open->raise();
+}
+
+} // namespace kevrola

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+namespace kevrola {
+
+// The program's title, blank included: the caption of every message box.
+QString ApplicationTitle();
+
+struct MessageRequest {
+    QString text;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    // A modal box holds up its caller, and with it the polls, until dismissed;
+    // the other kind stays on screen while the program goes on.
+    bool modal = true;
+};
+
+using MessagePresenter = std::function<void(const MessageRequest&)>;
+
+// A box with only an OK button, centred on the screen. A non-modal request
+// while an earlier one is still open takes its place instead of stacking.
+void ShowMessageBox(const MessageRequest& request);
+
+} // namespace kevrola

@@ -1,0 +1,177 @@
+#include "Unit1.h"
+
+#include "Pictures.h"
+#include "Unit2.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <utility>
+
+namespace kevrola {
+
+TForm1* Form1 = nullptr;
+
+QString CountsText(int users, int games) {
+    return QStringLiteral("Users:%1 Games:%2").arg(users).arg(games);
+}
+
+TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
+    : QWidget(nullptr), seams_(std::move(seams)) {
+    // The statistics window reaches the state through the global, and may be
+    // made while this constructor still runs.
+    Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    if (!seams_.exit)
+        seams_.exit = [](int code) { QCoreApplication::exit(code); };
+    if (!seams_.message)
+        seams_.message = ShowMessageBox;
+
+    Monitor1 = new Monitor(config, this);
+    ImageList1 = TrayPictures();
+
+    PopupMenu1 = new QMenu(this);
+    Open = PopupMenu1->addAction(QStringLiteral("Открыть"), this, &TForm1::OpenClick);
+    Hide = PopupMenu1->addAction(QStringLiteral("Скрыть"), this, &TForm1::HideClick);
+    N1 = PopupMenu1->addSeparator();
+    Close = PopupMenu1->addAction(QStringLiteral("Выход"), this, &TForm1::CloseClick);
+    Open->setObjectName(QStringLiteral("Open"));
+    Hide->setObjectName(QStringLiteral("Hide"));
+    N1->setObjectName(QStringLiteral("N1"));
+    Close->setObjectName(QStringLiteral("Close"));
+
+    connect(Monitor1, &Monitor::startupFinished, this, &TForm1::StartupFinished);
+    connect(Monitor1, &Monitor::serverNotFound, this, [this](const QString& reason) {
+        qWarning("kevrola: status server not found: %s", qPrintable(reason));
+        ServerNotFound();
+    });
+    connect(Monitor1, &Monitor::initialPollCompleted, this, &TForm1::InitialPollCompleted);
+    connect(Monitor1, &Monitor::periodicPollCompleted, this, &TForm1::PeriodicPollCompleted);
+    connect(Monitor1, &Monitor::pollFailed, this, &TForm1::PollFailed);
+    connect(Monitor1, &Monitor::historyWriteFailed, this, &TForm1::HistoryWriteFailed);
+    Monitor1->Start();
+}
+
+TForm1::~TForm1() {
+    form2_.reset();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::StartupFinished() {
+    form2_ = std::make_unique<TForm2>();
+    Form2 = form2_.get();
+}
+
+void TForm1::InitialPollCompleted() {
+    const RosterState& state = Monitor1->State();
+    UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, Add);
+    if (Form2)
+        Form2->AppendHistory(state.StatusList);
+    NoteHistoryLogWorks();
+}
+
+void TForm1::PeriodicPollCompleted(bool changed) {
+    const RosterState& state = Monitor1->State();
+    if (changed && Form2 && !Form2->isVisible())
+        UpdateTrayIcon(state.UserCount, state.GameCount, NewsPicture, Change);
+    if (Form2) {
+        Form2->AppendHistory(state.StatusList);
+        Form2->FormShow();
+    }
+    NoteHistoryLogWorks();
+}
+
+void TForm1::PollFailed(const QString& message) {
+    // Modal on purpose: the monitor skips its ticks until this returns, so the
+    // next poll starts afresh once the user has read the message.
+    seams_.message({message, ApplicationTitle(), QMessageBox::Critical, true});
+}
+
+void TForm1::HistoryWriteFailed(const QString& message) {
+    // Every poll would fail the same way; one box that does not hold up the
+    // polls is enough until the log takes lines again.
+    if (historyWarningShown_)
+        return;
+    historyWarningShown_ = true;
+    seams_.message({message + tr("\n\nThe history lines are kept and written to the log as soon "
+                                 "as it can take them."),
+                    ApplicationTitle(), QMessageBox::Warning, false});
+}
+
+void TForm1::NoteHistoryLogWorks() {
+    if (Monitor1->Log().LastError().empty())
+        historyWarningShown_ = false;
+}
+
+void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
+    const QIcon picture(ImageList1.value(imageIndex));
+    const QString tip = CountsText(users, games);
+    switch (action) {
+    case Add:
+        if (!TrayIcon) {
+            TrayIcon = new QSystemTrayIcon(this);
+            TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+            // The toolkit's own context menu works in every desktop's tray.
+            TrayIcon->setContextMenu(PopupMenu1);
+            connect(TrayIcon, &QSystemTrayIcon::activated, this, &TForm1::TrayMessage);
+        }
+        TrayIcon->setIcon(picture);
+        TrayIcon->setToolTip(tip);
+        TrayIcon->show();
+        break;
+    case Change:
+        // Like the shell, a change to an icon that is not there does nothing.
+        if (TrayIcon && TrayIcon->isVisible()) {
+            TrayIcon->setIcon(picture);
+            TrayIcon->setToolTip(tip);
+        }
+        break;
+    case Remove:
+        if (TrayIcon)
+            TrayIcon->hide();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::TrayMessage(QSystemTrayIcon::ActivationReason reason) {
+    // A double click has already opened the window with its first click; the
+    // context menu is the toolkit's business.
+    if (reason == QSystemTrayIcon::Trigger)
+        OpenClick();
+}
+
+void TForm1::OpenClick() {
+    if (!Form2)
+        return;
+    Form2->show();
+    Form2->raise();
+    Form2->activateWindow();
+    const RosterState& state = Monitor1->State();
+    UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, Change);
+}
+
+void TForm1::HideClick() {
+    if (Form2)
+        Form2->hide();
+}
+
+void TForm1::CloseClick() {
+    UpdateTrayIcon(0, 0, NormalPicture, Remove);
+    seams_.exit(1);
+}
+
+void TForm1::ServerNotFound() {
+    seams_.message(
+        {QStringLiteral("Сервер не найден."), ApplicationTitle(), QMessageBox::NoIcon, true});
+    UpdateTrayIcon(0, 0, NormalPicture, Remove);
+    seams_.exit(1);
+}
+
+void TForm1::EndSession() {
+    UpdateTrayIcon(0, 0, NormalPicture, Remove);
+    seams_.exit(0);
+}
+
+} // namespace kevrola

@@ -1,0 +1,172 @@
+#include "Monitor.h"
+
+#include "QtClock.h"
+#include "StatusParser.h"
+#include "net/HttpClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMetaMethod>
+#include <exception>
+#include <utility>
+
+namespace kevrola {
+
+namespace {
+
+QList<QByteArray> ToByteArrays(const StringList& lines) {
+    QList<QByteArray> out;
+    out.reserve(static_cast<qsizetype>(lines.Count()));
+    for (std::size_t i = 0; i < lines.Count(); ++i)
+        out.append(QByteArray(lines[i].data(), static_cast<qsizetype>(lines[i].size())));
+    return out;
+}
+
+} // namespace
+
+Monitor::Monitor(MonitorConfig config, QObject* parent)
+    : QObject(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
+      config_(std::move(config)), clock_(std::make_unique<QtClock>()),
+      http_(new net::HttpClient(this)) {
+    QString dir = QDir::toNativeSeparators(config_.appDir);
+    if (!dir.endsWith(QDir::separator()))
+        dir += QDir::separator();
+    config_.appDir = dir;
+    state_.AppDir = dir.toStdString();
+    log_.SetPath(LogFilePath().toStdString());
+
+    Timer1->setInterval(config_.periodicInterval);
+    Timer2->setInterval(config_.initialInterval);
+    connect(Timer1, &QTimer::timeout, this, &Monitor::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &Monitor::Timer2Timer);
+
+    http_->setTimeout(config_.requestTimeout);
+    connect(http_, &net::HttpClient::finished, this, [this](bool ok, const QString& error) {
+        // Taken before the call, so a callback that starts the next request
+        // does not lose its own continuation.
+        auto then = std::exchange(onHttpFinished_, nullptr);
+        if (then)
+            then(ok, error);
+    });
+}
+
+Monitor::~Monitor() = default;
+
+QString Monitor::StatusFilePath() const {
+    return config_.appDir + StatusFileName;
+}
+QString Monitor::LogFilePath() const {
+    return config_.appDir + HistoryFileName;
+}
+
+void Monitor::SetClock(std::unique_ptr<Clock> clock) {
+    clock_ = std::move(clock);
+}
+
+void Monitor::Trace(Monitor::Step step) {
+    emit stepStarted(step);
+}
+
+void Monitor::Start() {
+    busy_ = true;
+    Trace(Step::DeleteStatusFile);
+    QFile::remove(StatusFilePath());
+    // Both periods count from here; ticks that come before start-up has
+    // finished are skipped.
+    Timer1->start();
+    Timer2->start();
+    ProbeServer([this] {
+        if (!log_.EnsureExists())
+            emit historyWriteFailed(QString::fromStdString(log_.LastError()));
+        emit startupFinished();
+        started_ = true;
+        busy_ = false;
+    });
+}
+
+void Monitor::ProbeServer(std::function<void()> then) {
+    Trace(Step::Probe);
+    onHttpFinished_ = [this, then = std::move(then)](bool ok, const QString& error) {
+        if (!ok) {
+            // The program ends here; nothing may poll while the front end says so.
+            Timer1->stop();
+            Timer2->stop();
+            emit serverNotFound(error);
+            return;
+        }
+        then();
+    };
+    if (!http_->head(config_.statusUrl))
+        std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
+}
+
+void Monitor::DownloadStatus(const QString& url, const QString& fileName,
+                             std::function<void(bool, const QString&)> then) {
+    Trace(Step::Download);
+    onHttpFinished_ = std::move(then);
+    if (!http_->get(url, config_.appDir + fileName))
+        std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
+}
+
+void Monitor::Timer2Timer() {
+    if (!started_ || busy_ || initialDone_)
+        return;
+    busy_ = true;
+    // The start-up check and deletion came moments before: no probe here.
+    PollStatus(PollKind::Initial);
+}
+
+void Monitor::Timer1Timer() {
+    if (!started_ || busy_)
+        return;
+    busy_ = true;
+    ProbeServer([this] {
+        Trace(Step::DeleteStatusFile);
+        QFile::remove(StatusFilePath());
+        PollStatus(PollKind::Periodic);
+    });
+}
+
+void Monitor::PollStatus(PollKind kind) {
+    DownloadStatus(config_.statusUrl, StatusFileName, [this, kind](bool ok, const QString& error) {
+        if (!ok) {
+            FinishPoll(kind, false, error);
+            return;
+        }
+        bool logged = true;
+        try {
+            Trace(Step::LoadStatus);
+            LoadStatus(state_);
+            Trace(Step::LogChanges);
+            logged = LogChanges(state_, *clock_, log_);
+            Trace(Step::CommitRosters);
+            CommitRosters(state_);
+        } catch (const std::exception& e) {
+            FinishPoll(kind, false, QString::fromUtf8(e.what()));
+            return;
+        }
+        if (!logged)
+            emit historyWriteFailed(QString::fromStdString(log_.LastError()));
+        else if (!log_.LastWritten().Empty() &&
+                 isSignalConnected(QMetaMethod::fromSignal(&Monitor::historyAppended)))
+            emit historyAppended(ToByteArrays(log_.LastWritten()));
+        FinishPoll(kind, true, QString());
+    });
+}
+
+void Monitor::FinishPoll(PollKind kind, bool ok, const QString& error) {
+    // busy_ stays set while the front ends handle the outcome, so a tick that
+    // comes during an error message is skipped rather than stacked.
+    if (!ok) {
+        emit pollFailed(error);
+    } else if (kind == PollKind::Initial) {
+        initialDone_ = true;
+        emit initialPollCompleted();
+        Timer2->stop();
+    } else {
+        emit periodicPollCompleted(state_.Changed != 0);
+    }
+    busy_ = false;
+}
+
+} // namespace kevrola

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "ChangeLog.h"
+#include "Clock.h"
+#include "HistoryLog.h"
+#include "RosterState.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace kevrola {
+
+namespace net {
+class HttpClient;
+}
+
+struct MonitorConfig {
+    // "host[:port]/path" of the status file.
+    QString statusUrl;
+    // The program's folder, where "server.dat" and "log.txt" live.
+    QString appDir;
+    std::chrono::milliseconds periodicInterval{60000};
+    std::chrono::milliseconds initialInterval{1000};
+    std::chrono::milliseconds requestTimeout{30000};
+};
+
+// The poll cycle: a server check at start-up, an initial poll repeated until
+// one completes, then a periodic poll that checks the server first. It owns
+// the roster state and the history log and tells its front ends what happened
+// through signals; they decide what the user sees.
+//
+// Never two requests or two polls at once: a tick that falls due while
+// start-up, another poll, or the handling of a poll's signals (an error shown
+// to the user, say) is still under way is skipped.
+class Monitor : public QObject {
+    Q_OBJECT
+public:
+    enum class Step { Probe, DeleteStatusFile, Download, LoadStatus, LogChanges, CommitRosters };
+    Q_ENUM(Step)
+
+    explicit Monitor(MonitorConfig config, QObject* parent = nullptr);
+    ~Monitor() override;
+
+    // Deletes an old "server.dat", starts both timers and checks the server;
+    // ends in startupFinished() (after making sure "log.txt" exists) or
+    // serverNotFound().
+    void Start();
+
+    RosterState& State() { return state_; }
+    const RosterState& State() const { return state_; }
+    HistoryLog& Log() { return log_; }
+    net::HttpClient& Http() { return *http_; }
+    const MonitorConfig& Config() const { return config_; }
+    QString StatusFilePath() const;
+    QString LogFilePath() const;
+    bool IsBusy() const { return busy_; }
+    bool InitialPollDone() const { return initialDone_; }
+
+    // Replaces the clock that stamps history lines (tests).
+    void SetClock(std::unique_ptr<Clock> clock);
+
+    QTimer* Timer1; // periodic poll
+    QTimer* Timer2; // initial poll
+
+    void Timer1Timer();
+    void Timer2Timer();
+
+signals:
+    void startupFinished();
+    void serverNotFound(const QString& reason);
+    void initialPollCompleted();
+    void periodicPollCompleted(bool changed);
+    void pollFailed(const QString& message);
+    // Lines that have just reached "log.txt", queued ones from earlier polls
+    // first.
+    void historyAppended(const QList<QByteArray>& lines);
+    // "log.txt" could not take this poll's lines; they stay queued.
+    void historyWriteFailed(const QString& message);
+    void stepStarted(kevrola::Monitor::Step step);
+
+private:
+    enum class PollKind { Initial, Periodic };
+
+    void ProbeServer(std::function<void()> then);
+    void DownloadStatus(const QString& url, const QString& fileName,
+                        std::function<void(bool ok, const QString& error)> then);
+    void PollStatus(PollKind kind);
+    void FinishPoll(PollKind kind, bool ok, const QString& error);
+    void Trace(Step step);
+
+    MonitorConfig config_;
+    RosterState state_;
+    HistoryLog log_;
+    std::unique_ptr<Clock> clock_;
+    net::HttpClient* http_;
+    std::function<void(bool, const QString&)> onHttpFinished_;
+    bool started_ = false;
+    bool busy_ = false;
+    bool initialDone_ = false;
+};
+
+} // namespace kevrola

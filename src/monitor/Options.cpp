@@ -1,0 +1,85 @@
+#include "Options.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace kevrola {
+
+namespace {
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("kevrola", text);
+}
+
+} // namespace
+
+bool StatusUrlFor(const QString& server, QString* url, QString* error) {
+    const QString host = server.section(u':', 0, 0);
+    const bool hasPort = server.contains(u':');
+    bool portOk = true;
+    const uint port = hasPort ? server.section(u':', 1).toUInt(&portOk) : 80;
+    const bool hostOk =
+        !host.isEmpty() && !host.contains(QRegularExpression(QStringLiteral("[/\\s@?#\\\\]")));
+    if (!hostOk || !portOk || port == 0 || port > 65535 || server.count(u':') > 1) {
+        *error = Tr("Bad value for --server: \"%1\" (expected HOST or HOST:PORT)").arg(server);
+        return false;
+    }
+    *url = server + QLatin1String(StatusPath);
+    return true;
+}
+
+bool ParseOptions(const QStringList& arguments, const QString& defaultServer, Options* options,
+                  QString* error) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        Tr("Watches a game server's status file and logs who comes and goes."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        Tr("Status server as HOST[:PORT] (default %1).").arg(defaultServer), Tr("HOST[:PORT]"),
+        defaultServer);
+    const QCommandLineOption interval(QStringLiteral("interval"),
+                                      Tr("Seconds between two polls (default 60)."), Tr("SECONDS"),
+                                      QStringLiteral("60"));
+    const QCommandLineOption dataDir(
+        QStringLiteral("data-dir"),
+        Tr("Folder for server.dat and log.txt (default: the program's folder)."), Tr("DIR"));
+    const QCommandLineOption console(QStringLiteral("console"),
+                                     Tr("Run without windows or tray icon; print the history."));
+    parser.addOptions({server, interval, dataDir, console});
+
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return false;
+    }
+    options->help = parser.isSet(help);
+    options->version = parser.isSet(version);
+    options->helpText = parser.helpText();
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = Tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst());
+        return false;
+    }
+    if (!StatusUrlFor(parser.value(server), &options->config.statusUrl, error))
+        return false;
+
+    bool ok = false;
+    const int seconds = parser.value(interval).toInt(&ok);
+    if (!ok || seconds < 1 || seconds > 24 * 3600) {
+        *error = Tr("Bad value for --interval: \"%1\" (expected 1 to 86400 seconds)")
+                     .arg(parser.value(interval));
+        return false;
+    }
+    options->config.periodicInterval = std::chrono::seconds(seconds);
+    options->dataDir = parser.value(dataDir);
+    if (parser.isSet(dataDir) && options->dataDir.isEmpty()) {
+        *error = Tr("Bad value for --data-dir: the folder is empty");
+        return false;
+    }
+    options->console = parser.isSet(console);
+    return true;
+}
+
+} // namespace kevrola

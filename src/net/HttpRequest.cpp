@@ -1,0 +1,14 @@
+#include "net/HttpRequest.h"
+
+namespace kevrola::net {
+
+QByteArray buildRequest(Method method, const HttpAddress& address) {
+    QByteArray request = method == Method::Head ? "HEAD " : "GET ";
+    request += address.path.toLatin1();
+    request += " HTTP/1.0\r\nHost: ";
+    request += address.hostHeader().toLatin1();
+    request += "\r\n\r\n";
+    return request;
+}
+
+} // namespace kevrola::net

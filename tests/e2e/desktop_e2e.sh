@@ -1,0 +1,294 @@
+#!/usr/bin/env bash
+# Runs the built desktop program as a user would: on a virtual X display with a
+# freedesktop tray host, against the demo server serving a file we rewrite, and
+# driven with the mouse and keyboard. Everything is read back from the screen:
+# windows by name, the pane texts through the clipboard, the icon's colour from
+# its pixels, the menu items by their position in the menu.
+set -uo pipefail
+KEVROLA=$1
+SERVER=$2
+
+for tool in Xvfb trayer xdotool xwininfo xprop import convert xclip; do
+    command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+done
+
+WORK=$(mktemp -d)
+XVFB_PID=
+TRAYER_PID=
+SERVER_PID=
+MON_PID=
+failures=0
+passes=0
+
+check() { # description, command...
+    local what=$1
+    shift
+    if "$@"; then
+        passes=$((passes + 1))
+        echo "ok: $what"
+    else
+        failures=$((failures + 1))
+        echo "FAILED: $what"
+    fi
+}
+
+wait_for() { # seconds, command...
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.1
+    done
+}
+
+running() { kill -0 "$1" 2> /dev/null; }
+stopped() { ! running "$1"; }
+
+stop() { # pid...: TERM, then KILL whatever is still there after a grace period
+    local p
+    for p; do [ -n "$p" ] && kill "$p" 2> /dev/null; done
+    for p; do
+        [ -n "$p" ] || continue
+        wait_for 10 stopped "$p" || kill -KILL "$p" 2> /dev/null
+        wait "$p" 2> /dev/null
+    done
+}
+
+cleanup() {
+    stop "$MON_PID" "$SERVER_PID"
+    stop "$TRAYER_PID"
+    stop "$XVFB_PID"
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+roster() { # games..., then -- users...
+    printf 'Kevrola status\r\n[GAMES]\r\n'
+    while [ "$1" != -- ]; do printf '1,2,%s\r\n' "$1"; shift; done
+    shift
+    printf '[USERS]\r\n'
+    for u in "$@"; do printf '7,100,%s\r\n' "$u"; done
+}
+
+lines() { local IFS=$'\n'; printf '%s' "$*"; }
+
+# --- the display and the tray host
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$WORK/display" 2> "$WORK/xvfb.log" &
+XVFB_PID=$!
+# The number is written once the server accepts clients.
+wait_for 15 grep -q '^[0-9]' "$WORK/display" || { echo "FAILED: Xvfb did not start"; exit 1; }
+DISPLAY=:$(head -n 1 "$WORK/display")
+export DISPLAY
+
+tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2> /dev/null | head -n 1; }
+tray_up() { test -n "$(tray_panel)"; }
+trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 32 \
+    --SetDockType false --SetPartialStrut false > "$WORK/trayer.log" 2>&1 &
+TRAYER_PID=$!
+wait_for 10 tray_up || { echo "FAILED: the tray host did not start"; exit 1; }
+# The panel shows before the tray selection is surely taken.
+sleep 0.5
+
+# Only the tray host's XEmbed tray is there to be found: no StatusNotifier over
+# a session bus, no session manager, no input method.
+mkdir -m 700 "$WORK/runtime"
+export XDG_RUNTIME_DIR=$WORK/runtime
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus
+export QT_QPA_PLATFORM=xcb
+unset SESSION_MANAGER QT_IM_MODULE XMODIFIERS
+
+# --- how a user sees the program
+tray_icon() { # pid: prints the program's icon window once the tray host has docked it
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do
+        xprop -id "$w" _XEMBED_INFO 2> /dev/null | grep -q ' = ' || continue
+        # Docked means reparented into the tray host's panel.
+        xwininfo -tree -id "$w" 2> /dev/null | grep -q 'Parent window id:.*(the root window)' ||
+            { echo "$w"; return 0; }
+    done
+    return 1
+}
+tray_empty() { # no client window is docked in the tray host's panel
+    ! xwininfo -tree -id "$(tray_panel)" | grep '^ *0x' | grep -q '"'
+}
+has_icon() { tray_icon "$1" > /dev/null; }
+no_icon() { ! has_icon "$1"; }
+
+window_named() { # pid, name: prints the visible top-level window of that name
+    xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2> /dev/null | head -n 1
+}
+shows() { test -n "$(window_named "$1" "$2")"; }
+hides() { test -z "$(window_named "$1" "$2")"; }
+
+popup_menu() { # pid: prints the open popup menu's window
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do
+        xwininfo -stats -id "$w" 2> /dev/null | grep -q 'Override Redirect State: yes' || continue
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q TOOLTIP && continue
+        echo "$w"
+        return 0
+    done
+    return 1
+}
+menu_open() { popup_menu "$1" > /dev/null; }
+menu_closed() { ! menu_open "$1"; }
+
+glyph_colour() { # window: "red" or "black" when the glyph is all that pure colour
+    import -window "$1" png:- 2> /dev/null | convert png:- -format %c histogram:info:- 2> /dev/null |
+        awk '$3 == "#FF0000" { red = $1 + 0 } $3 == "#000000" { black = $1 + 0 }
+             END { if (red >= 50 && black == 0) print "red"
+                   else if (black >= 50 && red == 0) print "black"
+                   else printf "mixed (%d red, %d black pixels)\n", red, black }'
+}
+glyph_is() { # pid, colour
+    local icon
+    icon=$(tray_icon "$1") && [ "$(glyph_colour "$icon")" = "$2" ]
+}
+
+click_icon() { # pid, button
+    local icon size
+    icon=$(tray_icon "$1") || return 1
+    size=$(xwininfo -id "$icon" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print int(w / 2), int(h / 2) }')
+    # shellcheck disable=SC2086
+    xdotool mousemove --window "$icon" $size click "$2"
+}
+
+menu_pick() { # pid, keys...: opens the icon's menu and picks an item with the keyboard
+    local pid=$1
+    shift
+    click_icon "$pid" 3 && wait_for 5 menu_open "$pid" || return 1
+    xdotool key "$@"
+    wait_for 5 menu_closed "$pid"
+}
+# The menu opens with no item chosen: Down chooses the first item, Up the last.
+HIDE_KEYS=(Down Down Return)
+QUIT_KEYS=(Up Return)
+
+last_read=
+pane_reads() { # pid, expected text: what a user copies out of the current tab's pane
+    local stats
+    stats=$(window_named "$1" Statistics)
+    [ -n "$stats" ] || return 1
+    xdotool mousemove --window "$stats" 128 200 click 1 key ctrl+a ctrl+c
+    sleep 0.2
+    last_read=$(timeout 5 xclip -o -selection clipboard 2> /dev/null)
+    [ "$last_read" = "$2" ]
+}
+pane_shows() { # seconds, pid, expected text
+    wait_for "$1" pane_reads "$2" "$3" || { echo "  the pane reads: $(printf '%q' "$last_read")"; return 1; }
+}
+
+switch_tab() { # pid, key
+    local stats
+    stats=$(window_named "$1" Statistics)
+    [ -n "$stats" ] && xdotool mousemove --window "$stats" 128 200 key "$2"
+}
+
+exits_with() { # pid, code, seconds: the pid is then no longer ours to stop
+    wait_for "$3" stopped "$1" || return 1
+    wait "$1"
+    local code=$?
+    MON_PID=
+    [ "$code" = "$2" ] || { echo "  exit code $code"; return 1; }
+}
+
+start_server() {
+    "$SERVER" --port 0 --file "$WORK/status.dat" > "$WORK/server.out" &
+    SERVER_PID=$!
+    wait_for 10 grep -q 'listening on' "$WORK/server.out" || return 1
+    PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/server.out")
+}
+
+show_log() { # file: the program's messages, when a check has failed
+    [ "$failures" = 0 ] || { echo "--- $1:"; cat "$1"; }
+}
+
+mkdir -p "$WORK/data"
+roster "Capture the Flag" "Duel" -- "Ann Lee" Bob > "$WORK/status.dat"
+start_server || { echo "FAILED: demo server did not start"; exit 1; }
+
+# --- the icon, the window, news while it is closed, "Выход"
+# Long enough that an icon within the bound below can only come from the
+# initial poll, one second after start; the first periodic poll is later.
+INTERVAL=5
+started=$EPOCHREALTIME
+"$KEVROLA" --server "127.0.0.1:$PORT" --interval $INTERVAL --data-dir "$WORK/data" \
+    > "$WORK/out" 2> "$WORK/err" &
+MON_PID=$!
+if wait_for 10 has_icon "$MON_PID"; then
+    delay=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+    echo "the icon appeared ${delay} s after start"
+    check "the icon appears about a second after start, with the initial poll" \
+        awk -v d="$delay" -v i=$INTERVAL 'BEGIN { exit !(d >= 0.9 && d < i - 0.5) }'
+else
+    check "the icon appears in the tray" false
+fi
+check "the icon shows the black glyph" glyph_is "$MON_PID" black
+check "the statistics window is not shown at start" hides "$MON_PID" Statistics
+
+click_icon "$MON_PID" 1
+check "a left click shows the Statistics window" wait_for 5 shows "$MON_PID" Statistics
+check "its Users tab lists the served users" \
+    pane_shows 5 "$MON_PID" "$(lines "Ann Lee" Bob)"
+switch_tab "$MON_PID" ctrl+Tab
+check "its Games tab lists the served games" \
+    pane_shows 5 "$MON_PID" "$(lines "Capture the Flag" Duel)"
+switch_tab "$MON_PID" ctrl+shift+Tab
+
+menu_pick "$MON_PID" "${HIDE_KEYS[@]}"
+check "the menu's second item hides the window" wait_for 5 hides "$MON_PID" Statistics
+sleep $((INTERVAL + 1))
+check "a poll without changes leaves the icon black" glyph_is "$MON_PID" black
+
+roster "Duel" -- Bob Cid > "$WORK/status.dat"
+check "a change while the window is closed turns the icon red" \
+    wait_for $((INTERVAL + 3)) glyph_is "$MON_PID" red
+
+click_icon "$MON_PID" 1
+check "a left click on the red icon shows the window again" \
+    wait_for 5 shows "$MON_PID" Statistics
+check "... and turns the icon black" wait_for 3 glyph_is "$MON_PID" black
+check "the window shows who is there now" pane_shows 5 "$MON_PID" "$(lines Bob Cid)"
+roster "Duel" -- Cid > "$WORK/status.dat"
+check "a poll while the window is open refreshes it" \
+    pane_shows $((INTERVAL + 3)) "$MON_PID" Cid
+check "... and leaves the icon black" glyph_is "$MON_PID" black
+
+menu_pick "$MON_PID" "${QUIT_KEYS[@]}"
+check "the menu's last item ends the program with exit code 1" exits_with "$MON_PID" 1 20
+check "... and the icon is gone from the tray" tray_empty
+show_log "$WORK/err"
+
+# --- no server at start-up
+stop "$SERVER_PID"
+SERVER_PID=
+mkdir "$WORK/fresh"
+started=$SECONDS
+"$KEVROLA" --server "127.0.0.1:$PORT" --interval 1 --data-dir "$WORK/fresh" \
+    > "$WORK/out2" 2> "$WORK/err2" &
+MON_PID=$!
+icon_seen=no
+watch_box() { # the box is up; an icon meanwhile is noted
+    has_icon "$MON_PID" && icon_seen=yes
+    shows "$MON_PID" "Kevrola "
+}
+check "no server at start-up: a message box captioned \"Kevrola \" appears" \
+    wait_for 15 watch_box
+box=$(window_named "$MON_PID" "Kevrola ")
+if [ -n "$box" ]; then
+    # Longer than the first poll would take to show the icon.
+    until [ $((SECONDS - started)) -ge 3 ]; do has_icon "$MON_PID" && icon_seen=yes; sleep 0.1; done
+    xdotool mousemove --window "$box" 5 5 key Return
+fi
+while running "$MON_PID"; do
+    has_icon "$MON_PID" && icon_seen=yes
+    [ $((SECONDS - started)) -ge 30 ] && break
+    sleep 0.1
+done
+check "... OK ends the program with exit code 1" exits_with "$MON_PID" 1 5
+check "... and no tray icon ever appeared" test "$icon_seen" = no
+show_log "$WORK/err2"
+
+echo "$passes passed, $failures failed"
+[ "$failures" = 0 ]

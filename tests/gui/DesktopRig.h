@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Unit1.h"
+#include "Unit2.h"
+#include "support/TestHttpServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace kevrola::test {
+
+inline QByteArray Roster(const QList<QByteArray>& games, const QList<QByteArray>& users) {
+    QByteArray file = "demo status\r\n[GAMES]\r\n";
+    for (const QByteArray& g : games)
+        file += "1,2," + g + "\r\n";
+    file += "[USERS]\r\n";
+    for (const QByteArray& u : users)
+        file += "7," + u + "\r\n";
+    return file;
+}
+
+// Runs the event loop until `done` holds or `ms` have passed. Unlike
+// QTest::qWaitFor it never sleeps between turns, so work spread over thousands
+// of turns goes at the program's own pace.
+inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
+    if (done())
+        return true;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer check;
+    check.setInterval(1);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > ms)
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+    return done();
+}
+
+// The main form in a fresh data folder against a scripted server on 127.0.0.1,
+// with the program's exits and message boxes recorded instead of carried out.
+// The initial poll comes after a few milliseconds; periodic polls only when a
+// test asks for one, unless it gives a period.
+struct DesktopRig {
+    explicit DesktopRig(int periodicMs = 600000, int initialMs = 20)
+        : periodic(periodicMs), initial(initialMs) {
+        server.listen();
+    }
+    ~DesktopRig() { form.reset(); }
+
+    QString File(const char* name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
+    void WriteFile(const char* name, const QByteArray& bytes) const {
+        QFile f(File(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    QByteArray ReadFile(const char* name) const {
+        QFile f(File(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void Start() {
+        MonitorConfig config;
+        config.statusUrl = server.address(QStringLiteral("/status/server.dat"));
+        config.appDir = dir.path();
+        config.periodicInterval = std::chrono::milliseconds(periodic);
+        config.initialInterval = std::chrono::milliseconds(initial);
+        config.requestTimeout = std::chrono::milliseconds(3000);
+        DesktopSeams seams;
+        seams.exit = [this](int code) { exits << code; };
+        seams.message = [this](const MessageRequest& request) {
+            messages << request;
+            if (onMessage)
+                onMessage(request);
+        };
+        form = std::make_unique<TForm1>(config, seams);
+        // Before the event loop runs, so before the first poll.
+        form->Monitor1->SetClock(std::make_unique<FixedClock>(Timestamp{"D", "T"}));
+    }
+
+    // Starts and waits for the initial poll.
+    bool StartAndPoll() {
+        Start();
+        QSignalSpy initialDone(form->Monitor1, &Monitor::initialPollCompleted);
+        return initialDone.wait(5000);
+    }
+
+    // One periodic poll now, waited for; false when it did not complete.
+    bool Poll() {
+        QSignalSpy done(form->Monitor1, &Monitor::periodicPollCompleted);
+        form->Monitor1->Timer1Timer();
+        return done.wait(5000);
+    }
+
+    // The History tab once everything queued for it has arrived.
+    QString History() const {
+        if (!Form2)
+            return {};
+        if (!WaitUntil([] { return Form2->PendingLines->Idle(); }))
+            return QStringLiteral("<history still loading>");
+        return Form2->Memo1->toPlainText();
+    }
+
+    int periodic;
+    int initial;
+    QTemporaryDir dir;
+    TestHttpServer server;
+    QList<int> exits;
+    QList<MessageRequest> messages;
+    std::function<void(const MessageRequest&)> onMessage;
+    std::unique_ptr<TForm1> form;
+};
+
+} // namespace kevrola::test

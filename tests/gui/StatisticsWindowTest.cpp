@@ -1,0 +1,222 @@
+#include "DesktopRig.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextDocument>
+
+using kevrola::Form2;
+using kevrola::Monitor;
+using kevrola::TForm2;
+using kevrola::test::DesktopRig;
+using kevrola::test::Roster;
+
+class StatisticsWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void designValues();
+    void tabsAfterPolls_data();
+    void tabsAfterPolls();
+    void historyHoldsTheLogThenEachPollOnce();
+    void pollsDuringTheLoadComeAfterTheLog();
+    void closeBoxHides();
+};
+
+void StatisticsWindowTest::designValues() {
+    DesktopRig rig;
+    rig.server.setStatusBody(Roster({}, {}));
+    QVERIFY(rig.StartAndPoll());
+    TForm2* w = Form2;
+    QVERIFY(w);
+    QVERIFY(!w->isVisible());
+
+    QCOMPARE(w->windowTitle(), QStringLiteral("Statistics"));
+    QCOMPARE(w->size(), QSize(257, 301));
+    QCOMPARE(w->minimumSize(), QSize(257, 301));
+    QCOMPARE(w->maximumSize(), QSize(257, 301));
+    const Qt::WindowFlags flags = w->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(w->pos(), QPoint(108, 90));
+
+    QCOMPARE(w->Label1->pos(), QPoint(16, 17));
+    QCOMPARE(w->PageControl1->geometry(), QRect(0, 40, 257, 257));
+    QCOMPARE(w->PageControl1->currentIndex(), 0);
+    const QList<std::pair<QString, QPlainTextEdit*>> tabs{{QStringLiteral("Users"), w->Memo2},
+                                                          {QStringLiteral("Games"), w->Memo3},
+                                                          {QStringLiteral("History"), w->Memo1}};
+    QCOMPARE(w->PageControl1->count(), tabs.size());
+    for (int i = 0; i < tabs.size(); ++i) {
+        QCOMPARE(w->PageControl1->tabText(i), tabs[i].first);
+        QPlainTextEdit* memo = tabs[i].second;
+        QCOMPARE(memo->parentWidget(), w->PageControl1->widget(i));
+        QVERIFY(memo->isReadOnly());
+        QVERIFY(memo->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(memo->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+    }
+    // Nothing shown yet: each pane holds its one designed empty line.
+    QCOMPARE(w->Memo2->toPlainText(), QString());
+    QCOMPARE(w->Memo3->toPlainText(), QString());
+    QCOMPARE(rig.History(), QString());
+}
+
+void StatisticsWindowTest::tabsAfterPolls_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("users");
+    QTest::addColumn<QString>("games");
+    QTest::addColumn<QString>("summary");
+
+    const QByteArray two = Roster({"Arena"}, {"Ann", "Bob"});
+    QTest::newRow("changes, window open")
+        << two << Roster({"Arena", "Dune"}, {"Bob", "Cy"}) << true << "Bob\nCy"
+        << "Arena\nDune"
+        << "Users:2 Games:2";
+    QTest::newRow("changes, window hidden") << two << Roster({}, {"Cy"}) << false << "Cy"
+                                            << ""
+                                            << "Users:1 Games:0";
+    QTest::newRow("no changes") << two << two << true << "Ann\nBob"
+                                << "Arena"
+                                << "Users:2 Games:1";
+    QList<QByteArray> twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve << "u" + QByteArray::number(i);
+    QTest::newRow("twelve users, three games, in table order")
+        << two << Roster({"g3", "g1", "g2"}, twelve) << false
+        << QString::fromLatin1(twelve.join('\n')) << "g3\ng1\ng2"
+        << "Users:12 Games:3";
+    QTest::newRow("everyone gone") << two << Roster({}, {}) << true << ""
+                                   << ""
+                                   << "Users:0 Games:0";
+    QTest::newRow("names are shown as UTF-8")
+        << two << Roster({"Бой"}, {"Öz"}) << true << QStringLiteral("Öz") << QStringLiteral("Бой")
+        << "Users:1 Games:1";
+}
+
+void StatisticsWindowTest::tabsAfterPolls() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, open);
+    QFETCH(QString, users);
+    QFETCH(QString, games);
+    QFETCH(QString, summary);
+
+    DesktopRig rig;
+    rig.server.setStatusBody(before);
+    QVERIFY(rig.StartAndPoll());
+    if (open)
+        rig.form->OpenClick();
+    rig.server.setStatusBody(after);
+    QVERIFY(rig.Poll());
+
+    // The summary at once, the name tabs at the fill timer's tick.
+    QCOMPARE(Form2->Label1->text(), summary);
+    QTRY_COMPARE(Form2->Memo2->toPlainText(), users);
+    QTRY_COMPARE(Form2->Memo3->toPlainText(), games);
+    QCOMPARE(Form2->isVisible(), open);
+}
+
+void StatisticsWindowTest::historyHoldsTheLogThenEachPollOnce() {
+    DesktopRig rig;
+    // Line ends of every kind, and a last line cut short by a crash.
+    rig.WriteFile("log.txt", "old 1\r\nold 2\nold 3\rold 4");
+    rig.server.setStatusBody(Roster({"Arena"}, {"Ann"}));
+    QVERIFY(rig.StartAndPoll());
+    const QString start = QStringLiteral("\nold 1\nold 2\nold 3\nold 4\n"
+                                         "D[T] New game:Arena\nD[T] New user:Ann");
+    QCOMPARE(rig.History(), start);
+
+    // Showing, hiding and showing again adds nothing.
+    for (int i = 0; i < 3; ++i) {
+        rig.form->OpenClick();
+        rig.form->OpenClick();
+        rig.form->HideClick();
+    }
+    QCOMPARE(rig.History(), start);
+
+    rig.server.setStatusBody(Roster({"Arena"}, {"Ann", "Bob"}));
+    QVERIFY(rig.Poll());
+    const QString afterBob = start + QStringLiteral("\nD[T] New user:Bob");
+    QCOMPARE(rig.History(), afterBob);
+    rig.form->OpenClick();
+    QCOMPARE(rig.History(), afterBob);
+
+    // No changes, then a poll that fails on a status file without its sections.
+    QVERIFY(rig.Poll());
+    QSignalSpy failed(rig.form->Monitor1, &Monitor::pollFailed);
+    rig.server.setStatusBody("no sections here\r\n");
+    rig.form->Monitor1->Timer1Timer();
+    QVERIFY(failed.wait(5000));
+    rig.form->HideClick();
+    rig.form->OpenClick();
+    QCOMPARE(rig.History(), afterBob);
+
+    rig.server.setStatusBody(Roster({}, {"Bob"}));
+    QVERIFY(rig.Poll());
+    QCOMPARE(rig.History(),
+             afterBob + QStringLiteral("\nD[T] Delete game:Arena\nD[T] Delete user:Ann"));
+    // The log file itself is still written the usual way.
+    QCOMPARE(rig.ReadFile("log.txt"), QByteArray("old 1\r\nold 2\nold 3\rold 4\r\n"
+                                                 "D[T] New game:Arena\r\nD[T] New user:Ann\r\n"
+                                                 "D[T] New user:Bob\r\n"
+                                                 "D[T] Delete game:Arena\r\n"
+                                                 "D[T] Delete user:Ann\r\n"));
+}
+
+void StatisticsWindowTest::pollsDuringTheLoadComeAfterTheLog() {
+    DesktopRig rig;
+    const int lines = 20000;
+    QByteArray log;
+    for (int i = 0; i < lines; ++i)
+        log += "line " + QByteArray::number(i) + "\r\n";
+    rig.WriteFile("log.txt", log);
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.Start();
+    // A slice of a few lines per turn of the event loop keeps the log loading
+    // while the initial poll appends to the same file.
+    connect(rig.form->Monitor1, &Monitor::startupFinished, this, [] {
+        Form2->PendingLines->SetBatchBytes(32);
+        Form2->PendingLines->SetTurnBudget(std::chrono::milliseconds(0));
+    });
+    bool loadingDuringPoll = false;
+    connect(rig.form->Monitor1, &Monitor::initialPollCompleted, this,
+            [&] { loadingDuringPoll = !Form2->PendingLines->LogLoaded(); });
+    QVERIFY(kevrola::test::WaitUntil([&] { return rig.form->Monitor1->InitialPollDone(); }));
+    QVERIFY2(loadingDuringPoll, "the log was loaded before the poll; make it longer");
+
+    const QStringList shown = rig.History().split(QLatin1Char('\n'));
+    QCOMPARE(shown.size(), 1 + lines + 1);
+    QCOMPARE(shown.first(), QString());
+    QCOMPARE(shown[1], QStringLiteral("line 0"));
+    QCOMPARE(shown[lines], QStringLiteral("line %1").arg(lines - 1));
+    QCOMPARE(shown.last(), QStringLiteral("D[T] New user:Ann"));
+    QVERIFY(rig.ReadFile("log.txt").endsWith("\r\nD[T] New user:Ann\r\n"));
+}
+
+void StatisticsWindowTest::closeBoxHides() {
+    DesktopRig rig;
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    QVERIFY(rig.StartAndPoll());
+    rig.form->OpenClick();
+    QVERIFY(Form2->isVisible());
+    TForm2* window = Form2;
+    QVERIFY(Form2->close());
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(Form2, window);
+
+    // Polling goes on and still refreshes the hidden window.
+    rig.server.setStatusBody(Roster({}, {"Bob"}));
+    QVERIFY(rig.Poll());
+    QCOMPARE(Form2->Label1->text(), QStringLiteral("Users:1 Games:0"));
+    QTRY_COMPARE(Form2->Memo2->toPlainText(), QStringLiteral("Bob"));
+}
+
+QTEST_MAIN(StatisticsWindowTest)
+#include "StatisticsWindowTest.moc"

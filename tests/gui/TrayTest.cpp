@@ -1,0 +1,395 @@
+#include "Desktop.h"
+#include "DesktopRig.h"
+#include "Pictures.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QMessageBox>
+#include <QTimer>
+#include <csignal>
+
+using kevrola::Form1;
+using kevrola::Form2;
+using kevrola::MessageRequest;
+using kevrola::Monitor;
+using kevrola::TForm1;
+using kevrola::test::DesktopRig;
+using kevrola::test::Roster;
+using kevrola::test::Step;
+using kevrola::test::TestHttpServer;
+
+namespace {
+
+enum class Look { Absent, Hidden, Black, Red, Other };
+
+// What the tray shows, judged by the pixels of its current picture.
+Look TrayLook(const TForm1& form) {
+    if (!form.TrayIcon)
+        return Look::Absent;
+    if (!form.TrayIcon->isVisible())
+        return Look::Hidden;
+    const QImage image =
+        form.TrayIcon->icon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+    bool black = false;
+    bool red = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) == 0)
+                continue;
+            if ((p & RGB_MASK) == 0)
+                black = true;
+            else if ((p & RGB_MASK) == 0xff0000)
+                red = true;
+            else
+                return Look::Other;
+        }
+    if (black == red)
+        return Look::Other;
+    return black ? Look::Black : Look::Red;
+}
+
+const char* Name(Look look) {
+    switch (look) {
+    case Look::Absent:
+        return "absent";
+    case Look::Hidden:
+        return "hidden";
+    case Look::Black:
+        return "black";
+    case Look::Red:
+        return "red";
+    default:
+        return "other";
+    }
+}
+
+} // namespace
+
+namespace QTest {
+template <> inline char* toString(const Look& look) {
+    return qstrdup(Name(look));
+}
+} // namespace QTest
+
+class TrayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void pictures();
+    void iconFollowsPollsAndClicks();
+    void menu();
+    void exits_data();
+    void exits();
+    void runDesktopEndsWithItsExitCode_data();
+    void runDesktopEndsWithItsExitCode();
+    void failedPollShowsErrorWhilePollsWait();
+    void unwritableLogWarnsOnceWithoutStoppingPolls();
+};
+
+void TrayTest::initTestCase() {
+    // Offscreen there is no tray to show the icon in; QSystemTrayIcon still
+    // keeps its picture, tooltip and visibility, which is what is checked here.
+    qInfo("system tray available: %s", QSystemTrayIcon::isSystemTrayAvailable() ? "yes" : "no");
+}
+
+void TrayTest::pictures() {
+    const QList<QPixmap> pictures = kevrola::TrayPictures();
+    QCOMPARE(pictures.size(), 2);
+    const QImage normal = pictures[0].toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage news = pictures[1].toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(normal.size(), QSize(32, 32));
+    QCOMPARE(news.size(), QSize(32, 32));
+    int opaque = 0;
+    int clear = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const QRgb n = normal.pixel(x, y);
+            const QRgb r = news.pixel(x, y);
+            QCOMPARE(qAlpha(r), qAlpha(n));
+            if (qAlpha(n) == 0) {
+                ++clear;
+                continue;
+            }
+            ++opaque;
+            QCOMPARE(n & RGB_MASK, 0x000000u);
+            QCOMPARE(r & RGB_MASK, 0xff0000u);
+        }
+    // A glyph on a transparent background, not a filled square or nothing.
+    QVERIFY(opaque > 50);
+    QVERIFY(clear > 200);
+    QCOMPARE(qAlpha(normal.pixel(0, 0)), 0);
+    QVERIFY(!kevrola::ApplicationIcon().isNull());
+}
+
+void TrayTest::iconFollowsPollsAndClicks() {
+    DesktopRig rig(600000, 300);
+    rig.server.setStatusBody(Roster({"Arena"}, {"Ann", "Bob"}));
+    rig.Start();
+    QSignalSpy started(rig.form->Monitor1, &Monitor::startupFinished);
+    QVERIFY(started.wait(5000));
+    QCOMPARE(TrayLook(*rig.form), Look::Absent); // the window exists, the icon not yet
+    QSignalSpy initial(rig.form->Monitor1, &Monitor::initialPollCompleted);
+    QVERIFY(initial.wait(5000));
+    QCOMPARE(TrayLook(*rig.form), Look::Black);
+    QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:2 Games:1"));
+
+    struct Turn {
+        const char* what;
+        QByteArray roster;                       // polled when not empty
+        QSystemTrayIcon::ActivationReason click; // Unknown: none
+        bool hide;
+        Look look;
+        const char* tip;
+        bool open;
+    };
+    using R = QSystemTrayIcon::ActivationReason;
+    const QList<Turn> turns{
+        {"change while hidden", Roster({"Arena"}, {"Ann"}), R::Unknown, false, Look::Red,
+         "Users:1 Games:1", false},
+        {"no change keeps the news", Roster({"Arena"}, {"Ann"}), R::Unknown, false, Look::Red,
+         "Users:1 Games:1", false},
+        {"a double click alone does nothing",
+         {},
+         R::DoubleClick,
+         false,
+         Look::Red,
+         "Users:1 Games:1",
+         false},
+        {"nor does the middle button",
+         {},
+         R::MiddleClick,
+         false,
+         Look::Red,
+         "Users:1 Games:1",
+         false},
+        {"left click opens", {}, R::Trigger, false, Look::Black, "Users:1 Games:1", true},
+        {"change while open", Roster({}, {"Ann", "Cy", "Di"}), R::Unknown, false, Look::Black,
+         "Users:3 Games:0", true},
+        {"hiding keeps the picture", {}, R::Unknown, true, Look::Black, "Users:3 Games:0", false},
+        {"no change while hidden", Roster({}, {"Ann", "Cy", "Di"}), R::Unknown, false, Look::Black,
+         "Users:3 Games:0", false},
+        {"change while hidden again", Roster({"Dune"}, {}), R::Unknown, false, Look::Red,
+         "Users:0 Games:1", false},
+        {"opening again", {}, R::Trigger, false, Look::Black, "Users:0 Games:1", true},
+    };
+    for (const Turn& turn : turns) {
+        if (!turn.roster.isEmpty()) {
+            rig.server.setStatusBody(turn.roster);
+            QVERIFY2(rig.Poll(), turn.what);
+        }
+        if (turn.click != R::Unknown)
+            emit rig.form->TrayIcon->activated(turn.click);
+        if (turn.hide)
+            rig.form->Hide->trigger();
+        QVERIFY2(TrayLook(*rig.form) == turn.look,
+                 qPrintable(QStringLiteral("%1: %2").arg(turn.what, Name(TrayLook(*rig.form)))));
+        QVERIFY2(rig.form->TrayIcon->toolTip() == QLatin1String(turn.tip), turn.what);
+        QVERIFY2(Form2->isVisible() == turn.open, turn.what);
+    }
+    QVERIFY(rig.exits.isEmpty());
+    QVERIFY(rig.messages.isEmpty());
+}
+
+void TrayTest::menu() {
+    DesktopRig rig;
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    QVERIFY(rig.StartAndPoll());
+    QCOMPARE(rig.form->TrayIcon->contextMenu(), rig.form->PopupMenu1);
+    const QList<QAction*> items = rig.form->PopupMenu1->actions();
+    QCOMPARE(items.size(), 4);
+    QCOMPARE(items[0]->text(), QStringLiteral("Открыть"));
+    QCOMPARE(items[1]->text(), QStringLiteral("Скрыть"));
+    QVERIFY(items[2]->isSeparator());
+    QCOMPARE(items[3]->text(), QStringLiteral("Выход"));
+
+    items[0]->trigger();
+    QVERIFY(Form2->isVisible());
+    items[1]->trigger();
+    QVERIFY(!Form2->isVisible());
+    items[1]->trigger(); // hiding a hidden window changes nothing
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(rig.exits.isEmpty());
+}
+
+void TrayTest::exits_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("everShown");
+
+    const QStringList notFound{QStringLiteral("Сервер не найден.")};
+    QTest::newRow("Выход") << "menu" << 1 << QStringList() << true;
+    QTest::newRow("server gone at start-up") << "gone at start" << 1 << notFound << false;
+    QTest::newRow("server gone before a poll") << "gone later" << 1 << notFound << true;
+    QTest::newRow("session end") << "session" << 0 << QStringList() << true;
+}
+
+void TrayTest::exits() {
+    QFETCH(QString, how);
+    QFETCH(int, code);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, everShown);
+
+    DesktopRig rig;
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    if (how == QLatin1String("gone at start")) {
+        rig.server.close();
+        rig.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.exits.isEmpty(), 5000);
+        // Nothing was set up behind the message: no window, no icon, no log.
+        QVERIFY(!Form2);
+        QVERIFY(!QFile::exists(rig.File("log.txt")));
+    } else {
+        QVERIFY(rig.StartAndPoll());
+        if (how == QLatin1String("menu")) {
+            rig.form->Close->trigger();
+        } else if (how == QLatin1String("session")) {
+            rig.form->EndSession();
+        } else {
+            rig.server.close();
+            rig.form->Monitor1->Timer1Timer();
+            QTRY_VERIFY_WITH_TIMEOUT(!rig.exits.isEmpty(), 5000);
+        }
+    }
+    QCOMPARE(rig.exits, QList<int>{code});
+    QCOMPARE(TrayLook(*rig.form), everShown ? Look::Hidden : Look::Absent);
+    QStringList texts;
+    for (const MessageRequest& m : rig.messages) {
+        texts << m.text;
+        QCOMPARE(m.caption, QStringLiteral("Kevrola "));
+        QCOMPARE(m.icon, QMessageBox::NoIcon);
+        QVERIFY(m.modal);
+    }
+    QCOMPARE(texts, messages);
+}
+
+void TrayTest::runDesktopEndsWithItsExitCode_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("code");
+    QTest::newRow("SIGTERM") << "signal" << 0;
+    QTest::newRow("Выход") << "menu" << 1;
+    QTest::newRow("server gone at start-up") << "gone" << 1;
+}
+
+void TrayTest::runDesktopEndsWithItsExitCode() {
+    QFETCH(QString, how);
+    QFETCH(int, code);
+
+    TestHttpServer server;
+    QVERIFY(server.listen());
+    server.setStatusBody(Roster({}, {"Ann"}));
+    QTemporaryDir dir;
+    kevrola::Options options;
+    options.config.statusUrl = server.address(QStringLiteral("/status/server.dat"));
+    options.config.appDir = dir.path();
+    options.config.initialInterval = std::chrono::milliseconds(20);
+    if (how == QLatin1String("gone"))
+        server.close();
+
+    QString boxText;
+    QString boxCaption;
+    int boxIcon = -1;
+    QTimer driver;
+    driver.setInterval(10);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxText = box->text();
+            boxCaption = box->windowTitle();
+            boxIcon = box->icon();
+            box->accept();
+            return;
+        }
+        if (!Form1 || !Form1->TrayIcon || !Form1->TrayIcon->isVisible())
+            return;
+        driver.stop();
+        if (how == QLatin1String("signal"))
+            std::raise(SIGTERM);
+        else
+            Form1->Close->trigger();
+    });
+    driver.start();
+    // A run that hangs must not hang the suite.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(99); });
+    watchdog.start(10000);
+
+    QCOMPARE(kevrola::RunDesktop(options), code);
+    QVERIFY(!Form1);
+    QVERIFY(!Form2);
+    if (how == QLatin1String("gone")) {
+        QCOMPARE(boxText, QStringLiteral("Сервер не найден."));
+        QCOMPARE(boxCaption, QStringLiteral("Kevrola "));
+        QCOMPARE(boxIcon, int(QMessageBox::NoIcon));
+    } else {
+        QCOMPARE(boxText, QString());
+    }
+}
+
+void TrayTest::failedPollShowsErrorWhilePollsWait() {
+    DesktopRig rig(40, 20);
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    QVERIFY(rig.StartAndPoll());
+    rig.server.setStatusBody("no sections here\r\n");
+    int requestsWhileOpen = -1;
+    rig.onMessage = [&](const MessageRequest&) {
+        // As the modal box does: a nested loop in which the timers keep ticking.
+        const int before = rig.server.connectionCount();
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        requestsWhileOpen = rig.server.connectionCount() - before;
+        rig.server.setStatusBody(Roster({}, {"Bob"}));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(requestsWhileOpen >= 0, 5000);
+    QCOMPARE(requestsWhileOpen, 0);
+    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages[0].caption, QStringLiteral("Kevrola "));
+    QCOMPARE(rig.messages[0].icon, QMessageBox::Critical);
+    QVERIFY(rig.messages[0].modal);
+    QVERIFY(!rig.messages[0].text.isEmpty());
+    // Once it is dismissed the next tick polls afresh.
+    QTRY_COMPARE_WITH_TIMEOUT(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:1 Games:0"),
+                              5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.form->Monitor1->State().Users == kevrola::NameTable{"Bob"}, 5000);
+    QVERIFY(rig.exits.isEmpty());
+}
+
+void TrayTest::unwritableLogWarnsOnceWithoutStoppingPolls() {
+    DesktopRig rig;
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    // A folder where the log belongs: every write to it fails.
+    QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("log.txt")));
+    QVERIFY(rig.StartAndPoll());
+    for (const QByteArray user : {"Bob", "Cy"}) {
+        rig.server.setStatusBody(Roster({}, {user}));
+        QVERIFY(rig.Poll());
+    }
+    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages[0].icon, QMessageBox::Warning);
+    QCOMPARE(rig.messages[0].caption, QStringLiteral("Kevrola "));
+    QVERIFY(!rig.messages[0].modal);
+    QVERIFY(rig.messages[0].text.contains(QLatin1String("log.txt")));
+    // The window still shows what happened.
+    QVERIFY(rig.History().endsWith(QLatin1String("D[T] New user:Cy\nD[T] Delete user:Bob")));
+
+    // The log works again and takes the kept lines; a new failure is news again.
+    QVERIFY(QDir(rig.dir.path()).rmdir(QStringLiteral("log.txt")));
+    QVERIFY(rig.Poll());
+    QCOMPARE(rig.ReadFile("log.txt"), QByteArray("D[T] New user:Ann\r\n"
+                                                 "D[T] New user:Bob\r\nD[T] Delete user:Ann\r\n"
+                                                 "D[T] New user:Cy\r\nD[T] Delete user:Bob\r\n"));
+    QCOMPARE(rig.messages.size(), 1);
+    QVERIFY(QFile::remove(rig.File("log.txt")));
+    QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("log.txt")));
+    rig.server.setStatusBody(Roster({}, {"Di"}));
+    QVERIFY(rig.Poll());
+    QCOMPARE(rig.messages.size(), 2);
+    QVERIFY(rig.exits.isEmpty());
+}
+
+QTEST_MAIN(TrayTest)
+#include "TrayTest.moc"

@@ -1,0 +1,178 @@
+#include "MonitorFixture.h"
+
+#include <QDir>
+
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using kevrola::Monitor;
+using kevrola::NameTable;
+using kevrola::test::MonitorRig;
+using kevrola::test::Roster;
+using kevrola::test::Step;
+using kevrola::test::TestHttpServer;
+
+// Faults met in long unattended runs: a server that misbehaves in every way,
+// files and folders that go away under the program, a full disk.
+class FaultTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void misbehavingServerThenHealthyAgain();
+    void statusFileThatCannotBeCreated();
+    void dataFolderRemovedWhileRunning();
+    void fullDiskLosesNoLine();
+};
+
+void FaultTest::misbehavingServerThenHealthyAgain() {
+    // The time-out leaves room for a 10 MB body on a loaded machine.
+    MonitorRig rig(30, 20, 3000);
+    const QByteArray head = TestHttpServer::httpAnswer(200, {});
+    const QByteArray hugeHeader =
+        "HTTP/1.0 200 OK\r\nX-Filler: " + QByteArray(70 * 1024, 'x') + "\r\n\r\n";
+    const QByteArray tenMegabytes = TestHttpServer::httpAnswer(200, QByteArray(10 << 20, 'z'));
+    const QByteArray cutShort =
+        "HTTP/1.0 200 OK\r\nContent-Length: 4000\r\n\r\n" + Roster({"g1"}, {"Ann"});
+
+    // What the downloads get, in order: a good roster, then every kind of bad
+    // answer, then a good roster with real changes. The first bad download
+    // finds the server gone between the check and the download and never
+    // reaches it.
+    const QList<Step> downloads{
+        Step::respond(TestHttpServer::httpAnswer(200, Roster({"g1"}, {"Ann", "Bob"}))),
+        Step::stall(),
+        Step::respond("220 mail.example ESMTP\r\n\r\n"),
+        Step::respond(cutShort),
+        Step::respond(TestHttpServer::httpAnswer(404, "<html>Not Found</html>")),
+        Step::respond(hugeHeader),
+        Step::respond(tenMegabytes),
+        Step::resetAfter("HTTP/1.0 200 OK\r\n\r\n[GAMES]\r\n"),
+    };
+    const QStringList messages{"refused",
+                               "timed out",
+                               "not an HTTP answer",
+                               "cut short",
+                               "List index out of bounds (-1)",
+                               "header larger",
+                               "List index out of bounds (-1)",
+                               "reset"};
+    int served = 0;
+    rig.server.setResponder([&](const QByteArray& request) {
+        if (request.startsWith("HEAD "))
+            return Step::respond(head);
+        if (served < downloads.size())
+            return downloads[served++];
+        return Step::respond(TestHttpServer::httpAnswer(200, Roster({"g1"}, {"Bob", "Cid"})));
+    });
+    const quint16 port = rig.server.port();
+    int downloadSteps = 0;
+    connect(rig.monitor.get(), &Monitor::stepStarted, this, [&](Monitor::Step step) {
+        if (step == Monitor::Step::Download && ++downloadSteps == 2)
+            rig.server.close();
+    });
+    QStringList failures;
+    connect(rig.monitor.get(), &Monitor::pollFailed, this, [&](const QString& message) {
+        failures << message;
+        if (!rig.server.isListening())
+            QVERIFY(rig.server.listen(port));
+        // Every failed poll keeps the last good tables.
+        QCOMPARE(rig.monitor->State().Users, (NameTable{"Ann", "Bob"}));
+    });
+    QSignalSpy notFound(rig.monitor.get(), &Monitor::serverNotFound);
+    rig.monitor->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Log().contains("Cid") || !notFound.isEmpty(), 60000);
+
+    QCOMPARE(notFound.size(), 0);
+    QCOMPARE(failures.size(), messages.size());
+    for (int i = 0; i < messages.size(); ++i)
+        QVERIFY2(failures[i].contains(messages[i], Qt::CaseInsensitive),
+                 qPrintable(QStringLiteral("%1: %2").arg(i).arg(failures[i])));
+    QCOMPARE(rig.monitor->State().Users, (NameTable{"Bob", "Cid"}));
+    // No mass "Delete user" from a cut-short roster: only the real changes.
+    QCOMPARE(rig.Log(), QByteArray("D[T] New game:g1\r\nD[T] New user:Ann\r\nD[T] New user:Bob\r\n"
+                                   "D[T] New user:Cid\r\nD[T] Delete user:Ann\r\n"));
+}
+
+void FaultTest::statusFileThatCannotBeCreated() {
+    MonitorRig rig(40, 20);
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
+    QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
+    QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
+    rig.monitor->Start();
+    QVERIFY(initial.wait(5000));
+
+    QVERIFY(QFile::remove(rig.File("server.dat")));
+    QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("server.dat")));
+    QVERIFY(failed.wait(5000));
+    QVERIFY2(failed.first().first().toString().contains(QLatin1String("server.dat")),
+             qPrintable(failed.first().first().toString()));
+    QVERIFY(QDir(rig.dir.path()).rmdir(QStringLiteral("server.dat")));
+    const qsizetype before = periodic.size();
+    QTRY_VERIFY_WITH_TIMEOUT(periodic.size() > before, 5000);
+    QCOMPARE(rig.monitor->State().Users, NameTable{"Ann"});
+}
+
+void FaultTest::dataFolderRemovedWhileRunning() {
+    MonitorRig rig(40, 20);
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
+    QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
+    QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
+    rig.monitor->Start();
+    QVERIFY(initial.wait(5000));
+
+    QVERIFY(QDir(rig.dir.path()).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 3, 5000);
+    for (const auto& args : failed)
+        QVERIFY2(args.first().toString().contains(QLatin1String("server.dat")),
+                 qPrintable(args.first().toString()));
+
+    // Put back, the folder works again and the history goes on.
+    QVERIFY(QDir().mkpath(rig.dir.path()));
+    rig.server.setStatusBody(Roster({}, {"Bob"}));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Log().contains("Delete user:Ann"), 5000);
+    QCOMPARE(rig.Log(), QByteArray("D[T] New user:Bob\r\nD[T] Delete user:Ann\r\n"));
+}
+
+void FaultTest::fullDiskLosesNoLine() {
+#if defined(_WIN32)
+    QSKIP("needs a file-size limit");
+#else
+    MonitorRig rig(40, 20);
+    QByteArray roster = Roster({}, {"Ann"});
+    rig.server.setResponder([&roster](const QByteArray& request) {
+        return Step::respond(
+            TestHttpServer::httpAnswer(200, request.startsWith("HEAD ") ? QByteArray() : roster));
+    });
+    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
+    QSignalSpy writeFailed(rig.monitor.get(), &Monitor::historyWriteFailed);
+    QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
+    rig.monitor->Start();
+    QVERIFY(initial.wait(5000));
+    const QByteArray before = rig.Log();
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limited = saved;
+    // Room for a few bytes only: a write stops part way, as on a full disk.
+    limited.rlim_cur = static_cast<rlim_t>(before.size() + 8);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    // The status file of the next poll must still fit: keep it under the limit.
+    roster = "[GAMES]\r\n[USERS]\r\n1,Bob";
+    QTRY_VERIFY_WITH_TIMEOUT(writeFailed.size() >= 2, 5000);
+    const bool truncated = rig.Log() != before;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(!truncated);
+
+    const qsizetype seen = periodic.size();
+    QTRY_VERIFY_WITH_TIMEOUT(periodic.size() >= seen + 2, 5000);
+    QCOMPARE(rig.Log(), before + "D[T] New user:Bob\r\nD[T] Delete user:Ann\r\n");
+#endif
+}
+
+QTEST_GUILESS_MAIN(FaultTest)
+#include "FaultTest.moc"

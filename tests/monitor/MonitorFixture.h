@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Monitor.h"
+#include "support/TestHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace kevrola::test {
+
+inline QByteArray Roster(const QList<QByteArray>& games, const QList<QByteArray>& users) {
+    QByteArray file = "demo status\r\n[GAMES]\r\n";
+    for (const QByteArray& g : games)
+        file += "1,2," + g + "\r\n";
+    file += "[USERS]\r\n";
+    for (const QByteArray& u : users)
+        file += "7," + u + "\r\n";
+    return file;
+}
+
+inline QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A monitor with millisecond periods in a fresh data folder, talking to a
+// scripted server on 127.0.0.1, stamping lines with a fixed clock.
+struct MonitorRig {
+    explicit MonitorRig(int periodicMs = 200, int initialMs = 20, int timeoutMs = 2000) {
+        server.listen();
+        MonitorConfig config;
+        config.statusUrl = server.address(QStringLiteral("/status/server.dat"));
+        config.appDir = dir.path();
+        config.periodicInterval = std::chrono::milliseconds(periodicMs);
+        config.initialInterval = std::chrono::milliseconds(initialMs);
+        config.requestTimeout = std::chrono::milliseconds(timeoutMs);
+        monitor = std::make_unique<Monitor>(config);
+        monitor->SetClock(std::make_unique<FixedClock>(Timestamp{"D", "T"}));
+    }
+
+    QString File(const char* name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
+    QByteArray Log() const { return ReadFile(File("log.txt")); }
+
+    QTemporaryDir dir;
+    TestHttpServer server;
+    std::unique_ptr<Monitor> monitor;
+};
+
+} // namespace kevrola::test

@@ -1,0 +1,242 @@
+#include "MonitorFixture.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+using kevrola::Monitor;
+using kevrola::test::MonitorRig;
+using kevrola::test::ReadFile;
+using kevrola::test::Roster;
+using kevrola::test::Step;
+using kevrola::test::TestHttpServer;
+
+class MonitorTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stepsRunInOrder();
+    void startupDeletesAnOldStatusFileAndCreatesTheLog();
+    void serverGoneAtStartup();
+    void serverGoneAtALaterProbe();
+    void overlappingTicksAreSkipped();
+    void ticksWaitWhileAFailureIsHandled();
+    void failedPollsKeepTheTables_data();
+    void failedPollsKeepTheTables();
+    void initialPollRetriedUntilItCompletes();
+    void unwritableLogKeepsPollingAndCatchesUp();
+};
+
+void MonitorTest::stepsRunInOrder() {
+    MonitorRig rig;
+    rig.server.setStatusBody(Roster({"g1"}, {"Ann"}));
+    QList<Monitor::Step> steps;
+    connect(rig.monitor.get(), &Monitor::stepStarted, this, [&](Monitor::Step s) { steps << s; });
+    QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
+    rig.monitor->Start();
+    QVERIFY(periodic.wait(5000));
+
+    using S = Monitor::Step;
+    const QList<S> expected{
+        S::DeleteStatusFile, S::Probe,         S::Download,   S::LoadStatus,
+        S::LogChanges,       S::CommitRosters, S::Probe,      S::DeleteStatusFile,
+        S::Download,         S::LoadStatus,    S::LogChanges, S::CommitRosters};
+    QCOMPARE(steps.mid(0, expected.size()), expected);
+    const QList<QByteArray> requests = rig.server.requests();
+    QVERIFY(requests.size() >= 4);
+    QVERIFY(requests[0].startsWith("HEAD /status/server.dat HTTP/1.0\r\n"));
+    QVERIFY(requests[1].startsWith("GET /status/server.dat HTTP/1.0\r\n"));
+    QVERIFY(requests[2].startsWith("HEAD "));
+    QVERIFY(requests[3].startsWith("GET "));
+    QCOMPARE(periodic.first().first().toBool(), false); // nothing changed since the first poll
+    QCOMPARE(rig.Log(), QByteArray("D[T] New game:g1\r\nD[T] New user:Ann\r\n"));
+}
+
+void MonitorTest::startupDeletesAnOldStatusFileAndCreatesTheLog() {
+    MonitorRig rig;
+    QFile old(rig.File("server.dat"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("[GAMES]\r\n[USERS]\r\n1,stale\r\n");
+    old.close();
+    rig.server.setResponder([](const QByteArray& request) {
+        // Only the start-up check answers; the polls stall.
+        return request.startsWith("HEAD ") ? Step::respond(TestHttpServer::httpAnswer(200, {}))
+                                           : Step::stall();
+    });
+    QSignalSpy started(rig.monitor.get(), &Monitor::startupFinished);
+    rig.monitor->Start();
+    QVERIFY(!QFile::exists(rig.File("server.dat")));
+    QVERIFY(started.wait(5000));
+    QVERIFY(QFile::exists(rig.File("log.txt")));
+    QCOMPARE(rig.Log(), QByteArray());
+}
+
+void MonitorTest::serverGoneAtStartup() {
+    MonitorRig rig;
+    rig.server.close();
+    QSignalSpy notFound(rig.monitor.get(), &Monitor::serverNotFound);
+    QSignalSpy started(rig.monitor.get(), &Monitor::startupFinished);
+    rig.monitor->Start();
+    QVERIFY(notFound.wait(5000));
+    QVERIFY(!notFound.first().first().toString().isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(started.size(), 0);
+    QVERIFY(!QFile::exists(rig.File("log.txt")));
+    QVERIFY(!rig.monitor->Timer1->isActive());
+    QVERIFY(!rig.monitor->Timer2->isActive());
+}
+
+void MonitorTest::serverGoneAtALaterProbe() {
+    MonitorRig rig;
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
+    QSignalSpy notFound(rig.monitor.get(), &Monitor::serverNotFound);
+    QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
+    rig.monitor->Start();
+    QVERIFY(initial.wait(5000));
+    rig.server.close();
+    QVERIFY(notFound.wait(5000));
+    QCOMPARE(failed.size(), 0);
+}
+
+void MonitorTest::overlappingTicksAreSkipped() {
+    // The initial poll's timer ticks every 20 ms while its download stalls for 600 ms.
+    MonitorRig rig(60000, 20, 600);
+    rig.server.enqueue(Step::respond(TestHttpServer::httpAnswer(200, {})));
+    rig.server.enqueue(Step::stall());
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
+    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
+    rig.monitor->Start();
+    QVERIFY(failed.wait(5000));
+    QCOMPARE(rig.server.connectionCount(), 2); // the check and the one stalled download
+    QVERIFY(failed.first().first().toString().contains(QLatin1String("time"), Qt::CaseInsensitive));
+    QVERIFY(initial.wait(5000));
+    QCOMPARE(initial.size(), 1);
+}
+
+void MonitorTest::ticksWaitWhileAFailureIsHandled() {
+    MonitorRig rig(60000, 20);
+    rig.server.enqueue(Step::respond(TestHttpServer::httpAnswer(200, {})));
+    rig.server.enqueue(Step::resetAfter({}));
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    int connectionsDuringError = -1;
+    connect(rig.monitor.get(), &Monitor::pollFailed, this, [&] {
+        // As a modal message box would: a nested loop that keeps timers running.
+        const int before = rig.server.connectionCount();
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        connectionsDuringError = rig.server.connectionCount() - before;
+    });
+    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
+    rig.monitor->Start();
+    QVERIFY(initial.wait(5000));
+    QCOMPARE(connectionsDuringError, 0);
+}
+
+void MonitorTest::failedPollsKeepTheTables_data() {
+    QTest::addColumn<Step>("bad");
+    QTest::addColumn<QString>("message");
+    const QByteArray cutShort =
+        "HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\n[GAMES]\r\n[USERS]\r\n";
+    QTest::newRow("reset before the header") << Step::resetAfter({}) << "";
+    QTest::newRow("cut short") << Step::respond(cutShort) << "cut short";
+    QTest::newRow("garbage") << Step::respond("SSH-2.0-hello\r\n\r\n") << "HTTP";
+    QTest::newRow("404 page") << Step::respond(
+                                     TestHttpServer::httpAnswer(404, "<h1>Not found</h1>"))
+                              << "List index out of bounds (-1)";
+    QTest::newRow("no games header")
+        << Step::respond(TestHttpServer::httpAnswer(200, "[USERS]\r\n1,Zed\r\n"))
+        << "List index out of bounds (-1)";
+}
+
+void MonitorTest::failedPollsKeepTheTables() {
+    QFETCH(Step, bad);
+    QFETCH(QString, message);
+    MonitorRig rig(150, 20);
+    // A good download, the bad one, then good ones with real changes.
+    int downloads = 0;
+    rig.server.setResponder([&](const QByteArray& request) {
+        if (request.startsWith("HEAD "))
+            return Step::respond(TestHttpServer::httpAnswer(200, {}));
+        switch (downloads++) {
+        case 0:
+            return Step::respond(TestHttpServer::httpAnswer(200, Roster({"g1"}, {"Ann", "Bob"})));
+        case 1:
+            return bad;
+        default:
+            return Step::respond(TestHttpServer::httpAnswer(200, Roster({"g1"}, {"Bob", "Cid"})));
+        }
+    });
+
+    QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
+    QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
+    rig.monitor->Start();
+    QVERIFY(failed.wait(5000));
+    QVERIFY2(failed.first().first().toString().contains(message, Qt::CaseInsensitive),
+             qPrintable(failed.first().first().toString()));
+    const auto& state = rig.monitor->State();
+    QCOMPARE(state.Users, (kevrola::NameTable{"Ann", "Bob"}));
+    QCOMPARE(state.UserCount, 2);
+    QCOMPARE(state.Games, kevrola::NameTable{"g1"});
+
+    // The next good poll logs exactly the real changes against the last good one.
+    QVERIFY(periodic.wait(5000));
+    QCOMPARE(rig.Log(), QByteArray("D[T] New game:g1\r\nD[T] New user:Ann\r\nD[T] New user:Bob\r\n"
+                                   "D[T] New user:Cid\r\nD[T] Delete user:Ann\r\n"));
+}
+
+void MonitorTest::initialPollRetriedUntilItCompletes() {
+    MonitorRig rig(60000, 20);
+    rig.server.enqueue(Step::respond(TestHttpServer::httpAnswer(200, {})));
+    rig.server.enqueue(Step::resetAfter({}));
+    rig.server.enqueue(Step::resetAfter("HTTP/1.0 200 OK\r\n"));
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
+    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
+    rig.monitor->Start();
+    QVERIFY(initial.wait(5000));
+    QCOMPARE(failed.size(), 2);
+    QVERIFY(!rig.monitor->Timer2->isActive());
+    QTest::qWait(200);
+    QCOMPARE(initial.size(), 1);
+    QCOMPARE(rig.server.connectionCount(), 4);
+    QCOMPARE(rig.Log(), QByteArray("D[T] New user:Ann\r\n"));
+}
+
+void MonitorTest::unwritableLogKeepsPollingAndCatchesUp() {
+    MonitorRig rig(100, 20);
+    QByteArray roster = Roster({}, {"Ann"});
+    rig.server.setResponder([&roster](const QByteArray& request) {
+        return Step::respond(
+            TestHttpServer::httpAnswer(200, request.startsWith("HEAD ") ? QByteArray() : roster));
+    });
+    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
+    QSignalSpy writeFailed(rig.monitor.get(), &Monitor::historyWriteFailed);
+    QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
+    rig.monitor->Start();
+    QVERIFY(initial.wait(5000));
+
+    // Two completed polls after a change make sure one of them fetched it.
+    auto servePolled = [&](const QByteArray& next) {
+        roster = next;
+        const qsizetype seen = periodic.size();
+        QTRY_VERIFY_WITH_TIMEOUT(periodic.size() >= seen + 2, 5000);
+    };
+    QVERIFY(QFile::rename(rig.File("log.txt"), rig.File("log.saved")));
+    QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("log.txt")));
+    servePolled(Roster({}, {"Ann", "Bob"}));
+    QVERIFY(!writeFailed.isEmpty());
+    QVERIFY(writeFailed.first().first().toString().contains(QLatin1String("log.txt")));
+    servePolled(Roster({}, {"Bob"}));
+
+    QVERIFY(QDir(rig.dir.path()).rmdir(QStringLiteral("log.txt")));
+    QVERIFY(QFile::rename(rig.File("log.saved"), rig.File("log.txt")));
+    servePolled(Roster({}, {"Bob", "Cid"}));
+    servePolled(Roster({}, {"Bob", "Cid"}));
+    QCOMPARE(rig.Log(), QByteArray("D[T] New user:Ann\r\nD[T] New user:Bob\r\n"
+                                   "D[T] Delete user:Ann\r\nD[T] New user:Cid\r\n"));
+}
+
+QTEST_GUILESS_MAIN(MonitorTest)
+#include "MonitorTest.moc"

@@ -1,0 +1,244 @@
+#include "NetTestTools.h"
+#include "net/HttpClient.h"
+#include "support/TestHttpServer.h"
+
+#include <QtTest>
+#include <csignal>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
+
+using namespace kevrola::test;
+using kevrola::net::HttpClient;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Target { Server, ClosedPort, UnknownHost, BadAddress };
+enum class Before { NoFile, OldFile, DirectoryInTheWay };
+
+const QByteArray kOld = "old status file\n";
+
+QByteArray headerAnnouncing(int length) {
+    return "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(Before)
+
+class HttpFailureTest : public ClientTestBase {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void reportsFailure_data();
+    void reportsFailure();
+    void timeoutCoversTheWholeRequest();
+    void reportsFailedWrite();
+};
+
+void HttpFailureTest::init() {
+    setUpClient();
+}
+
+void HttpFailureTest::cleanup() {
+    tearDownClient();
+}
+
+void HttpFailureTest::reportsFailure_data() {
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<int>("timeoutMs"); // 0: the default
+    QTest::addColumn<Before>("before");
+    QTest::addColumn<QStringList>("mentions"); // {endpoint}: 127.0.0.1:<port>, {file}: the path
+    QTest::addColumn<bool>("untouched");       // else the file holds what the body brought
+    QTest::addColumn<QByteArray>("arrived");
+
+    const Step none;
+    const QByteArray cutHeader = "HTTP/1.0 200 OK\r\nContent-Le";
+    const QByteArray noLength = "HTTP/1.0 200 OK\r\nServer: test\r\n\r\n";
+    QByteArray hugeHeader = "HTTP/1.0 200 OK\r\n";
+    while (hugeHeader.size() <= 70 * 1024)
+        hugeHeader += "X-Filler: " + QByteArray(100, 'f') + "\r\n";
+    hugeHeader += "\r\nbody";
+
+    QTest::newRow("refused") << Target::ClosedPort << none << 0 << Before::NoFile
+                             << QStringList{"connection refused", "{endpoint}"} << true
+                             << QByteArray();
+    QTest::newRow("refused, old file kept")
+        << Target::ClosedPort << none << 0 << Before::OldFile << QStringList{"connection refused"}
+        << true << QByteArray();
+    QTest::newRow("unknown host") << Target::UnknownHost << none << 0 << Before::OldFile
+                                  << QStringList{"cannot resolve host \"status.invalid\"",
+                                                 "Host not found"}
+                                  << true << QByteArray();
+    QTest::newRow("bad address") << Target::BadAddress << none << 0 << Before::NoFile
+                                 << QStringList{"invalid address", "bad port"} << true
+                                 << QByteArray();
+    QTest::newRow("reset before the header")
+        << Target::Server << Step::resetAfter(cutHeader) << 0 << Before::NoFile
+        << QStringList{"reset before the answer header", "{endpoint}"} << true << QByteArray();
+    QTest::newRow("reset before any byte, old file kept")
+        << Target::Server << Step::resetAfter({}) << 0 << Before::OldFile
+        << QStringList{"reset before the answer header"} << true << QByteArray();
+    QTest::newRow("reset in the body")
+        << Target::Server << Step::resetAfter(noLength + "partial") << 0 << Before::OldFile
+        << QStringList{"reset during the body (received 7 bytes)", "{endpoint}"} << false
+        << QByteArray("partial");
+    QTest::newRow("reset in the body, length announced")
+        << Target::Server << Step::resetAfter(headerAnnouncing(100) + "partial") << 0
+        << Before::NoFile << QStringList{"reset during the body (received 7 of 100 bytes)"} << false
+        << QByteArray("partial");
+    QTest::newRow("closed in the body, length announced")
+        << Target::Server << Step::respond(headerAnnouncing(100) + "partial") << 0
+        << Before::OldFile << QStringList{"cut short", "7 of 100 bytes", "{endpoint}"} << false
+        << QByteArray("partial");
+    QTest::newRow("closed without an answer")
+        << Target::Server << Step::respond({}) << 0 << Before::OldFile
+        << QStringList{"closed without an answer", "{endpoint}"} << true << QByteArray();
+    QTest::newRow("closed in the header")
+        << Target::Server << Step::respond(cutHeader) << 0 << Before::NoFile
+        << QStringList{"closed before the answer header was complete"} << true << QByteArray();
+    QTest::newRow("stalled before the header")
+        << Target::Server << Step::stall() << 200 << Before::OldFile
+        << QStringList{"timed out after 200 ms", "waiting for the answer header", "{endpoint}"}
+        << true << QByteArray();
+    QTest::newRow("stalled in the body")
+        << Target::Server << Step::stall(noLength + "partial") << 1000 << Before::NoFile
+        << QStringList{"timed out after 1000 ms", "receiving the body (7 bytes so far)"} << false
+        << QByteArray("partial");
+    QTest::newRow("garbage first line")
+        << Target::Server << Step::respond("SSH-2.0-OpenSSH_9.2\r\n") << 0 << Before::OldFile
+        << QStringList{"not an HTTP answer", "SSH-2.0", "{endpoint}"} << true << QByteArray();
+    QTest::newRow("oversized header")
+        << Target::Server << Step::respond(hugeHeader) << 0 << Before::NoFile
+        << QStringList{"header larger than 65536 bytes"} << true << QByteArray();
+    QTest::newRow("body file cannot be created")
+        << Target::Server << Step::respond(TestHttpServer::httpAnswer(200, "fresh\n")) << 0
+        << Before::DirectoryInTheWay << QStringList{"cannot create body file", "{file}"} << true
+        << QByteArray();
+}
+
+void HttpFailureTest::reportsFailure() {
+    QFETCH(Target, target);
+    QFETCH(Step, step);
+    QFETCH(int, timeoutMs);
+    QFETCH(Before, before);
+    QFETCH(QStringList, mentions);
+    QFETCH(bool, untouched);
+    QFETCH(QByteArray, arrived);
+
+    if (before == Before::OldFile)
+        writeFile(bodyPath(), kOld);
+    if (before == Before::DirectoryInTheWay)
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("status.txt")));
+    m_server->enqueue(step);
+    if (timeoutMs > 0)
+        m_client->setTimeout(std::chrono::milliseconds(timeoutMs));
+
+    quint16 port = m_server->port();
+    QString address = m_server->address();
+    if (target == Target::ClosedPort) {
+        port = closedPort();
+        QVERIFY(port != 0);
+        address = QStringLiteral("127.0.0.1:%1/status.txt").arg(port);
+    } else if (target == Target::UnknownHost) {
+        address = QStringLiteral("status.invalid:%1/status.txt").arg(port);
+    } else if (target == Target::BadAddress) {
+        address = QStringLiteral("127.0.0.1:0/status.txt");
+    }
+
+    QSignalSpy spy(m_client.get(), &HttpClient::finished);
+    QVERIFY(m_client->get(address, bodyPath()));
+    // Even a failure known at once arrives through the event loop.
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(m_client->isBusy());
+
+    Finished finished;
+    waitForFinished(spy, &finished);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!finished.ok);
+    for (QString mention : std::as_const(mentions)) {
+        mention.replace(QLatin1String("{endpoint}"), QStringLiteral("127.0.0.1:%1").arg(port));
+        mention.replace(QLatin1String("{file}"), bodyPath());
+        QVERIFY2(finished.error.contains(mention),
+                 qPrintable(QStringLiteral("\"%1\" lacks \"%2\"").arg(finished.error, mention)));
+    }
+
+    QCOMPARE(m_server->connectionCount(), target == Target::Server ? 1 : 0);
+    QVERIFY(!isOpenHere(bodyPath()));
+    if (!untouched) {
+        QCOMPARE(contentOf(bodyPath()), arrived);
+    } else if (before == Before::OldFile) {
+        QCOMPARE(contentOf(bodyPath()), kOld);
+    } else if (before == Before::DirectoryInTheWay) {
+        QVERIFY(QFileInfo(bodyPath()).isDir());
+    } else {
+        QVERIFY(!QFileInfo::exists(bodyPath()));
+    }
+}
+
+// The time-out bounds the whole request, not the silence between bytes: a server that keeps
+// sending slowly is cut off too.
+void HttpFailureTest::timeoutCoversTheWholeRequest() {
+    const QByteArray body(5000, 'b');
+    m_server->enqueue(Step::trickle(TestHttpServer::httpAnswer(200, body)));
+    m_client->setTimeout(200ms);
+    QSignalSpy spy(m_client.get(), &HttpClient::finished);
+    QVERIFY(m_client->get(m_server->address(), bodyPath()));
+    Finished finished;
+    waitForFinished(spy, &finished);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!finished.ok);
+    QVERIFY2(finished.error.contains(QLatin1String("timed out after 200 ms")),
+             qPrintable(finished.error));
+    QVERIFY(contentOf(bodyPath()).size() < body.size());
+    QVERIFY(body.startsWith(contentOf(bodyPath())));
+}
+
+// A full disk is simulated with a file size limit for this process.
+void HttpFailureTest::reportsFailedWrite() {
+#ifdef Q_OS_LINUX
+    constexpr rlim_t kLimit = 64 * 1024;
+    rlimit saved{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = kLimit;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &lowered) == 0);
+    struct Restore {
+        rlimit limit;
+        void (*handler)(int);
+        ~Restore() {
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, handler);
+        }
+    } restore{saved, previousHandler};
+
+    m_server->enqueue(Step::respond(TestHttpServer::httpAnswer(200, patternBytes(1024 * 1024))));
+    QSignalSpy spy(m_client.get(), &HttpClient::finished);
+    QVERIFY(m_client->get(m_server->address(), bodyPath()));
+    Finished finished;
+    waitForFinished(spy, &finished);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!finished.ok);
+    QVERIFY2(
+        finished.error.contains(QStringLiteral("cannot write body file \"%1\"").arg(bodyPath())),
+        qPrintable(finished.error));
+    QCOMPARE(QFileInfo(bodyPath()).size(), qint64(kLimit));
+    QVERIFY(!isOpenHere(bodyPath()));
+#else
+    QSKIP("needs Linux to limit the file size");
+#endif
+}
+
+QTEST_GUILESS_MAIN(HttpFailureTest)
+#include "tst_net_http_failures.moc"
