@@ -16,6 +16,28 @@ std::string Reason() {
     return errno != 0 ? std::strerror(errno) : "unknown error";
 }
 
+// A process killed inside a write() can leave part of it on disk. Small writes
+// that each end at a line end keep that to the rare kill that lands inside one
+// of them, instead of anywhere in a batch of megabytes.
+constexpr std::size_t WriteChunkBytes = 4096;
+
+bool WriteWholeLines(std::FILE* f, const std::string& batch) {
+    std::size_t from = 0;
+    while (from < batch.size()) {
+        std::size_t to = batch.size();
+        if (to - from > WriteChunkBytes) {
+            // Every line of a batch ends in CR LF, so a line feed is always ahead.
+            const std::size_t lastBreak = batch.rfind('\n', from + WriteChunkBytes - 1);
+            to = lastBreak != std::string::npos && lastBreak >= from ? lastBreak + 1
+                                                                     : batch.find('\n', from) + 1;
+        }
+        if (std::fwrite(batch.data() + from, 1, to - from, f) != to - from)
+            return false;
+        from = to;
+    }
+    return true;
+}
+
 } // namespace
 
 bool HistoryLog::Fail(const std::string& what) {
@@ -46,8 +68,7 @@ bool HistoryLog::Append(const StringList& lines) {
     std::FILE* f = OpenFile(path_, "a+b");
     if (!f)
         return Fail("Cannot open file " + path_ + " for appending: " + Reason());
-    // Unbuffered, so the whole batch goes to the system in one write and a
-    // crash cannot leave a buffer's worth of half a line behind.
+    // Unbuffered, so each chunk of whole lines reaches the system as one write.
     std::setvbuf(f, nullptr, _IONBF, 0);
 
     long oldSize = -1;
@@ -74,8 +95,7 @@ bool HistoryLog::Append(const StringList& lines) {
     }
 
     errno = 0;
-    const bool written =
-        std::fwrite(batch.data(), 1, batch.size(), f) == batch.size() && std::fflush(f) == 0;
+    const bool written = WriteWholeLines(f, batch) && std::fflush(f) == 0;
     const std::string reason = Reason();
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {

@@ -36,6 +36,22 @@ TEST_F(HistoryLogTest, EveryLineEndsWithCrLfAcrossPolls) {
     EXPECT_EQ(dir.Read("log.txt"), "one\r\ntwo\r\nthree\r\n");
 }
 
+TEST_F(HistoryLogTest, ALargeBatchWithLongLinesArrivesWholeAndInOrder) {
+    StringList lines;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        // Some lines are longer than one write, some exactly fill it with their break.
+        const std::size_t length = i == 7    ? 10000
+                                   : i == 11 ? 4094
+                                             : static_cast<std::size_t>(i % 90);
+        const std::string line(length, static_cast<char>('a' + i % 26));
+        lines.Add(line);
+        expected += line + "\r\n";
+    }
+    ASSERT_TRUE(log.Append(lines));
+    EXPECT_EQ(dir.Read("log.txt"), expected);
+}
+
 TEST_F(HistoryLogTest, EnsureExistsCreatesAMissingFileAndKeepsAnExistingOne) {
     ASSERT_TRUE(log.EnsureExists());
     EXPECT_TRUE(std::filesystem::exists(dir.File("log.txt")));

@@ -10,6 +10,7 @@
 using kevrola::Monitor;
 using kevrola::NameTable;
 using kevrola::test::MonitorRig;
+using kevrola::test::PollingRig;
 using kevrola::test::Roster;
 using kevrola::test::Step;
 using kevrola::test::TestHttpServer;
@@ -96,13 +97,9 @@ void FaultTest::misbehavingServerThenHealthyAgain() {
 }
 
 void FaultTest::statusFileThatCannotBeCreated() {
-    MonitorRig rig(40, 20);
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
-    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
-    QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
-    QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
-    rig.monitor->Start();
-    QVERIFY(initial.wait(5000));
+    PollingRig rig(40, 20);
+    QVERIFY(rig.Run(Roster({}, {"Ann"})));
+    auto& failed = rig.failed;
 
     QVERIFY(QFile::remove(rig.File("server.dat")));
     QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("server.dat")));
@@ -110,19 +107,15 @@ void FaultTest::statusFileThatCannotBeCreated() {
     QVERIFY2(failed.first().first().toString().contains(QLatin1String("server.dat")),
              qPrintable(failed.first().first().toString()));
     QVERIFY(QDir(rig.dir.path()).rmdir(QStringLiteral("server.dat")));
-    const qsizetype before = periodic.size();
-    QTRY_VERIFY_WITH_TIMEOUT(periodic.size() > before, 5000);
+    const qsizetype before = rig.periodic.size();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.periodic.size() > before, 5000);
     QCOMPARE(rig.monitor->State().Users, NameTable{"Ann"});
 }
 
 void FaultTest::dataFolderRemovedWhileRunning() {
-    MonitorRig rig(40, 20);
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
-    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
-    QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
-    QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
-    rig.monitor->Start();
-    QVERIFY(initial.wait(5000));
+    PollingRig rig(40, 20);
+    QVERIFY(rig.Run(Roster({}, {"Ann"})));
+    auto& failed = rig.failed;
 
     QVERIFY(QDir(rig.dir.path()).removeRecursively());
     QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 3, 5000);

@@ -50,4 +50,20 @@ struct MonitorRig {
     std::unique_ptr<Monitor> monitor;
 };
 
+// A rig that counts failed and periodic polls; Run() serves `roster`, starts
+// the monitor and waits for its initial poll.
+struct PollingRig : MonitorRig {
+    PollingRig(int periodicMs, int initialMs) : MonitorRig(periodicMs, initialMs) {}
+
+    bool Run(const QByteArray& roster) {
+        server.setStatusBody(roster);
+        QSignalSpy initial(monitor.get(), &Monitor::initialPollCompleted);
+        monitor->Start();
+        return initial.wait(5000);
+    }
+
+    QSignalSpy failed{monitor.get(), &Monitor::pollFailed};
+    QSignalSpy periodic{monitor.get(), &Monitor::periodicPollCompleted};
+};
+
 } // namespace kevrola::test

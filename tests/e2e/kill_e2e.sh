@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Kills the monitor with SIGKILL at moments spread over its polls, while it
+# writes large batches of history, starts it again each time, and checks that
+# log.txt never holds anything but whole history lines.
+set -uo pipefail
+KEVROLA=$1
+SERVER=$2
+KILLS=${3:-12}
+WORK=$(mktemp -d)
+SERVER_PID=
+MON_PID=
+trap 'kill -9 $MON_PID 2>/dev/null; kill $SERVER_PID 2>/dev/null; rm -rf "$WORK"' EXIT
+
+roster() { # prefix: 50,000 users whose names start with it
+    printf 'demo\r\n[GAMES]\r\n1,2,Arena\r\n[USERS]\r\n'
+    seq 1 50000 | awk -v p="$1" '{ printf "%d,100,%s%d\r\n", $1, p, $1 }'
+}
+roster a > "$WORK/a.dat"
+roster b > "$WORK/b.dat"
+cp "$WORK/a.dat" "$WORK/status.dat"
+
+"$SERVER" --port 0 --file "$WORK/status.dat" > "$WORK/server.out" &
+SERVER_PID=$!
+for _ in $(seq 100); do grep -q listening "$WORK/server.out" && break; sleep 0.1; done
+PORT=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/server.out")
+[ -n "$PORT" ] || { echo "FAILED: demo server did not start"; exit 1; }
+
+mkdir "$WORK/data"
+for i in $(seq "$KILLS"); do
+    # Every poll swaps all 50,000 users: 100,000 lines a poll.
+    if [ $((i % 2)) = 0 ]; then cp "$WORK/a.dat" "$WORK/status.dat"; else cp "$WORK/b.dat" "$WORK/status.dat"; fi
+    "$KEVROLA" --console --server "127.0.0.1:$PORT" --interval 1 --data-dir "$WORK/data" \
+        > /dev/null 2>&1 &
+    MON_PID=$!
+    if [ $((i % 2)) = 0 ]; then
+        # Right when log.txt starts to grow: in the middle of writing a batch.
+        before=$(stat -c %s "$WORK/data/log.txt" 2>/dev/null || echo 0)
+        for _ in $(seq 3000); do
+            now=$(stat -c %s "$WORK/data/log.txt" 2>/dev/null || echo 0)
+            [ "$now" != "$before" ] && [ "$now" != 0 ] && break
+            sleep 0.002
+        done
+    else
+        sleep "$(awk -v i="$i" -v n="$KILLS" 'BEGIN { printf "%.2f", 1.0 + 4.0 * i / n }')"
+    fi
+    kill -9 "$MON_PID" 2>/dev/null
+    wait "$MON_PID" 2>/dev/null
+done
+MON_PID=
+
+lines=$(wc -l < "$WORK/data/log.txt")
+# A whole line: stamp, event text, a name of the served rosters, CR LF.
+bad=$(grep -cvaE '^[^[]+\[[^]]+\] (New|Delete) (user:[ab][0-9]+|game:Arena)'$'\r''$' "$WORK/data/log.txt")
+last=$(tail -c 2 "$WORK/data/log.txt" | od -An -tx1 | tr -d ' ')
+echo "log.txt: $lines lines after $KILLS kills"
+failures=0
+if [ "$lines" -lt 100000 ]; then echo "FAILED: too few lines were logged to prove anything"; failures=1; fi
+if [ "$bad" != 0 ]; then
+    echo "FAILED: $bad lines are not whole history lines:"
+    grep -naveE '^[^[]+\[[^]]+\] (New|Delete) (user:[ab][0-9]+|game:Arena)'$'\r''$' "$WORK/data/log.txt" | head -5
+    failures=1
+fi
+if [ "$last" != 0d0a ]; then echo "FAILED: log.txt does not end with CR LF"; failures=1; fi
+echo "$((3 - failures)) passed, $failures failed"
+[ "$failures" = 0 ]
