@@ -26,6 +26,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <vector>
 
@@ -431,8 +432,8 @@ long long VmHwmKb() {
 }
 
 // The high-water mark only ever rises within a process, so each case gets a
-// process of its own. The no-change case is brought to its steady state
-// without logging anything, so the setup cannot leave a mark above the poll's.
+// process of its own. The no-change case commits the file's tables without
+// logging them, so the setup cannot leave a mark above the poll's.
 int PeakMemoryMain(long long users, bool firstPoll) {
     TempFolder root;
     const StatusFile file = WriteStatusFile(root.Sub("status"), users);
@@ -445,7 +446,6 @@ int PeakMemoryMain(long long users, bool firstPoll) {
     if (!firstPoll) {
         kevrola::LoadStatus(roster);
         kevrola::CommitRosters(roster);
-        kevrola::LogChanges(roster, clock, log);
     }
     const long long setupKb = VmHwmKb();
     const bool logged = Poll(roster, clock, log);
@@ -523,6 +523,28 @@ Sample Divide(const Sample& a, const Sample& b) {
     return Sample{a.wall / b.wall, a.cpu / b.cpu, 0};
 }
 
+// What touching fresh memory costs on this machine: a poll pays it for every
+// page it cannot reuse, and some virtual machines charge a hundred times what
+// bare metal does. Mapped directly, as the allocator would hand back a block
+// an earlier benchmark already touched.
+void PrintFaultCost() {
+    constexpr std::size_t Bytes = std::size_t(64) << 20;
+    void* block = nullptr;
+    const Sample s = Measure([&] {
+        block = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            return;
+        for (std::size_t i = 0; i < Bytes; i += 4096)
+            static_cast<volatile char*>(block)[i] = 1;
+    });
+    if (block == MAP_FAILED)
+        return;
+    munmap(block, Bytes);
+    if (s.faults > 0)
+        std::printf("  fresh memory: %.2f us per page fault (%.0f faults for 64 MiB in %.1f ms)\n",
+                    s.wall * 1e6 / s.faults, s.faults, s.wall * 1e3);
+}
+
 void PrintTimes() {
     const Timing* still = Find("NoChange", TargetUsers);
     if (!still) {
@@ -553,6 +575,7 @@ void PrintTimes() {
     if (first)
         PrintRatio("FirstPoll / NoChange", Divide(first->Mean(), still->Mean()),
                    Divide(first->best, still->best), 3);
+    PrintFaultCost();
 }
 
 void PrintPeaks() {

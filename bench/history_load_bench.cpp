@@ -5,8 +5,10 @@
 //
 // Without arguments it runs itself once per case, so each peak is its own:
 //   kevrola_history_bench                       the table
-//   kevrola_history_bench --lines N [--shown]   one case, one result line
-// --shown opens the window on the History tab at once, so painting is paid too.
+//   kevrola_history_bench --lines N [--open-at MS]   one case, one result line
+// --open-at opens the window on its Users tab that long after start, while the
+// log is still loading, and turns to the History tab half a second later, so
+// showing and painting the growing tab are paid for too.
 
 #include "Unit1.h"
 #include "Unit2.h"
@@ -74,7 +76,7 @@ long PeakKiB() {
     return -1;
 }
 
-int RunCase(long long lines, bool shown) {
+int RunCase(long long lines, int openAt) {
     QTemporaryDir dir;
     const QString logPath = QDir(dir.path()).filePath(QStringLiteral("log.txt"));
     WriteLog(logPath, lines);
@@ -124,12 +126,12 @@ int RunCase(long long lines, bool shown) {
         if (loadedAt >= 0)
             QCoreApplication::quit();
     });
+    if (openAt >= 0) {
+        QTimer::singleShot(openAt, [&form1] { form1.OpenClick(); });
+        QTimer::singleShot(openAt + 500, [] { Form2->PageControl1->setCurrentIndex(2); });
+    }
     QObject::connect(form1.Monitor1, &kevrola::Monitor::startupFinished, [&] {
         // Runs after the form's own handler, so the window exists.
-        if (shown) {
-            Form2->PageControl1->setCurrentIndex(2);
-            Form2->show();
-        }
         QObject::connect(Form2->PendingLines, &kevrola::HistoryFeed::logLoaded, [&] {
             loadedAt = sinceStart.elapsed();
             loadedCpu = CpuMs() - startCpu;
@@ -148,7 +150,7 @@ int RunCase(long long lines, bool shown) {
         qFatal("the History tab holds %d lines of %lld", blocks - 1, lines);
     std::printf("%9lld lines %5.1f MB %-6s | tray %5lld ms | loaded %5lld ms (cpu %5lld ms) | "
                 "longest stall %5.1f ms (at %5lld ms) | peak %6.1f MB\n",
-                lines, megabytes, shown ? "shown" : "hidden", trayAt, loadedAt, loadedCpu,
+                lines, megabytes, openAt >= 0 ? "opened" : "hidden", trayAt, loadedAt, loadedCpu,
                 std::max<double>(0.0, double(longestGap) / 1e6 - 5.0), longestGapAt,
                 PeakKiB() / 1024.0);
     std::fflush(stdout);
@@ -167,23 +169,26 @@ int main(int argc, char** argv) {
     const QCommandLineOption linesOption(QStringLiteral("lines"),
                                          QStringLiteral("Lines in the log (one case)."),
                                          QStringLiteral("N"));
-    const QCommandLineOption shownOption(QStringLiteral("shown"),
-                                         QStringLiteral("Open the History tab at once."));
+    const QCommandLineOption openOption(
+        QStringLiteral("open-at"),
+        QStringLiteral("Open the window MS after start, the History tab 500 ms later."),
+        QStringLiteral("MS"));
     parser.addOption(linesOption);
-    parser.addOption(shownOption);
+    parser.addOption(openOption);
     parser.addHelpOption();
     parser.process(app);
 
     if (parser.isSet(linesOption))
-        return RunCase(parser.value(linesOption).toLongLong(), parser.isSet(shownOption));
+        return RunCase(parser.value(linesOption).toLongLong(),
+                       parser.isSet(openOption) ? parser.value(openOption).toInt() : -1);
 
     // "stall" is the longest gap between two ticks of a 5 ms timer, less 5 ms.
     int status = 0;
     for (const char* lines : {"100000", "1000000"}) {
-        for (bool shown : {false, true}) {
+        for (bool open : {false, true}) {
             QStringList args{QStringLiteral("--lines"), QString::fromLatin1(lines)};
-            if (shown)
-                args << QStringLiteral("--shown");
+            if (open)
+                args << QStringLiteral("--open-at") << QStringLiteral("1500");
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedChannels);
             child.start(QCoreApplication::applicationFilePath(), args);

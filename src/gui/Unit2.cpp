@@ -3,10 +3,13 @@
 #include "Pictures.h"
 #include "Unit1.h"
 
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTextDocument>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace kevrola {
@@ -15,7 +18,30 @@ TForm2* Form2 = nullptr;
 
 namespace {
 
-QPlainTextEdit* MakeMemo(QWidget* page, const char* name) {
+// The tab widget lays out its pages only once it is shown; this tells the
+// size of their area beforehand.
+class PageControl : public QTabWidget {
+public:
+    using QTabWidget::QTabWidget;
+    QSize PageSize() {
+        ensurePolished();
+        QStyleOptionTabWidgetFrame option;
+        initStyleOption(&option);
+        return style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this).size();
+    }
+};
+
+// Delivers the resize event a hidden widget would otherwise get when it is
+// first shown.
+void SettleSize(QWidget* widget) {
+    if (!widget->testAttribute(Qt::WA_PendingResizeEvent))
+        return;
+    QResizeEvent event(widget->size(), QSize());
+    QCoreApplication::sendEvent(widget, &event);
+    widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+}
+
+QPlainTextEdit* MakeMemo(QWidget* page, const QSize& size, const char* name) {
     auto* memo = new QPlainTextEdit(page);
     memo->setObjectName(QLatin1String(name));
     memo->setReadOnly(true);
@@ -26,9 +52,16 @@ QPlainTextEdit* MakeMemo(QWidget* page, const char* name) {
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Nobody edits it; an undo record of a million lines would only cost memory.
     memo->document()->setUndoRedoEnabled(false);
-    auto* layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(memo);
+    // A text pane lays out all its lines again whenever its width changes, and
+    // it would learn its width only when its tab is first shown: with a million
+    // lines of history that froze the program for seconds and kept a layout
+    // per line. So each pane gets its final size now, while it is empty, and
+    // keeps it: the window has a fixed size, the pane no layout that could
+    // resize it, and its scroll bar is always there.
+    memo->ensurePolished();
+    memo->setGeometry(QRect(QPoint(0, 0), size));
+    SettleSize(memo);
+    SettleSize(memo->viewport());
     return memo;
 }
 
@@ -62,7 +95,8 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     Timer1->setInterval(10);
     connect(Timer1, &QTimer::timeout, this, &TForm2::Timer1Timer);
 
-    PageControl1 = new QTabWidget(this);
+    auto* pages = new PageControl(this);
+    PageControl1 = pages;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(0, 40, 257, 257);
     TabSheet1 = new QWidget;
@@ -71,9 +105,10 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     PageControl1->addTab(TabSheet1, QStringLiteral("Users"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Games"));
     PageControl1->addTab(TabSheet3, QStringLiteral("History"));
-    Memo2 = MakeMemo(TabSheet1, "Memo2");
-    Memo3 = MakeMemo(TabSheet2, "Memo3");
-    Memo1 = MakeMemo(TabSheet3, "Memo1");
+    const QSize pageSize = pages->PageSize();
+    Memo2 = MakeMemo(TabSheet1, pageSize, "Memo2");
+    Memo3 = MakeMemo(TabSheet2, pageSize, "Memo3");
+    Memo1 = MakeMemo(TabSheet3, pageSize, "Memo1");
     PageControl1->setCurrentIndex(0);
 
     // The designed empty first line is the document's empty first block; every

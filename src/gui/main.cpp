@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -19,30 +19,22 @@ int Fail(const QString& message, int code) {
     return code;
 }
 
-bool WantsConsole(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--console") == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     kevrola::IgnoreFileSizeSignal();
-    // The console mode must run without a display, so the kind of application
-    // object is chosen before Qt looks at one.
-    const bool console = WantsConsole(argc, argv);
-    std::unique_ptr<QCoreApplication> app = console ? std::make_unique<QCoreApplication>(argc, argv)
-                                                    : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kevrola"));
     QCoreApplication::setOrganizationName(QStringLiteral("kevrola"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KEVROLA_VERSION));
 
+    // The options are read before any application object exists: --help, a
+    // bad option and the console mode must all work without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     kevrola::Options options;
     QString error;
-    if (!kevrola::ParseOptions(QCoreApplication::arguments(),
-                               QStringLiteral(KEVROLA_DEFAULT_SERVER), &options, &error))
+    if (!kevrola::ParseOptions(arguments, QStringLiteral(KEVROLA_DEFAULT_SERVER), &options, &error))
         return Fail(error, 2);
     if (options.help) {
         std::fputs(options.helpText.toLocal8Bit().constData(), stdout);
@@ -52,6 +44,10 @@ int main(int argc, char** argv) {
         std::printf("kevrola %s\n", KEVROLA_VERSION);
         return 0;
     }
+
+    std::unique_ptr<QCoreApplication> app = options.console
+                                                ? std::make_unique<QCoreApplication>(argc, argv)
+                                                : std::make_unique<QApplication>(argc, argv);
     options.config.appDir =
         kevrola::ResolveAppDir(options.dataDir, QCoreApplication::applicationDirPath(), &error);
     if (options.config.appDir.isEmpty())

@@ -3,6 +3,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace kevrola {
@@ -57,7 +58,10 @@ bool ParseOptions(const QStringList& arguments, const QString& defaultServer, Op
     }
     options->help = parser.isSet(help);
     options->version = parser.isSet(version);
-    options->helpText = parser.helpText();
+    // Without an application object yet, Qt cannot name the program itself.
+    options->helpText = parser.helpText().replace(
+        QLatin1String("<executable_name>"),
+        arguments.isEmpty() ? QStringLiteral("kevrola") : QFileInfo(arguments.first()).fileName());
     if (!parser.positionalArguments().isEmpty()) {
         *error = Tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst());
         return false;

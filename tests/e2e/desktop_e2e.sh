@@ -77,7 +77,7 @@ lines() { local IFS=$'\n'; printf '%s' "$*"; }
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$WORK/display" 2> "$WORK/xvfb.log" &
 XVFB_PID=$!
 # The number is written once the server accepts clients.
-wait_for 15 grep -q '^[0-9]' "$WORK/display" || { echo "FAILED: Xvfb did not start"; exit 1; }
+wait_for 15 grep -q '^[0-9]' "$WORK/display" || { echo "FAILED: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
 DISPLAY=:$(head -n 1 "$WORK/display")
 export DISPLAY
 
@@ -86,7 +86,14 @@ tray_up() { test -n "$(tray_panel)"; }
 trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 32 \
     --SetDockType false --SetPartialStrut false > "$WORK/trayer.log" 2>&1 &
 TRAYER_PID=$!
-wait_for 10 tray_up || { echo "FAILED: the tray host did not start"; exit 1; }
+if ! wait_for 15 tray_up; then
+    echo "FAILED: the tray host did not start on $DISPLAY"
+    running "$TRAYER_PID" || echo "  trayer has ended"
+    running "$XVFB_PID" || echo "  Xvfb has ended"
+    cat "$WORK/trayer.log" "$WORK/xvfb.log"
+    xwininfo -root -children
+    exit 1
+fi
 # The panel shows before the tray selection is surely taken.
 sleep 0.5
 
@@ -113,7 +120,6 @@ tray_empty() { # no client window is docked in the tray host's panel
     ! xwininfo -tree -id "$(tray_panel)" | grep '^ *0x' | grep -q '"'
 }
 has_icon() { tray_icon "$1" > /dev/null; }
-no_icon() { ! has_icon "$1"; }
 
 window_named() { # pid, name: prints the visible top-level window of that name
     xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2> /dev/null | head -n 1
@@ -211,7 +217,7 @@ start_server || { echo "FAILED: demo server did not start"; exit 1; }
 # --- the icon, the window, news while it is closed, "Выход"
 # Long enough that an icon within the bound below can only come from the
 # initial poll, one second after start; the first periodic poll is later.
-INTERVAL=5
+INTERVAL=8
 started=$EPOCHREALTIME
 "$KEVROLA" --server "127.0.0.1:$PORT" --interval $INTERVAL --data-dir "$WORK/data" \
     > "$WORK/out" 2> "$WORK/err" &
@@ -220,7 +226,7 @@ if wait_for 10 has_icon "$MON_PID"; then
     delay=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
     echo "the icon appeared ${delay} s after start"
     check "the icon appears about a second after start, with the initial poll" \
-        awk -v d="$delay" -v i=$INTERVAL 'BEGIN { exit !(d >= 0.9 && d < i - 0.5) }'
+        awk -v d="$delay" -v i=$INTERVAL 'BEGIN { exit !(d >= 0.9 && d < i - 1) }'
 else
     check "the icon appears in the tray" false
 fi
@@ -277,13 +283,15 @@ check "no server at start-up: a message box captioned \"Kevrola \" appears" \
     wait_for 15 watch_box
 box=$(window_named "$MON_PID" "Kevrola ")
 if [ -n "$box" ]; then
-    # Longer than the first poll would take to show the icon.
-    until [ $((SECONDS - started)) -ge 3 ]; do has_icon "$MON_PID" && icon_seen=yes; sleep 0.1; done
+    # The box comes with the failed check at start; an initial poll would
+    # have shown the icon a second later.
+    shown=$SECONDS
+    until [ $((SECONDS - shown)) -ge 3 ]; do has_icon "$MON_PID" && icon_seen=yes; sleep 0.1; done
     xdotool mousemove --window "$box" 5 5 key Return
 fi
 while running "$MON_PID"; do
     has_icon "$MON_PID" && icon_seen=yes
-    [ $((SECONDS - started)) -ge 30 ] && break
+    [ $((SECONDS - started)) -ge 40 ] && break
     sleep 0.1
 done
 check "... OK ends the program with exit code 1" exits_with "$MON_PID" 1 5

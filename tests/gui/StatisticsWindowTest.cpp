@@ -22,6 +22,7 @@ private slots:
     void historyHoldsTheLogThenEachPollOnce();
     void pollsDuringTheLoadComeAfterTheLog();
     void closeBoxHides();
+    void panesKeepTheWidthTheyHadBeforeShowing();
 };
 
 void StatisticsWindowTest::designValues() {
@@ -216,6 +217,26 @@ void StatisticsWindowTest::closeBoxHides() {
     QVERIFY(rig.Poll());
     QCOMPARE(Form2->Label1->text(), QStringLiteral("Users:1 Games:0"));
     QTRY_COMPARE(Form2->Memo2->toPlainText(), QStringLiteral("Bob"));
+}
+
+void StatisticsWindowTest::panesKeepTheWidthTheyHadBeforeShowing() {
+    // A pane whose width changes lays out every line it holds again, which
+    // with a long history froze the window the first time a tab was shown.
+    DesktopRig rig;
+    rig.server.setStatusBody(Roster({"Arena"}, {"Ann"}));
+    QVERIFY(rig.StartAndPoll());
+    const QList<QPlainTextEdit*> memos{Form2->Memo2, Form2->Memo3, Form2->Memo1};
+    QList<int> widths;
+    for (QPlainTextEdit* memo : memos)
+        widths << memo->viewport()->width();
+    rig.form->OpenClick();
+    for (int i = 0; i < memos.size(); ++i) {
+        Form2->PageControl1->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        QCOMPARE(memos[i]->viewport()->width(), widths[i]);
+        // And the pane still fills its page.
+        QCOMPARE(memos[i]->geometry(), Form2->PageControl1->widget(i)->rect());
+    }
 }
 
 QTEST_MAIN(StatisticsWindowTest)
