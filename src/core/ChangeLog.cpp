@@ -1,6 +1,8 @@
 #include "ChangeLog.h"
 
+#include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace kevrola {
@@ -18,19 +20,58 @@ void Pass(const NameTable& from, const NameTable& against, const char* eventText
     if (from == against)
         return;
 
+    const std::string_view text(eventText);
     auto emit = [&](const Name& name) {
-        state.StatusList.Add(HistoryLine(clock.Now(), eventText, name));
+        const Timestamp& stamp = clock.Now();
+        state.StatusList.AddJoined({stamp.date, "[", stamp.time, text, name});
         state.Changed = 1;
     };
     if (against.empty()) {
+        // Every entry gets a line: size the list once instead of doubling it.
+        // The stamp's length is guessed so the clock is read once per line.
+        constexpr std::size_t StampGuess = 24;
+        std::size_t bytes = 0;
+        for (const Name& name : from)
+            bytes += name.size() + text.size() + StampGuess;
+        state.StatusList.ReserveMore(from.size(), bytes);
         for (const Name& name : from)
             emit(name);
         return;
     }
+    // Polls a minute apart differ in a few names. Only the entries outside the
+    // common head and tail can be missing from `against`; a set of those few,
+    // looked up once per entry of `against`, is far cheaper than a set of a
+    // whole table.
+    const std::size_t common = std::min(from.size(), against.size());
+    std::size_t head = 0;
+    while (head < common && from[head] == against[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail < common - head &&
+           from[from.size() - 1 - tail] == against[against.size() - 1 - tail])
+        ++tail;
+    const std::size_t first = head;
+    const std::size_t last = from.size() - tail;
+    if (first == last)
+        return;
+    if (last - first < against.size()) {
+        std::unordered_map<std::string_view, bool> candidates(last - first);
+        for (std::size_t i = first; i < last; ++i)
+            candidates.emplace(from[i], false);
+        for (const Name& name : against) {
+            auto it = candidates.find(name);
+            if (it != candidates.end())
+                it->second = true;
+        }
+        for (std::size_t i = first; i < last; ++i)
+            if (!candidates.find(from[i])->second)
+                emit(from[i]);
+        return;
+    }
     std::unordered_set<std::string_view> known(against.begin(), against.end(), against.size());
-    for (const Name& name : from)
-        if (known.find(name) == known.end())
-            emit(name);
+    for (std::size_t i = first; i < last; ++i)
+        if (known.find(from[i]) == known.end())
+            emit(from[i]);
 }
 
 } // namespace

@@ -57,8 +57,7 @@ bool HistoryLog::EnsureExists() {
 }
 
 bool HistoryLog::Append(const StringList& lines) {
-    for (std::size_t i = 0; i < lines.Count(); ++i)
-        pending_.Add(lines[i]);
+    pending_.Append(lines);
     if (pending_.Empty()) {
         lastWritten_.Clear();
         return true;

@@ -3,6 +3,8 @@
 #include "Errors.h"
 #include "TextFile.h"
 
+#include <utility>
+
 namespace kevrola {
 
 namespace {
@@ -22,9 +24,10 @@ int ParseSection(const StringList& list, long long index, std::string_view heade
     table.clear();
     table.reserve(last > first ? last - first : 0);
     for (std::size_t i = first; i < last; ++i) {
-        table.emplace_back();
-        if (!ExtractName(list[i], table.back()))
-            table.pop_back();
+        const std::string_view line = list[i];
+        const auto comma = line.rfind(',');
+        if (comma != std::string_view::npos)
+            table.emplace_back(line.substr(comma + 1));
     }
     count = static_cast<int>(table.size());
     return static_cast<int>(headerIndex);
@@ -50,7 +53,12 @@ void ParseGames(const StringList& list, int index, RosterState& state) {
 }
 
 void LoadStatus(RosterState& state) {
-    state.StatusList.Clear();
+    // Release the previous poll's lines before the new ones are read, so the
+    // two never take memory at once.
+    {
+        // Moved from, not assigned: a string assigned an empty one keeps its buffer.
+        const StringList previous(std::move(state.StatusList));
+    }
     state.StatusList = StringList::FromText(ReadWholeFile(state.AppDir + StatusFileName));
     const int users = ParseUsers(state.StatusList, state);
     ParseGames(state.StatusList, users - 1, state);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ public:
     }
 
     void Add(std::string_view line);
+    // One line made of the parts, built in place.
+    void AddJoined(std::initializer_list<std::string_view> parts);
+    // All of other's lines, in one copy.
+    void Append(const StringList& other);
+    // Room for that many more lines and bytes.
+    void ReserveMore(std::size_t lines, std::size_t bytes);
     void Clear();
     void Reserve(std::size_t lines, std::size_t bytes);
 
@@ -29,12 +36,16 @@ public:
     // the text, a last line without a break counts and a break at the very end
     // adds no empty line.
     static StringList FromText(std::string_view text);
+    // The same, keeping the text as the lines' buffer instead of copying it.
+    static StringList FromText(std::string&& text);
+    static StringList FromText(const char* text) { return FromText(std::string_view(text)); }
 
     std::vector<std::string> ToVector() const;
 
     bool operator==(const StringList& other) const;
 
 private:
+    void Split(const char* begin, const char* end);
     struct Span {
         std::size_t offset;
         std::size_t length;
