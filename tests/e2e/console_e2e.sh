@@ -9,29 +9,9 @@ WORK=$(mktemp -d)
 trap 'kill $SERVER_PID $MON_PID 2>/dev/null; rm -rf "$WORK"' EXIT
 SERVER_PID=
 MON_PID=
-failures=0
-passes=0
 
-check() { # description, command...
-    local what=$1
-    shift
-    if "$@"; then
-        passes=$((passes + 1))
-        echo "ok: $what"
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $what"
-    fi
-}
-
-wait_for() { # seconds, command...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.1
-    done
-}
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
 roster() { # games..., then -- users...
     printf 'Kevrola status\r\n[GAMES]\r\n'

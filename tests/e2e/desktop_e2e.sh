@@ -17,29 +17,9 @@ XVFB_PID=
 TRAYER_PID=
 SERVER_PID=
 MON_PID=
-failures=0
-passes=0
 
-check() { # description, command...
-    local what=$1
-    shift
-    if "$@"; then
-        passes=$((passes + 1))
-        echo "ok: $what"
-    else
-        failures=$((failures + 1))
-        echo "FAILED: $what"
-    fi
-}
-
-wait_for() { # seconds, command...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.1
-    done
-}
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
 running() { kill -0 "$1" 2> /dev/null; }
 stopped() { ! running "$1"; }
@@ -74,12 +54,30 @@ roster() { # games..., then -- users...
 lines() { local IFS=$'\n'; printf '%s' "$*"; }
 
 # --- the display and the tray host
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$WORK/display" 2> "$WORK/xvfb.log" &
-XVFB_PID=$!
-# The number is written once the server accepts clients.
-wait_for 15 grep -q '^[0-9]' "$WORK/display" || { echo "FAILED: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
-DISPLAY=:$(head -n 1 "$WORK/display")
-export DISPLAY
+xvfb_settled() { grep -q '^[0-9]' "$WORK/display" || stopped "$XVFB_PID"; }
+start_display() {
+    # A random number, not the lowest free one: just after another test's
+    # server has ended, clients could not open its number for a while even
+    # though a new server had taken it. A taken number fails at once.
+    local n _
+    for _ in 1 2 3 4 5; do
+        n=$((100 + RANDOM % 900))
+        : > "$WORK/display"
+        Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+            3> "$WORK/display" 2> "$WORK/xvfb.log" &
+        XVFB_PID=$!
+        # The number is written once the server accepts clients.
+        if wait_for 15 xvfb_settled && running "$XVFB_PID"; then
+            DISPLAY=:$n
+            export DISPLAY
+            return 0
+        fi
+        stop "$XVFB_PID"
+        XVFB_PID=
+    done
+    return 1
+}
+start_display || { echo "FAILED: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
 
 tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2> /dev/null | head -n 1; }
 tray_up() { test -n "$(tray_panel)"; }
@@ -116,8 +114,10 @@ tray_icon() { # pid: prints the program's icon window once the tray host has doc
     done
     return 1
 }
-tray_empty() { # no client window is docked in the tray host's panel
-    ! xwininfo -tree -id "$(tray_panel)" | grep '^ *0x' | grep -q '"'
+tray_empty() { # the tray host is still there, with no client window docked in its panel
+    local panel
+    panel=$(tray_panel)
+    [ -n "$panel" ] && ! xwininfo -tree -id "$panel" | grep '^ *0x' | grep -q '"'
 }
 has_icon() { tray_icon "$1" > /dev/null; }
 
@@ -147,9 +147,14 @@ glyph_colour() { # window: "red" or "black" when the glyph is all that pure colo
                    else if (black >= 50 && red == 0) print "black"
                    else printf "mixed (%d red, %d black pixels)\n", red, black }'
 }
+last_glyph=
 glyph_is() { # pid, colour
     local icon
-    icon=$(tray_icon "$1") && [ "$(glyph_colour "$icon")" = "$2" ]
+    last_glyph="no icon"
+    icon=$(tray_icon "$1") && last_glyph=$(glyph_colour "$icon") && [ "$last_glyph" = "$2" ]
+}
+icon_shows() { # seconds, pid, colour
+    wait_for "$1" glyph_is "$2" "$3" || { echo "  the glyph is $last_glyph"; return 1; }
 }
 
 click_icon() { # pid, button
@@ -230,7 +235,7 @@ if wait_for 10 has_icon "$MON_PID"; then
 else
     check "the icon appears in the tray" false
 fi
-check "the icon shows the black glyph" glyph_is "$MON_PID" black
+check "the icon shows the black glyph" icon_shows 0 "$MON_PID" black
 check "the statistics window is not shown at start" hides "$MON_PID" Statistics
 
 click_icon "$MON_PID" 1
@@ -245,21 +250,21 @@ switch_tab "$MON_PID" ctrl+shift+Tab
 menu_pick "$MON_PID" "${HIDE_KEYS[@]}"
 check "the menu's second item hides the window" wait_for 5 hides "$MON_PID" Statistics
 sleep $((INTERVAL + 1))
-check "a poll without changes leaves the icon black" glyph_is "$MON_PID" black
+check "a poll without changes leaves the icon black" icon_shows 0 "$MON_PID" black
 
 roster "Duel" -- Bob Cid > "$WORK/status.dat"
 check "a change while the window is closed turns the icon red" \
-    wait_for $((INTERVAL + 3)) glyph_is "$MON_PID" red
+    icon_shows $((INTERVAL + 3)) "$MON_PID" red
 
 click_icon "$MON_PID" 1
 check "a left click on the red icon shows the window again" \
     wait_for 5 shows "$MON_PID" Statistics
-check "... and turns the icon black" wait_for 3 glyph_is "$MON_PID" black
+check "... and turns the icon black" icon_shows 3 "$MON_PID" black
 check "the window shows who is there now" pane_shows 5 "$MON_PID" "$(lines Bob Cid)"
 roster "Duel" -- Cid > "$WORK/status.dat"
 check "a poll while the window is open refreshes it" \
     pane_shows $((INTERVAL + 3)) "$MON_PID" Cid
-check "... and leaves the icon black" glyph_is "$MON_PID" black
+check "... and leaves the icon black" icon_shows 0 "$MON_PID" black
 
 menu_pick "$MON_PID" "${QUIT_KEYS[@]}"
 check "the menu's last item ends the program with exit code 1" exits_with "$MON_PID" 1 20

@@ -2,6 +2,7 @@
 
 #include "Unit1.h"
 #include "Unit2.h"
+#include "support/StatusFiles.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
@@ -17,16 +18,6 @@
 #include <memory>
 
 namespace kevrola::test {
-
-inline QByteArray Roster(const QList<QByteArray>& games, const QList<QByteArray>& users) {
-    QByteArray file = "demo status\r\n[GAMES]\r\n";
-    for (const QByteArray& g : games)
-        file += "1,2," + g + "\r\n";
-    file += "[USERS]\r\n";
-    for (const QByteArray& u : users)
-        file += "7," + u + "\r\n";
-    return file;
-}
 
 // Runs the event loop until `done` holds or `ms` have passed. Unlike
 // QTest::qWaitFor it never sleeps between turns, so work spread over thousands

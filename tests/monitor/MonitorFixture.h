@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Monitor.h"
+#include "support/StatusFiles.h"
 #include "support/TestHttpServer.h"
 
 #include <QDir>
@@ -11,16 +12,6 @@
 #include <memory>
 
 namespace kevrola::test {
-
-inline QByteArray Roster(const QList<QByteArray>& games, const QList<QByteArray>& users) {
-    QByteArray file = "demo status\r\n[GAMES]\r\n";
-    for (const QByteArray& g : games)
-        file += "1,2," + g + "\r\n";
-    file += "[USERS]\r\n";
-    for (const QByteArray& u : users)
-        file += "7," + u + "\r\n";
-    return file;
-}
 
 inline QByteArray ReadFile(const QString& path) {
     QFile f(path);
