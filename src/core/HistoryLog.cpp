@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -18,25 +19,41 @@ std::string Reason() {
 
 // A process killed inside a write() can leave part of it on disk. Small writes
 // that each end at a line end keep that to the rare kill that lands inside one
-// of them, instead of anywhere in a batch of megabytes.
+// of them, instead of anywhere in a batch of megabytes. The lines go out from
+// where they are, through one small buffer, so a poll of a million lines does
+// not hold them twice more in memory.
 constexpr std::size_t WriteChunkBytes = 4096;
 
-bool WriteWholeLines(std::FILE* f, const std::string& batch) {
-    std::size_t from = 0;
-    while (from < batch.size()) {
-        std::size_t to = batch.size();
-        if (to - from > WriteChunkBytes) {
-            // Every line of a batch ends in CR LF, so a line feed is always ahead.
-            const std::size_t lastBreak = batch.rfind('\n', from + WriteChunkBytes - 1);
-            to = lastBreak != std::string::npos && lastBreak >= from ? lastBreak + 1
-                                                                     : batch.find('\n', from) + 1;
-        }
-        if (std::fwrite(batch.data() + from, 1, to - from, f) != to - from)
+class LineWriter {
+public:
+    explicit LineWriter(std::FILE* f) : f_(f) { chunk_.reserve(WriteChunkBytes); }
+
+    bool Raw(std::string_view bytes) {
+        if (chunk_.size() + bytes.size() > WriteChunkBytes && !Flush())
             return false;
-        from = to;
+        chunk_ += bytes;
+        return true;
     }
-    return true;
-}
+    bool Lines(const StringList& lines) {
+        for (std::size_t i = 0; i < lines.Count(); ++i) {
+            const std::string_view line = lines[i];
+            if (chunk_.size() + line.size() + 2 > WriteChunkBytes && !Flush())
+                return false;
+            chunk_ += line;
+            chunk_ += "\r\n";
+        }
+        return true;
+    }
+    bool Flush() {
+        const bool ok = std::fwrite(chunk_.data(), 1, chunk_.size(), f_) == chunk_.size();
+        chunk_.clear();
+        return ok;
+    }
+
+private:
+    std::FILE* f_;
+    std::string chunk_;
+};
 
 } // namespace
 
@@ -57,12 +74,18 @@ bool HistoryLog::EnsureExists() {
 }
 
 bool HistoryLog::Append(const StringList& lines) {
-    pending_.Append(lines);
-    if (pending_.Empty()) {
-        lastWritten_.Clear();
+    if (pending_.Empty() && lines.Empty())
         return true;
+    if (!Write(lines)) {
+        pending_.Append(lines);
+        return false;
     }
+    pending_.Clear();
+    lastError_.clear();
+    return true;
+}
 
+bool HistoryLog::Write(const StringList& lines) {
     errno = 0;
     std::FILE* f = OpenFile(path_, "a+b");
     if (!f)
@@ -81,20 +104,11 @@ bool HistoryLog::Append(const StringList& lines) {
         std::fseek(f, 0, SEEK_END);
     }
 
-    std::string batch;
-    std::size_t bytes = needsBreak ? 2 : 0;
-    for (std::size_t i = 0; i < pending_.Count(); ++i)
-        bytes += pending_[i].size() + 2;
-    batch.reserve(bytes);
-    if (needsBreak)
-        batch += "\r\n";
-    for (std::size_t i = 0; i < pending_.Count(); ++i) {
-        batch += pending_[i];
-        batch += "\r\n";
-    }
-
     errno = 0;
-    const bool written = WriteWholeLines(f, batch) && std::fflush(f) == 0;
+    LineWriter out(f);
+    // Lines queued by earlier polls go first.
+    const bool written = (!needsBreak || out.Raw("\r\n")) && out.Lines(pending_) &&
+                         out.Lines(lines) && out.Flush() && std::fflush(f) == 0;
     const std::string reason = Reason();
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
@@ -107,9 +121,6 @@ bool HistoryLog::Append(const StringList& lines) {
         }
         return Fail("Cannot write to file " + path_ + ": " + reason);
     }
-    std::swap(lastWritten_, pending_);
-    pending_.Clear();
-    lastError_.clear();
     return true;
 }
 

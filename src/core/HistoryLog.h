@@ -31,15 +31,16 @@ public:
     // Lines that are waiting for a write that works.
     std::size_t PendingCount() const { return pending_.Count(); }
     const std::string& LastError() const { return lastError_; }
-    // The lines the last successful Append() put on disk, queued ones first.
-    const StringList& LastWritten() const { return lastWritten_; }
+    // The lines waiting, oldest first.
+    const StringList& Pending() const { return pending_; }
 
 private:
     bool Fail(const std::string& what);
+    // Writes the queued lines, then `lines`, or nothing at all.
+    bool Write(const StringList& lines);
 
     std::string path_;
     StringList pending_;
-    StringList lastWritten_;
     std::string lastError_;
 };
 

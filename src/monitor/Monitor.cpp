@@ -134,10 +134,16 @@ void Monitor::PollStatus(PollKind kind) {
             return;
         }
         bool logged = true;
+        const bool reportLines =
+            isSignalConnected(QMetaMethod::fromSignal(&Monitor::historyAppended));
+        StringList queued;
         try {
             Trace(Step::LoadStatus);
             LoadStatus(state_);
             Trace(Step::LogChanges);
+            // What the log will write first, if it can: lines queued earlier.
+            if (reportLines)
+                queued = log_.Pending();
             logged = LogChanges(state_, *clock_, log_);
             Trace(Step::CommitRosters);
             CommitRosters(state_);
@@ -147,9 +153,8 @@ void Monitor::PollStatus(PollKind kind) {
         }
         if (!logged)
             emit historyWriteFailed(QString::fromStdString(log_.LastError()));
-        else if (!log_.LastWritten().Empty() &&
-                 isSignalConnected(QMetaMethod::fromSignal(&Monitor::historyAppended)))
-            emit historyAppended(ToByteArrays(log_.LastWritten()));
+        else if (reportLines && (!queued.Empty() || !state_.StatusList.Empty()))
+            emit historyAppended(ToByteArrays(queued) + ToByteArrays(state_.StatusList));
         FinishPoll(kind, true, QString());
     });
 }
