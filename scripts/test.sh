@@ -16,7 +16,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 status=0
-ctest --test-dir "$BUILD" --output-on-failure -j2 || status=1
 bash fuzz/run-fuzzers.sh "${KEVROLA_FUZZ_SECONDS:-60}" || status=1
 bash scripts/windows-cross.sh || status=1
+# The main suite last, so its summary closes the run.
+ctest --test-dir "$BUILD" --output-on-failure -j2 || status=1
 exit $status
