@@ -21,6 +21,8 @@ void Pass(const NameTable& from, const NameTable& against, const char* eventText
         return;
 
     const std::string_view text(eventText);
+    // One history line: date, "[", time, the event text and the name, with
+    // nothing between them, built in place in the list.
     auto emit = [&](const Name& name) {
         const Timestamp& stamp = clock.Now();
         state.StatusList.AddJoined({stamp.date, "[", stamp.time, text, name});
@@ -75,18 +77,6 @@ void Pass(const NameTable& from, const NameTable& against, const char* eventText
 }
 
 } // namespace
-
-std::string HistoryLine(const Timestamp& stamp, const char* eventText, std::string_view name) {
-    const std::string_view text(eventText);
-    std::string line;
-    line.reserve(stamp.date.size() + 1 + stamp.time.size() + text.size() + name.size());
-    line += stamp.date;
-    line += '[';
-    line += stamp.time;
-    line += text;
-    line += name;
-    return line;
-}
 
 bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log) {
     state.Changed = 0;

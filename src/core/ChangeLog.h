@@ -4,19 +4,12 @@
 #include "HistoryLog.h"
 #include "RosterState.h"
 
-#include <string>
-#include <string_view>
-
 namespace kevrola {
 
 inline constexpr const char* NewGameText = "] New game:";
 inline constexpr const char* NewUserText = "] New user:";
 inline constexpr const char* DeleteGameText = "] Delete game:";
 inline constexpr const char* DeleteUserText = "] Delete user:";
-
-// One history line: date, "[", time, the event text and the name, with
-// nothing between them.
-std::string HistoryLine(const Timestamp& stamp, const char* eventText, std::string_view name);
 
 // Compares the fetched tables with the committed ones and replaces StatusList
 // by one history line per game or user that appeared (games, then users) or

@@ -3,11 +3,20 @@
 #include "Errors.h"
 #include "TextFile.h"
 
+#include <optional>
 #include <utility>
 
 namespace kevrola {
 
 namespace {
+
+// The text after the line's last comma; none for a line without a comma.
+std::optional<std::string_view> NameOf(std::string_view line) {
+    const auto comma = line.rfind(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    return line.substr(comma + 1);
+}
 
 // Finds the header at or above `index`, then fills `table` and `count` with the
 // names of the lines from just below the header down to `index`. Nothing is
@@ -24,10 +33,8 @@ int ParseSection(const StringList& list, long long index, std::string_view heade
     table.clear();
     table.reserve(last > first ? last - first : 0);
     for (std::size_t i = first; i < last; ++i) {
-        const std::string_view line = list[i];
-        const auto comma = line.rfind(',');
-        if (comma != std::string_view::npos)
-            table.emplace_back(line.substr(comma + 1));
+        if (const auto name = NameOf(list[i]))
+            table.emplace_back(*name);
     }
     count = static_cast<int>(table.size());
     return static_cast<int>(headerIndex);
@@ -36,11 +43,10 @@ int ParseSection(const StringList& list, long long index, std::string_view heade
 } // namespace
 
 bool ExtractName(std::string_view line, std::string& name) {
-    const auto comma = line.rfind(',');
-    if (comma == std::string_view::npos)
-        return false;
-    name.append(line.substr(comma + 1));
-    return true;
+    const auto found = NameOf(line);
+    if (found)
+        name.append(*found);
+    return found.has_value();
 }
 
 int ParseUsers(const StringList& list, RosterState& state) {

@@ -44,11 +44,6 @@ void StringList::Clear() {
     spans_.clear();
 }
 
-void StringList::Reserve(std::size_t lines, std::size_t bytes) {
-    spans_.reserve(lines);
-    bytes_.reserve(bytes);
-}
-
 void StringList::Split(const char* p, const char* const end) {
     // Sized from the LF count, exact for CR LF and LF files, so the span table
     // is allocated once instead of growing through copies of itself.

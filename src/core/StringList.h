@@ -30,7 +30,6 @@ public:
     // Room for that many more lines and bytes.
     void ReserveMore(std::size_t lines, std::size_t bytes);
     void Clear();
-    void Reserve(std::size_t lines, std::size_t bytes);
 
     // Splits text into lines: CR LF, LF and CR each end a line, a NUL byte ends
     // the text, a last line without a break counts and a break at the very end

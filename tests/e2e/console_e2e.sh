@@ -13,21 +13,6 @@ MON_PID=
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-roster() { # games..., then -- users...
-    printf 'Kevrola status\r\n[GAMES]\r\n'
-    while [ "$1" != -- ]; do printf '1,2,%s\r\n' "$1"; shift; done
-    shift
-    printf '[USERS]\r\n'
-    for u in "$@"; do printf '7,100,%s\r\n' "$u"; done
-}
-
-start_server() {
-    "$SERVER" --port 0 --file "$WORK/status.dat" > "$WORK/server.out" &
-    SERVER_PID=$!
-    wait_for 10 grep -q 'listening on' "$WORK/server.out" || return 1
-    PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/server.out")
-}
-
 mkdir -p "$WORK/data"
 roster "Capture the Flag" -- Ann Bob > "$WORK/status.dat"
 start_server || { echo "FAILED: demo server did not start"; exit 1; }

@@ -43,14 +43,6 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-roster() { # games..., then -- users...
-    printf 'Kevrola status\r\n[GAMES]\r\n'
-    while [ "$1" != -- ]; do printf '1,2,%s\r\n' "$1"; shift; done
-    shift
-    printf '[USERS]\r\n'
-    for u in "$@"; do printf '7,100,%s\r\n' "$u"; done
-}
-
 lines() { local IFS=$'\n'; printf '%s' "$*"; }
 
 # --- the display and the tray host
@@ -202,13 +194,6 @@ exits_with() { # pid, code, seconds: the pid is then no longer ours to stop
     local code=$?
     MON_PID=
     [ "$code" = "$2" ] || { echo "  exit code $code"; return 1; }
-}
-
-start_server() {
-    "$SERVER" --port 0 --file "$WORK/status.dat" > "$WORK/server.out" &
-    SERVER_PID=$!
-    wait_for 10 grep -q 'listening on' "$WORK/server.out" || return 1
-    PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/server.out")
 }
 
 show_log() { # file: the program's messages, when a check has failed

@@ -10,20 +10,18 @@ WORK=$(mktemp -d)
 SERVER_PID=
 MON_PID=
 trap 'kill -9 $MON_PID 2>/dev/null; kill $SERVER_PID 2>/dev/null; rm -rf "$WORK"' EXIT
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
 
-roster() { # prefix: 50,000 users whose names start with it
+big_roster() { # prefix: 50,000 users whose names start with it
     printf 'demo\r\n[GAMES]\r\n1,2,Arena\r\n[USERS]\r\n'
     seq 1 50000 | awk -v p="$1" '{ printf "%d,100,%s%d\r\n", $1, p, $1 }'
 }
-roster a > "$WORK/a.dat"
-roster b > "$WORK/b.dat"
+big_roster a > "$WORK/a.dat"
+big_roster b > "$WORK/b.dat"
 cp "$WORK/a.dat" "$WORK/status.dat"
 
-"$SERVER" --port 0 --file "$WORK/status.dat" > "$WORK/server.out" &
-SERVER_PID=$!
-for _ in $(seq 100); do grep -q listening "$WORK/server.out" && break; sleep 0.1; done
-PORT=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/server.out")
-[ -n "$PORT" ] || { echo "FAILED: demo server did not start"; exit 1; }
+start_server || { echo "FAILED: demo server did not start"; exit 1; }
 
 mkdir "$WORK/data"
 for i in $(seq "$KILLS"); do
