@@ -6,11 +6,11 @@
 //                                   printing VmHWM and the file's size
 //   --skip-peak-memory              no peak-memory children in the summary
 
-#include "ChangeLog.h"
-#include "Clock.h"
-#include "HistoryLog.h"
-#include "RosterState.h"
-#include "StatusParser.h"
+#include "core/ChangeLog.h"
+#include "core/Clock.h"
+#include "core/HistoryLog.h"
+#include "core/RosterState.h"
+#include "core/StatusParser.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -10,8 +10,8 @@
 // log is still loading, and turns to the History tab half a second later, so
 // showing and painting the growing tab are paid for too.
 
-#include "Unit1.h"
-#include "Unit2.h"
+#include "gui/Unit1.h"
+#include "gui/Unit2.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>

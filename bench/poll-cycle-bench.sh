@@ -30,7 +30,7 @@ trap 'kill $SERVER_PID $MON_PID 2>/dev/null || true; rm -rf "$DATA"' EXIT
 SERVER_PID=$!
 until grep -q listening "$DATA/server.out"; do sleep 0.1; done
 PORT=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$DATA/server.out")
-"$BUILD/src/gui/kevrola" --console --server "127.0.0.1:$PORT" --data-dir "$DATA" > /dev/null &
+"$BUILD/src/app/kevrola" --console --server "127.0.0.1:$PORT" --data-dir "$DATA" > /dev/null &
 MON_PID=$!
 sleep 3 # start-up and the initial poll
 ticks() { awk '{ print $14 + $15 }' "/proc/$MON_PID/stat"; }

@@ -6,11 +6,11 @@
 // users, fetched games, fetched users; the names in a section are separated by LF. Missing
 // sections are empty tables, and an empty section is an empty table, not one empty name.
 
-#include "ChangeLog.h"
-#include "HistoryLog.h"
-#include "RosterState.h"
-#include "ScratchDir.h"
-#include "TextFile.h"
+#include "core/ChangeLog.h"
+#include "core/HistoryLog.h"
+#include "core/RosterState.h"
+#include "core/TextFile.h"
+#include "fuzz/ScratchDir.h"
 
 #include <array>
 #include <cstddef>

@@ -3,11 +3,11 @@
 // each written again here in the most direct way, so a fault in the optimised code shows up as
 // a difference rather than having to crash.
 
-#include "Errors.h"
-#include "ScratchDir.h"
-#include "StatusParser.h"
-#include "StringList.h"
-#include "TextFile.h"
+#include "core/Errors.h"
+#include "core/StatusParser.h"
+#include "core/StringList.h"
+#include "core/TextFile.h"
+#include "fuzz/ScratchDir.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -15,8 +15,8 @@ trap 'kill $SERVER_PID 2>/dev/null || true' EXIT
 sleep 0.5
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    "$BUILD/src/gui/kevrola" "$@"
+    "$BUILD/src/app/kevrola" "$@"
 else
     echo "No display: running in console mode (Ctrl+C ends it)." >&2
-    "$BUILD/src/gui/kevrola" --console "$@"
+    "$BUILD/src/app/kevrola" --console "$@"
 fi

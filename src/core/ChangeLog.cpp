@@ -1,4 +1,4 @@
-#include "ChangeLog.h"
+#include "core/ChangeLog.h"
 
 #include <algorithm>
 #include <string_view>

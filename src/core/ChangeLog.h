@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Clock.h"
-#include "HistoryLog.h"
-#include "RosterState.h"
+#include "core/Clock.h"
+#include "core/HistoryLog.h"
+#include "core/RosterState.h"
 
 namespace kevrola {
 

@@ -1,6 +1,6 @@
-#include "HistoryLog.h"
+#include "core/HistoryLog.h"
 
-#include "TextFile.h"
+#include "core/TextFile.h"
 
 #include <cerrno>
 #include <cstdio>

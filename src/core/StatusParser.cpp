@@ -1,7 +1,7 @@
-#include "StatusParser.h"
+#include "core/StatusParser.h"
 
-#include "Errors.h"
-#include "TextFile.h"
+#include "core/Errors.h"
+#include "core/TextFile.h"
 
 #include <optional>
 #include <utility>

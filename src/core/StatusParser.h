@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RosterState.h"
+#include "core/RosterState.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "StringList.h"
+#include "core/StringList.h"
 
-#include "Errors.h"
+#include "core/Errors.h"
 
 #include <cstring>
 

@@ -1,21 +1,21 @@
-#include "Desktop.h"
+#include "gui/Desktop.h"
 
-#include "Pictures.h"
-#include "TerminationSignals.h"
-#include "Unit1.h"
+#include "gui/Pictures.h"
+#include "gui/Unit1.h"
+#include "monitor/TerminationSignals.h"
 
 #include <QApplication>
 #include <QSessionManager>
 
 namespace kevrola {
 
-int RunDesktop(const Options& options) {
+int RunDesktop(const MonitorConfig& config) {
     // The statistics window may close while the program keeps running in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ApplicationIcon());
 
     TerminationSignals termination;
-    TForm1 form1(options.config);
+    TForm1 form1(config);
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &form1,
                      [&form1](int) { form1.EndSession(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &form1,

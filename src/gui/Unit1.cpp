@@ -1,7 +1,7 @@
-#include "Unit1.h"
+#include "gui/Unit1.h"
 
-#include "Pictures.h"
-#include "Unit2.h"
+#include "gui/Pictures.h"
+#include "gui/Unit2.h"
 
 #include <QCoreApplication>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageBoxes.h"
-#include "Monitor.h"
+#include "gui/MessageBoxes.h"
+#include "monitor/Monitor.h"
 
 #include <QAction>
 #include <QList>

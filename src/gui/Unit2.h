@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HistoryFeed.h"
-#include "StringList.h"
+#include "core/StringList.h"
+#include "gui/HistoryFeed.h"
 
 #include <QByteArray>
 #include <QLabel>

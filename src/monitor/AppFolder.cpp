@@ -1,4 +1,4 @@
-#include "AppFolder.h"
+#include "monitor/AppFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "Monitor.h"
+#include "monitor/Monitor.h"
 
-#include "QtClock.h"
-#include "StatusParser.h"
+#include "core/StatusParser.h"
+#include "monitor/QtClock.h"
 #include "net/HttpClient.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChangeLog.h"
-#include "Clock.h"
-#include "HistoryLog.h"
-#include "RosterState.h"
+#include "core/ChangeLog.h"
+#include "core/Clock.h"
+#include "core/HistoryLog.h"
+#include "core/RosterState.h"
 
 #include <QByteArray>
 #include <QList>

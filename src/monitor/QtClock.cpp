@@ -1,4 +1,4 @@
-#include "QtClock.h"
+#include "monitor/QtClock.h"
 
 namespace kevrola {
 

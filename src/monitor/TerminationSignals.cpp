@@ -1,4 +1,4 @@
-#include "TerminationSignals.h"
+#include "monitor/TerminationSignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
-#include "ChangeLog.h"
+#include "core/ChangeLog.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
-#include "HistoryLog.h"
+#include "core/HistoryLog.h"
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

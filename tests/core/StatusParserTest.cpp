@@ -1,7 +1,7 @@
-#include "StatusParser.h"
+#include "core/StatusParser.h"
 
-#include "Errors.h"
-#include "TempDir.h"
+#include "core/Errors.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <optional>

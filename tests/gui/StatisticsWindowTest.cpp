@@ -1,4 +1,4 @@
-#include "DesktopRig.h"
+#include "gui/DesktopRig.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

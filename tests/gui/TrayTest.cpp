@@ -1,6 +1,6 @@
-#include "Desktop.h"
-#include "DesktopRig.h"
-#include "Pictures.h"
+#include "gui/Desktop.h"
+#include "gui/DesktopRig.h"
+#include "gui/Pictures.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -282,10 +282,10 @@ void TrayTest::runDesktopEndsWithItsExitCode() {
     QVERIFY(server.listen());
     server.setStatusBody(Roster({}, {"Ann"}));
     QTemporaryDir dir;
-    kevrola::Options options;
-    options.config.statusUrl = server.address(QStringLiteral("/status/server.dat"));
-    options.config.appDir = dir.path();
-    options.config.initialInterval = std::chrono::milliseconds(20);
+    kevrola::MonitorConfig config;
+    config.statusUrl = server.address(QStringLiteral("/status/server.dat"));
+    config.appDir = dir.path();
+    config.initialInterval = std::chrono::milliseconds(20);
     if (how == QLatin1String("gone"))
         server.close();
 
@@ -317,7 +317,7 @@ void TrayTest::runDesktopEndsWithItsExitCode() {
     connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(99); });
     watchdog.start(10000);
 
-    QCOMPARE(kevrola::RunDesktop(options), code);
+    QCOMPARE(kevrola::RunDesktop(config), code);
     QVERIFY(!Form1);
     QVERIFY(!Form2);
     if (how == QLatin1String("gone")) {

@@ -1,5 +1,5 @@
-#include "NetTestTools.h"
 #include "net/HttpClient.h"
+#include "net/NetTestTools.h"
 #include "support/TestHttpServer.h"
 
 #include <QtTest>

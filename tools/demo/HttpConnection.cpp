@@ -1,4 +1,4 @@
-#include "HttpConnection.h"
+#include "demo/HttpConnection.h"
 
 #include <QTcpSocket>
 

@@ -1,4 +1,4 @@
-#include "RosterGenerator.h"
+#include "demo/RosterGenerator.h"
 
 #include <algorithm>
 #include <array>

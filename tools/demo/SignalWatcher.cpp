@@ -1,4 +1,4 @@
-#include "SignalWatcher.h"
+#include "demo/SignalWatcher.h"
 
 #include <QSocketNotifier>
 #include <cerrno>

@@ -1,6 +1,6 @@
-#include "StatusHttpServer.h"
+#include "demo/StatusHttpServer.h"
 
-#include "HttpConnection.h"
+#include "demo/HttpConnection.h"
 
 #include <QHostAddress>
 #include <QList>

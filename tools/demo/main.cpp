@@ -1,9 +1,9 @@
 // kevrola-demo-server: a stand-in for the game server, so the monitor can be run and tested
 // without one. Listens on the loopback interface only.
 
-#include "RosterGenerator.h"
-#include "SignalWatcher.h"
-#include "StatusHttpServer.h"
+#include "demo/RosterGenerator.h"
+#include "demo/SignalWatcher.h"
+#include "demo/StatusHttpServer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

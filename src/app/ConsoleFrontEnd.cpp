@@ -1,6 +1,6 @@
-#include "ConsoleFrontEnd.h"
+#include "app/ConsoleFrontEnd.h"
 
-#include "TerminationSignals.h"
+#include "monitor/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <cstdio>

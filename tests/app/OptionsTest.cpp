@@ -1,11 +1,5 @@
-#include "Options.h"
+#include "app/Options.h"
 
-#include "AppFolder.h"
-#include "QtClock.h"
-
-#include <QDir>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using kevrola::Options;
@@ -18,9 +12,6 @@ private slots:
     void parses();
     void rejects_data();
     void rejects();
-    void clockFormats_data();
-    void clockFormats();
-    void dataFolder();
 };
 
 void OptionsTest::parses_data() {
@@ -71,43 +62,6 @@ void OptionsTest::rejects() {
     QVERIFY(!kevrola::ParseOptions(QStringList{"kevrola"} + args, QStringLiteral("localhost:8155"),
                                    &options, &error));
     QVERIFY2(error.contains(mentions), qPrintable(error));
-}
-
-void OptionsTest::clockFormats_data() {
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("stamp");
-    QTest::newRow("en_US evening") << "en_US"
-                                   << "12/15/2026[6:41:25 PM";
-    QTest::newRow("ru_RU evening") << "ru_RU"
-                                   << "15.12.2026[18:41:25";
-    QTest::newRow("de_DE") << "de_DE"
-                           << "15.12.2026[18:41:25";
-}
-
-void OptionsTest::clockFormats() {
-    QFETCH(QString, locale);
-    const kevrola::QtClock clock{QLocale(locale)};
-    const auto stamp = clock.Stamp(QDateTime(QDate(2026, 12, 15), QTime(18, 41, 25)));
-    QTEST(QString::fromStdString(stamp.date + "[" + stamp.time), "stamp");
-}
-
-void OptionsTest::dataFolder() {
-    QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir dir;
-    QString error;
-    const QString given = dir.filePath(QStringLiteral("a/b"));
-    QCOMPARE(kevrola::ResolveAppDir(given, dir.path(), &error), QDir(given).absolutePath());
-    QVERIFY(QDir(given).exists());
-    QCOMPARE(kevrola::ResolveAppDir({}, dir.path(), &error), dir.path());
-    // An executable folder that cannot take a file: the per-user folder.
-    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QCOMPARE(kevrola::ResolveAppDir({}, dir.filePath(QStringLiteral("missing")), &error), perUser);
-    // A file where the given folder should be.
-    QFile blocker(dir.filePath(QStringLiteral("file")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    QCOMPARE(kevrola::ResolveAppDir(blocker.fileName(), dir.path(), &error), QString());
-    QVERIFY(error.contains(QLatin1String("file")));
 }
 
 QTEST_GUILESS_MAIN(OptionsTest)

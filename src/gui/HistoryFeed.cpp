@@ -1,4 +1,4 @@
-#include "HistoryFeed.h"
+#include "gui/HistoryFeed.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "AppFolder.h"
-#include "ConsoleFrontEnd.h"
-#include "Desktop.h"
-#include "Options.h"
-#include "TerminationSignals.h"
+#include "app/ConsoleFrontEnd.h"
+#include "app/Options.h"
+#include "gui/Desktop.h"
+#include "monitor/AppFolder.h"
+#include "monitor/TerminationSignals.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
         return Fail(error, 2);
 
     if (!options.console)
-        return kevrola::RunDesktop(options);
+        return kevrola::RunDesktop(options.config);
 
     kevrola::ConsoleFrontEnd frontEnd(options.config);
     QTimer::singleShot(0, &frontEnd, &kevrola::ConsoleFrontEnd::Start);

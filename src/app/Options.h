@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Monitor.h"
+#include "monitor/Monitor.h"
 
 #include <QString>
 #include <QStringList>
