@@ -20,8 +20,7 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, QObject* parent)
     connect(&monitor_, &Monitor::historyWriteFailed, this, &ConsoleFrontEnd::PrintError);
     connect(&monitor_, &Monitor::serverNotFound, this, [this](const QString& reason) {
         PrintError(reason);
-        std::fputs("Сервер не найден.\n", stderr);
-        std::fflush(stderr);
+        PrintLine(QString::fromUtf8(ServerNotFoundText));
         QCoreApplication::exit(1);
     });
     auto* termination = new TerminationSignals(this);
@@ -34,10 +33,12 @@ void ConsoleFrontEnd::Start() {
 }
 
 void ConsoleFrontEnd::PrintError(const QString& message) {
-    const QByteArray text =
-        (QCoreApplication::applicationName() + QStringLiteral(": ") + message + u'\n')
-            .toLocal8Bit();
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    PrintLine(QCoreApplication::applicationName() + QStringLiteral(": ") + message);
+}
+
+void ConsoleFrontEnd::PrintLine(const QString& text) {
+    const QByteArray bytes = (text + u'\n').toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
     std::fflush(stderr);
 }
 

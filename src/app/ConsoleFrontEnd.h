@@ -18,7 +18,10 @@ public:
     void Start();
 
 private:
+    // "kevrola: <message>" on stderr.
     void PrintError(const QString& message);
+    // One line on stderr, in the terminal's encoding.
+    void PrintLine(const QString& text);
 
     Monitor monitor_;
 };

@@ -14,25 +14,30 @@ QString Tr(const char* text) {
     return QCoreApplication::translate("kevrola", text);
 }
 
+template <typename T> std::optional<T> Fail(QString* error, const QString& why) {
+    if (error)
+        *error = why;
+    return std::nullopt;
+}
+
 } // namespace
 
-bool StatusUrlFor(const QString& server, QString* url, QString* error) {
+std::optional<QString> StatusUrlFor(const QString& server, QString* error) {
     const QString host = server.section(u':', 0, 0);
     const bool hasPort = server.contains(u':');
     bool portOk = true;
     const uint port = hasPort ? server.section(u':', 1).toUInt(&portOk) : 80;
     const bool hostOk =
         !host.isEmpty() && !host.contains(QRegularExpression(QStringLiteral("[/\\s@?#\\\\]")));
-    if (!hostOk || !portOk || port == 0 || port > 65535 || server.count(u':') > 1) {
-        *error = Tr("Bad value for --server: \"%1\" (expected HOST or HOST:PORT)").arg(server);
-        return false;
-    }
-    *url = server + QLatin1String(StatusPath);
-    return true;
+    if (!hostOk || !portOk || port == 0 || port > 65535 || server.count(u':') > 1)
+        return Fail<QString>(
+            error, Tr("Bad value for --server: \"%1\" (expected HOST or HOST:PORT)").arg(server));
+    return server + QLatin1String(StatusPath);
 }
 
-bool ParseOptions(const QStringList& arguments, const QString& defaultServer, Options* options,
-                  QString* error) {
+std::optional<Options> ParseOptions(const QStringList& arguments, const QString& defaultServer,
+                                    QString* error) {
+    Options options;
     QCommandLineParser parser;
     parser.setApplicationDescription(
         Tr("Watches a game server's status file and logs who comes and goes."));
@@ -52,38 +57,34 @@ bool ParseOptions(const QStringList& arguments, const QString& defaultServer, Op
                                      Tr("Run without windows or tray icon; print the history."));
     parser.addOptions({server, interval, dataDir, console});
 
-    if (!parser.parse(arguments)) {
-        *error = parser.errorText();
-        return false;
-    }
-    options->help = parser.isSet(help);
-    options->version = parser.isSet(version);
+    if (!parser.parse(arguments))
+        return Fail<Options>(error, parser.errorText());
+    options.help = parser.isSet(help);
+    options.version = parser.isSet(version);
     // Without an application object yet, Qt cannot name the program itself.
-    options->helpText = parser.helpText().replace(
+    options.helpText = parser.helpText().replace(
         QLatin1String("<executable_name>"),
         arguments.isEmpty() ? QStringLiteral("kevrola") : QFileInfo(arguments.first()).fileName());
-    if (!parser.positionalArguments().isEmpty()) {
-        *error = Tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst());
-        return false;
-    }
-    if (!StatusUrlFor(parser.value(server), &options->config.statusUrl, error))
-        return false;
+    if (!parser.positionalArguments().isEmpty())
+        return Fail<Options>(
+            error, Tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
+    const std::optional<QString> url = StatusUrlFor(parser.value(server), error);
+    if (!url)
+        return std::nullopt;
+    options.config.statusUrl = *url;
 
     bool ok = false;
     const int seconds = parser.value(interval).toInt(&ok);
-    if (!ok || seconds < 1 || seconds > 24 * 3600) {
-        *error = Tr("Bad value for --interval: \"%1\" (expected 1 to 86400 seconds)")
-                     .arg(parser.value(interval));
-        return false;
-    }
-    options->config.periodicInterval = std::chrono::seconds(seconds);
-    options->dataDir = parser.value(dataDir);
-    if (parser.isSet(dataDir) && options->dataDir.isEmpty()) {
-        *error = Tr("Bad value for --data-dir: the folder is empty");
-        return false;
-    }
-    options->console = parser.isSet(console);
-    return true;
+    if (!ok || seconds < 1 || seconds > 24 * 3600)
+        return Fail<Options>(error,
+                             Tr("Bad value for --interval: \"%1\" (expected 1 to 86400 seconds)")
+                                 .arg(parser.value(interval)));
+    options.config.periodicInterval = std::chrono::seconds(seconds);
+    options.dataDir = parser.value(dataDir);
+    if (parser.isSet(dataDir) && options.dataDir.isEmpty())
+        return Fail<Options>(error, Tr("Bad value for --data-dir: the folder is empty"));
+    options.console = parser.isSet(console);
+    return options;
 }
 
 } // namespace kevrola

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace kevrola {
 
@@ -18,12 +19,13 @@ struct Options {
     QString helpText;
 };
 
-// Parses the command line (arguments[0] is the program). False, with `error`
-// set, for an unknown option or a bad value. `defaultServer` is host[:port].
-bool ParseOptions(const QStringList& arguments, const QString& defaultServer, Options* options,
-                  QString* error);
+// Parses the command line (arguments[0] is the program). None, with the reason
+// in `error` when it is given, for an unknown option or a bad value.
+// `defaultServer` is host[:port].
+std::optional<Options> ParseOptions(const QStringList& arguments, const QString& defaultServer,
+                                    QString* error = nullptr);
 
 // Checks "host[:port]" and turns it into the status file's address.
-bool StatusUrlFor(const QString& server, QString* url, QString* error);
+std::optional<QString> StatusUrlFor(const QString& server, QString* error = nullptr);
 
 } // namespace kevrola

@@ -32,10 +32,12 @@ int main(int argc, char** argv) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    kevrola::Options options;
     QString error;
-    if (!kevrola::ParseOptions(arguments, QStringLiteral(KEVROLA_DEFAULT_SERVER), &options, &error))
+    const std::optional<kevrola::Options> parsed =
+        kevrola::ParseOptions(arguments, QStringLiteral(KEVROLA_DEFAULT_SERVER), &error);
+    if (!parsed)
         return Fail(error, 2);
+    kevrola::Options options = *parsed;
     if (options.help) {
         std::fputs(options.helpText.toLocal8Bit().constData(), stdout);
         return 0;
@@ -48,10 +50,11 @@ int main(int argc, char** argv) {
     std::unique_ptr<QCoreApplication> app = options.console
                                                 ? std::make_unique<QCoreApplication>(argc, argv)
                                                 : std::make_unique<QApplication>(argc, argv);
-    options.config.appDir =
+    const std::optional<QString> appDir =
         kevrola::ResolveAppDir(options.dataDir, QCoreApplication::applicationDirPath(), &error);
-    if (options.config.appDir.isEmpty())
+    if (!appDir)
         return Fail(error, 2);
+    options.config.appDir = *appDir;
 
     if (!options.console)
         return kevrola::RunDesktop(options.config);

@@ -7,8 +7,9 @@
 
 namespace kevrola {
 
-// The size a name table is laid out for. Tables grow past it rather than drop
-// a name, so each count always equals its table's size.
+// The fixed table size the roster was designed with. Nothing here is limited
+// to it: a table grows past it rather than drop a name, so each count always
+// equals its table's size. It stays so that this decision has a name.
 inline constexpr int MaxEntries = 50;
 
 // A name is the verbatim bytes after an entry line's last comma; names are

@@ -10,14 +10,6 @@ namespace kevrola {
 
 namespace {
 
-// The text after the line's last comma; none for a line without a comma.
-std::optional<std::string_view> NameOf(std::string_view line) {
-    const auto comma = line.rfind(',');
-    if (comma == std::string_view::npos)
-        return std::nullopt;
-    return line.substr(comma + 1);
-}
-
 // Finds the header at or above `index`, then fills `table` and `count` with the
 // names of the lines from just below the header down to `index`. Nothing is
 // changed unless the header is found, so a failed walk leaves the previous
@@ -33,7 +25,7 @@ int ParseSection(const StringList& list, long long index, std::string_view heade
     table.clear();
     table.reserve(last > first ? last - first : 0);
     for (std::size_t i = first; i < last; ++i) {
-        if (const auto name = NameOf(list[i]))
+        if (const auto name = ExtractName(list[i]))
             table.emplace_back(*name);
     }
     count = static_cast<int>(table.size());
@@ -42,11 +34,11 @@ int ParseSection(const StringList& list, long long index, std::string_view heade
 
 } // namespace
 
-bool ExtractName(std::string_view line, std::string& name) {
-    const auto found = NameOf(line);
-    if (found)
-        name.append(*found);
-    return found.has_value();
+std::optional<std::string_view> ExtractName(std::string_view line) {
+    const auto comma = line.rfind(',');
+    if (comma == std::string_view::npos)
+        return std::nullopt;
+    return line.substr(comma + 1);
 }
 
 int ParseUsers(const StringList& list, RosterState& state) {

@@ -2,6 +2,7 @@
 
 #include "core/RosterState.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,8 @@ int ParseUsers(const StringList& list, RosterState& state);
 // with the entries between it and `index`, in file order.
 void ParseGames(const StringList& list, int index, RosterState& state);
 
-// Appends the text after the line's last comma to `name`. A line without a
-// comma has no name and is no entry: false, and `name` is left alone.
-bool ExtractName(std::string_view line, std::string& name);
+// The text after the line's last comma, a view into the line. A line without a
+// comma has no name and is no entry.
+std::optional<std::string_view> ExtractName(std::string_view line);
 
 } // namespace kevrola

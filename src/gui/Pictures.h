@@ -8,9 +8,9 @@
 
 namespace kevrola {
 
-inline constexpr int TrayPictureSize = 32;
-inline constexpr int NormalPicture = 0;
-inline constexpr int NewsPicture = 1;
+// The tray pictures by their index in the image list, the numbers the tray
+// calls pass.
+enum TrayPicture : int { NormalPicture = 0, NewsPicture = 1 };
 
 // The glyph with every pixel in `colour`, each keeping its own opacity, so two
 // recolourings of one glyph match pixel for pixel.

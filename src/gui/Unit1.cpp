@@ -164,7 +164,7 @@ void TForm1::CloseClick() {
 
 void TForm1::ServerNotFound() {
     seams_.message(
-        {QStringLiteral("Сервер не найден."), ApplicationTitle(), QMessageBox::NoIcon, true});
+        {QString::fromUtf8(ServerNotFoundText), ApplicationTitle(), QMessageBox::NoIcon, true});
     UpdateTrayIcon(0, 0, NormalPicture, Remove);
     seams_.exit(1);
 }

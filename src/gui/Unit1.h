@@ -33,7 +33,8 @@ QString CountsText(int users, int games);
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    enum TrayAction { Add = 0, Change = 1, Remove = 2 };
+    // What UpdateTrayIcon does to the icon, by the numbers its callers pass.
+    enum TrayAction : int { Add = 0, Change = 1, Remove = 2 };
 
     // Starts the poll cycle with its server check; the statistics window comes
     // once that check has passed.

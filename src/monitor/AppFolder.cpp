@@ -14,24 +14,30 @@ bool IsWritableFolder(const QString& dir) {
     return probe.open();
 }
 
-QString ResolveAppDir(const QString& dataDirOption, const QString& executableDir, QString* error) {
+namespace {
+
+std::optional<QString> CannotCreate(const QString& dir, QString* error) {
+    if (error)
+        *error = QCoreApplication::translate("kevrola", "Cannot create the data folder %1")
+                     .arg(QDir::toNativeSeparators(dir));
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> ResolveAppDir(const QString& dataDirOption, const QString& executableDir,
+                                     QString* error) {
     if (!dataDirOption.isEmpty()) {
         const QString dir = QDir(dataDirOption).absolutePath();
-        if (!QDir().mkpath(dir)) {
-            *error = QCoreApplication::translate("kevrola", "Cannot create the data folder %1")
-                         .arg(QDir::toNativeSeparators(dir));
-            return {};
-        }
+        if (!QDir().mkpath(dir))
+            return CannotCreate(dir, error);
         return dir;
     }
     if (IsWritableFolder(executableDir))
         return executableDir;
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (perUser.isEmpty() || !QDir().mkpath(perUser)) {
-        *error = QCoreApplication::translate("kevrola", "Cannot create the data folder %1")
-                     .arg(QDir::toNativeSeparators(perUser));
-        return {};
-    }
+    if (perUser.isEmpty() || !QDir().mkpath(perUser))
+        return CannotCreate(perUser, error);
     return perUser;
 }
 

@@ -20,6 +20,10 @@ namespace net {
 class HttpClient;
 }
 
+// What every front end tells the user, word for word, when the status server
+// does not answer the check before a poll; the program then ends with code 1.
+inline constexpr const char* ServerNotFoundText = "Сервер не найден.";
+
 struct MonitorConfig {
     // "host[:port]/path" of the status file.
     QString statusUrl;
@@ -55,12 +59,8 @@ public:
     RosterState& State() { return state_; }
     const RosterState& State() const { return state_; }
     HistoryLog& Log() { return log_; }
-    net::HttpClient& Http() { return *http_; }
-    const MonitorConfig& Config() const { return config_; }
     QString StatusFilePath() const;
     QString LogFilePath() const;
-    bool IsBusy() const { return busy_; }
-    bool InitialPollDone() const { return initialDone_; }
 
     // Replaces the clock that stamps history lines (tests).
     void SetClock(std::unique_ptr<Clock> clock);
@@ -82,6 +82,8 @@ signals:
     void historyAppended(const QList<QByteArray>& lines);
     // "log.txt" could not take this poll's lines; they stay queued.
     void historyWriteFailed(const QString& message);
+    // Each step of start-up and of a poll as it begins, so a test can make the
+    // world change between two of them.
     void stepStarted(kevrola::Monitor::Step step);
 
 private:

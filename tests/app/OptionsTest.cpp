@@ -30,14 +30,13 @@ void OptionsTest::parses_data() {
 
 void OptionsTest::parses() {
     QFETCH(QStringList, args);
-    Options options;
     QString error;
-    QVERIFY2(kevrola::ParseOptions(QStringList{"kevrola"} + args, QStringLiteral("localhost:8155"),
-                                   &options, &error),
-             qPrintable(error));
-    QTEST(options.config.statusUrl, "url");
-    QTEST(static_cast<int>(options.config.periodicInterval.count()), "intervalMs");
-    QTEST(options.console, "console");
+    const std::optional<Options> options = kevrola::ParseOptions(
+        QStringList{"kevrola"} + args, QStringLiteral("localhost:8155"), &error);
+    QVERIFY2(options, qPrintable(error));
+    QTEST(options->config.statusUrl, "url");
+    QTEST(static_cast<int>(options->config.periodicInterval.count()), "intervalMs");
+    QTEST(options->console, "console");
 }
 
 void OptionsTest::rejects_data() {
@@ -57,10 +56,9 @@ void OptionsTest::rejects_data() {
 void OptionsTest::rejects() {
     QFETCH(QStringList, args);
     QFETCH(QString, mentions);
-    Options options;
     QString error;
     QVERIFY(!kevrola::ParseOptions(QStringList{"kevrola"} + args, QStringLiteral("localhost:8155"),
-                                   &options, &error));
+                                   &error));
     QVERIFY2(error.contains(mentions), qPrintable(error));
 }
 

@@ -1,15 +1,11 @@
 #include "core/HistoryLog.h"
 
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-
-#if !defined(_WIN32)
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 using kevrola::HistoryLog;
 using kevrola::StringList;
@@ -95,26 +91,12 @@ TEST_F(HistoryLogTest, LinesOfAFailedAppendComeFirstOnceTheFileIsBack) {
 #if !defined(_WIN32)
 // A write that stops part way, as on a full disk: the file-size limit lets the
 // first bytes of the batch through and refuses the rest.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
-
 TEST_F(HistoryLogTest, AWriteCutShortLeavesNoHalfLineAndLosesNothing) {
     const std::string history = "12/14/2026[9:00:00 AM] New user:Ann\r\n";
     dir.Write("log.txt", history);
     {
-        FileSizeLimit limit(history.size() + 10);
+        const kevrola::test::FileSizeLimit limit(history.size() + 10);
+        ASSERT_TRUE(limit.Active());
         EXPECT_FALSE(log.Append(List({"a line longer than ten bytes", "another"})));
         EXPECT_EQ(dir.Read("log.txt"), history);
         EXPECT_FALSE(log.Append(List({"third"})));

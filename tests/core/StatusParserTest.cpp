@@ -110,12 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ExtractNameTest, TakesTheTextAfterTheLastComma) {
-    std::string name = "kept:";
-    EXPECT_TRUE(kevrola::ExtractName("a,b,c d", name));
-    EXPECT_EQ(name, "kept:c d");
-    name.clear();
-    EXPECT_FALSE(kevrola::ExtractName("no comma", name));
-    EXPECT_EQ(name, "");
+    EXPECT_EQ(kevrola::ExtractName("a,b,c d"), std::optional<std::string_view>("c d"));
+    EXPECT_EQ(kevrola::ExtractName("ends with,"), std::optional<std::string_view>(""));
+    EXPECT_EQ(kevrola::ExtractName("no comma"), std::nullopt);
 }
 
 TEST(ParseTest, SectionsPastFiftyEntriesKeepEveryName) {

@@ -187,9 +187,12 @@ void StatisticsWindowTest::pollsDuringTheLoadComeAfterTheLog() {
         Form2->PendingLines->SetTurnBudget(std::chrono::milliseconds(0));
     });
     bool loadingDuringPoll = false;
-    connect(rig.form->Monitor1, &Monitor::initialPollCompleted, this,
-            [&] { loadingDuringPoll = !Form2->PendingLines->LogLoaded(); });
-    QVERIFY(kevrola::test::WaitUntil([&] { return rig.form->Monitor1->InitialPollDone(); }));
+    bool polled = false;
+    connect(rig.form->Monitor1, &Monitor::initialPollCompleted, this, [&] {
+        loadingDuringPoll = !Form2->PendingLines->LogLoaded();
+        polled = true;
+    });
+    QVERIFY(kevrola::test::WaitUntil([&] { return polled; }));
     QVERIFY2(loadingDuringPoll, "the log was loaded before the poll; make it longer");
 
     const QStringList shown = rig.History().split(QLatin1Char('\n'));

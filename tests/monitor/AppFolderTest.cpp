@@ -18,17 +18,20 @@ void AppFolderTest::dataFolder() {
     QTemporaryDir dir;
     QString error;
     const QString given = dir.filePath(QStringLiteral("a/b"));
-    QCOMPARE(kevrola::ResolveAppDir(given, dir.path(), &error), QDir(given).absolutePath());
+    QCOMPARE(kevrola::ResolveAppDir(given, dir.path(), &error).value_or(QString()),
+             QDir(given).absolutePath());
     QVERIFY(QDir(given).exists());
-    QCOMPARE(kevrola::ResolveAppDir({}, dir.path(), &error), dir.path());
+    QCOMPARE(kevrola::ResolveAppDir({}, dir.path(), &error).value_or(QString()), dir.path());
     // An executable folder that cannot take a file: the per-user folder.
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QCOMPARE(kevrola::ResolveAppDir({}, dir.filePath(QStringLiteral("missing")), &error), perUser);
+    QCOMPARE(kevrola::ResolveAppDir({}, dir.filePath(QStringLiteral("missing")), &error)
+                 .value_or(QString()),
+             perUser);
     // A file where the given folder should be.
     QFile blocker(dir.filePath(QStringLiteral("file")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QCOMPARE(kevrola::ResolveAppDir(blocker.fileName(), dir.path(), &error), QString());
+    QVERIFY(!kevrola::ResolveAppDir(blocker.fileName(), dir.path(), &error));
     QVERIFY(error.contains(QLatin1String("file")));
 }
 

@@ -2,10 +2,7 @@
 
 #include <QDir>
 
-#if !defined(_WIN32)
-#include <csignal>
-#include <sys/resource.h>
-#endif
+#include "support/FileSizeLimit.h"
 
 using kevrola::Monitor;
 using kevrola::NameTable;
@@ -147,19 +144,15 @@ void FaultTest::fullDiskLosesNoLine() {
     QVERIFY(initial.wait(5000));
     const QByteArray before = rig.Log();
 
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit saved{};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limited = saved;
-    // Room for a few bytes only: a write stops part way, as on a full disk.
-    limited.rlim_cur = static_cast<rlim_t>(before.size() + 8);
-    setrlimit(RLIMIT_FSIZE, &limited);
-    // The status file of the next poll must still fit: keep it under the limit.
-    roster = "[GAMES]\r\n[USERS]\r\n1,Bob";
-    QTRY_VERIFY_WITH_TIMEOUT(writeFailed.size() >= 2, 5000);
-    const bool truncated = rig.Log() != before;
-    setrlimit(RLIMIT_FSIZE, &saved);
-    QVERIFY(!truncated);
+    {
+        // Room for a few bytes only: a write stops part way, as on a full disk.
+        const kevrola::test::FileSizeLimit limit(static_cast<unsigned long long>(before.size()) + 8);
+        QVERIFY(limit.Active());
+        // The status file of the next poll must still fit: keep it under the limit.
+        roster = "[GAMES]\r\n[USERS]\r\n1,Bob";
+        QTRY_VERIFY_WITH_TIMEOUT(writeFailed.size() >= 2, 5000);
+        QCOMPARE(rig.Log(), before);
+    }
 
     const qsizetype seen = periodic.size();
     QTRY_VERIFY_WITH_TIMEOUT(periodic.size() >= seen + 2, 5000);
