@@ -16,7 +16,7 @@ cmake --build "$BUILD" -j"$(nproc)" --target kevrola_SoakTest kevrola kevrola-de
 echo "== $POLLS polls through the poll cycle"
 export QT_QPA_PLATFORM=offscreen
 /usr/bin/time -f '%U %S %M' -o "$BUILD/soak.time" \
-    env KEVROLA_SOAK_POLLS="$POLLS" "$BUILD/tests/monitor/kevrola_SoakTest" | grep -E 'polls in|Totals'
+    timeout 1800 env KEVROLA_SOAK_POLLS="$POLLS" "$BUILD/tests/monitor/kevrola_SoakTest" | grep -E 'polls in|Totals'
 read -r user sys maxrss < "$BUILD/soak.time"
 awk -v u="$user" -v s="$sys" -v n="$POLLS" -v m="$maxrss" 'BEGIN {
     printf "CPU per poll: %.1f us (user %.1f, system %.1f), both sides of the loopback included\n",
@@ -28,7 +28,8 @@ DATA=$(mktemp -d)
 trap 'kill $SERVER_PID $MON_PID 2>/dev/null || true; rm -rf "$DATA"' EXIT
 "$BUILD/tools/kevrola-demo-server" --port 0 > "$DATA/server.out" &
 SERVER_PID=$!
-until grep -q listening "$DATA/server.out"; do sleep 0.1; done
+for _ in $(seq 100); do grep -q listening "$DATA/server.out" && break; sleep 0.1; done
+grep -q listening "$DATA/server.out" || { echo "the demo server did not start" >&2; exit 1; }
 PORT=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$DATA/server.out")
 "$BUILD/src/app/kevrola" --console --server "127.0.0.1:$PORT" --data-dir "$DATA" > /dev/null &
 MON_PID=$!

@@ -78,7 +78,8 @@ void MonitorTest::serverGoneAtStartup() {
     rig.monitor->Start();
     QVERIFY(notFound.wait(5000));
     QVERIFY(!notFound.first().first().toString().isEmpty());
-    QTest::qWait(100);
+    // Start-up ends in one of the two signals; with both timers stopped no
+    // poll can follow.
     QCOMPARE(started.size(), 0);
     QVERIFY(!QFile::exists(rig.File("log.txt")));
     QVERIFY(!rig.monitor->Timer1->isActive());
@@ -121,11 +122,17 @@ void MonitorTest::ticksWaitWhileAFailureIsHandled() {
     rig.server.setStatusBody(Roster({}, {"Ann"}));
     int connectionsDuringError = -1;
     connect(rig.monitor.get(), &Monitor::pollFailed, this, [&] {
-        // As a modal message box would: a nested loop that keeps timers running.
+        // As a modal message box would: a nested loop that keeps timers
+        // running, held until the initial poll's timer has ticked a few times.
         const int before = rig.server.connectionCount();
         QEventLoop loop;
-        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        int ticks = 0;
+        const auto counting = connect(rig.monitor->Timer2, &QTimer::timeout, &loop, [&] {
+            if (++ticks == 5)
+                loop.quit();
+        });
         loop.exec();
+        disconnect(counting);
         connectionsDuringError = rig.server.connectionCount() - before;
     });
     QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
@@ -197,8 +204,8 @@ void MonitorTest::initialPollRetriedUntilItCompletes() {
     rig.monitor->Start();
     QVERIFY(initial.wait(5000));
     QCOMPARE(failed.size(), 2);
+    // With its timer stopped the initial poll cannot come again.
     QVERIFY(!rig.monitor->Timer2->isActive());
-    QTest::qWait(200);
     QCOMPARE(initial.size(), 1);
     QCOMPARE(rig.server.connectionCount(), 4);
     QCOMPARE(rig.Log(), QByteArray("D[T] New user:Ann\r\n"));

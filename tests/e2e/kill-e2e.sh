@@ -47,17 +47,14 @@ done
 MON_PID=
 
 lines=$(wc -l < "$WORK/data/log.txt")
-# A whole line: stamp, event text, a name of the served rosters, CR LF.
-bad=$(grep -cvaE '^[^[]+\[[^]]+\] (New|Delete) (user:[ab][0-9]+|game:Arena)'$'\r''$' "$WORK/data/log.txt")
-last=$(tail -c 2 "$WORK/data/log.txt" | od -An -tx1 | tr -d ' ')
 echo "log.txt: $lines lines after $KILLS kills"
-failures=0
-if [ "$lines" -lt 100000 ]; then echo "FAILED: too few lines were logged to prove anything"; failures=1; fi
-if [ "$bad" != 0 ]; then
-    echo "FAILED: $bad lines are not whole history lines:"
-    grep -naveE '^[^[]+\[[^]]+\] (New|Delete) (user:[ab][0-9]+|game:Arena)'$'\r''$' "$WORK/data/log.txt" | head -5
-    failures=1
-fi
-if [ "$last" != 0d0a ]; then echo "FAILED: log.txt does not end with CR LF"; failures=1; fi
-echo "$((3 - failures)) passed, $failures failed"
+# A whole line: stamp, event text, a name of the served rosters, CR LF.
+whole='^[^[]+\[[^]]+\] (New|Delete) (user:[ab][0-9]+|game:Arena)'$'\r''$'
+not_whole() { grep -naveE "$whole" "$WORK/data/log.txt"; }
+all_whole() { ! grep -qvaE "$whole" "$WORK/data/log.txt"; }
+check "enough lines were logged to prove anything" test "$lines" -ge 100000
+check "every line is a whole history line" all_whole
+all_whole || not_whole | head -5
+check "log.txt ends with CR LF" test "$(tail -c 2 "$WORK/data/log.txt" | od -An -tx1 | tr -d ' ')" = 0d0a
+echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
