@@ -73,8 +73,8 @@ struct StatusFile {
 // then the users, CR LF throughout. With `replaced` >= 0 that user's name is
 // swapped for one that appears nowhere else.
 StatusFile WriteStatusFile(const std::string& dir, long long users, long long replaced = -1) {
-    static const char* const Modes[] = {"Deathmatch", "Capture the flag", "Team arena", "Duel",
-                                        "Coop"};
+    static constexpr const char* Modes[] = {"Deathmatch", "Capture the flag", "Team arena", "Duel",
+                                            "Coop"};
     std::string out;
     out.reserve(1 << 20);
     std::FILE* f = std::fopen((dir + kevrola::StatusFileName).c_str(), "wb");

@@ -10,5 +10,5 @@ $SUDO apt-get install -y --no-install-recommends \
     googletest libgtest-dev libgmock-dev libbenchmark-dev \
     xvfb xauth x11-utils xdotool trayer xclip imagemagick \
     fonts-dejavu-core procps time \
-    clang libclang-rt-14-dev \
+    clang clang-tidy libclang-rt-14-dev \
     g++-mingw-w64-x86-64 wine wine64

@@ -18,6 +18,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 bash fuzz/run-fuzzers.sh "${KEVROLA_FUZZ_SECONDS:-60}" || status=1
 bash scripts/windows-cross.sh || status=1
+# Names against the house rule: reported, never failing the run.
+KEVROLA_BUILD_DIR="$BUILD" bash scripts/check-names.sh | tail -n 40
 # The main suite last, so its summary closes the run.
 ctest --test-dir "$BUILD" --output-on-failure -j2 || status=1
 exit $status

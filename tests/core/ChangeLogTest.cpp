@@ -35,8 +35,7 @@ RosterState State(const PassCase& c) {
     return s;
 }
 
-class PassesTest : public ::testing::TestWithParam<PassCase> {
-protected:
+struct PassesTest : ::testing::TestWithParam<PassCase> {
     kevrola::test::TempDir dir;
     kevrola::FixedClock clock{{"12/15/2026", "6:41:25 PM"}};
 };

@@ -19,8 +19,7 @@ StringList List(std::initializer_list<const char*> lines) {
     return list;
 }
 
-class HistoryLogTest : public ::testing::Test {
-protected:
+struct HistoryLogTest : ::testing::Test {
     kevrola::test::TempDir dir;
     HistoryLog log{dir.File("log.txt")};
 };
