@@ -27,7 +27,7 @@
 #include <vector>
 
 using kevrola::net::AnswerReader;
-using kevrola::net::kMaxHeaderBytes;
+using kevrola::net::MaxHeaderBytes;
 
 namespace {
 
@@ -67,12 +67,12 @@ struct Counting {
 // Legitimate header bookkeeping costs a few dozen bytes per header byte at worst (a field per
 // three-byte "a:" line, list growth doubling), plus the error message; a reader that kept the
 // body, or header bytes past the limit, exceeds this by far on multi-megabyte streams.
-constexpr long long kMemoryPerHeaderByte = 128;
-constexpr long long kMemorySlack = 64 * 1024;
+constexpr long long MemoryPerHeaderByte = 128;
+constexpr long long MemorySlack = 64 * 1024;
 // A body phase feed may allocate at most an error message.
-constexpr long long kBodyGrowthSlack = 4096;
+constexpr long long BodyGrowthSlack = 4096;
 // Bounds each run's time while still allowing streams far larger than the header limit.
-constexpr std::size_t kMaxStreamBytes = 1024 * 1024;
+constexpr std::size_t MaxStreamBytes = 1024 * 1024;
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -163,15 +163,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {
             Counting counting;
             result =
-                reader->feed(QByteArrayView(chunk.data(), static_cast<qsizetype>(chunk.size())));
+                reader->Feed(QByteArrayView(chunk.data(), static_cast<qsizetype>(chunk.size())));
         }
-        Check(reader->headerBytes() <= kMaxHeaderBytes, "header bytes past the limit");
+        Check(reader->HeaderBytes() <= MaxHeaderBytes, "header bytes past the limit");
         if (failedSeen) {
             Check(result.failed && !result.headerCompleted && result.body.isEmpty(),
                   "a failed answer came back to life");
             return;
         }
-        Check(result.failed == (reader->state() == AnswerReader::State::Failed),
+        Check(result.failed == (reader->CurrentState() == AnswerReader::State::Failed),
               "the result and the state disagree on failure");
         if (result.headerCompleted) {
             Check(!headerSeen, "the header completed twice");
@@ -187,10 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             body.append(result.body.data(), static_cast<std::size_t>(result.body.size()));
         }
         if (headerSeen && !result.failed)
-            Check(gLive <= liveAtHeader + kBodyGrowthSlack, "the reader keeps body bytes");
+            Check(gLive <= liveAtHeader + BodyGrowthSlack, "the reader keeps body bytes");
         if (result.failed) {
             failedSeen = true;
-            Check(!reader->error().isEmpty(), "a failure without a message");
+            Check(!reader->Error().isEmpty(), "a failure without a message");
         }
     };
 
@@ -198,14 +198,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         feed(std::string_view(bytes, available));
         consumed = available;
     }
-    while (consumed < available && stream.size() < kMaxStreamBytes) {
+    while (consumed < available && stream.size() < MaxStreamBytes) {
         const std::size_t before = consumed;
         for (std::size_t s = 0; s < steps && consumed < available; ++s) {
             const std::size_t length = std::min<std::size_t>(schedule[2 * s], available - consumed);
             const std::string_view chunk(bytes + consumed, length);
             consumed += length;
             const int sends = 1 + schedule[2 * s + 1];
-            for (int i = 0; i < sends && stream.size() < kMaxStreamBytes; ++i)
+            for (int i = 0; i < sends && stream.size() < MaxStreamBytes; ++i)
                 feed(chunk);
             if (failedSeen)
                 break;
@@ -225,15 +225,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AnswerReader::State end;
     {
         Counting counting;
-        end = reader->finish();
+        end = reader->Finish();
     }
     Check(end == AnswerReader::State::Complete || end == AnswerReader::State::Failed,
-          "finish() left the answer open");
-    Check(end == reader->state(), "finish() and state() disagree");
-    Check(gPeak <= kMemoryPerHeaderByte * reader->headerBytes() + kMemorySlack,
+          "Finish() left the answer open");
+    Check(end == reader->CurrentState(), "Finish() and CurrentState() disagree");
+    Check(gPeak <= MemoryPerHeaderByte * reader->HeaderBytes() + MemorySlack,
           "the reader's memory grew past its header bound");
     if (end == AnswerReader::State::Failed) {
-        Check(!reader->error().isEmpty(), "a failure without a message");
+        Check(!reader->Error().isEmpty(), "a failure without a message");
         return 0;
     }
 
@@ -241,10 +241,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Reference ref = Analyse(stream);
     Check(ref.statusLine, "complete without a valid status line");
     Check(ref.headerEnd.has_value() &&
-              *ref.headerEnd == static_cast<std::size_t>(reader->headerBytes()),
+              *ref.headerEnd == static_cast<std::size_t>(reader->HeaderBytes()),
           "the header ended elsewhere than at the first blank line");
-    Check(reader->statusCode() == ref.statusCode, "the status code differs from the line");
-    for (const auto& field : reader->headerFields()) {
+    Check(reader->StatusCode() == ref.statusCode, "the status code differs from the line");
+    for (const auto& field : reader->HeaderFields()) {
         Check(!field.name.isEmpty(), "a header field without a name");
         Check(!field.name.contains('\n') && !field.value.contains('\n'),
               "a header field holds a line end");
@@ -252,22 +252,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(Trimmed(field.name) && Trimmed(field.value), "a header field is not trimmed");
     }
     const std::size_t sentBody = stream.size() - *ref.headerEnd;
-    Check(reader->bodyBytesReceived() == static_cast<qint64>(sentBody),
+    Check(reader->BodyBytesReceived() == static_cast<qint64>(sentBody),
           "body bytes received differ from those sent");
     if (ignoreBody) {
-        Check(body.empty() && reader->bodyBytesKept() == 0, "a HEAD answer kept body bytes");
+        Check(body.empty() && reader->BodyBytesKept() == 0, "a HEAD answer kept body bytes");
         return 0;
     }
-    Check(reader->bodyBytesKept() == static_cast<qint64>(body.size()),
+    Check(reader->BodyBytesKept() == static_cast<qint64>(body.size()),
           "body bytes kept differ from those handed out");
     std::size_t expectedBody = sentBody;
-    if (const auto length = reader->contentLength()) {
-        Check(reader->headerValue("content-length").has_value(),
+    if (const auto length = reader->ContentLength()) {
+        Check(reader->HeaderValue("content-length").has_value(),
               "a length without a Content-Length field");
         Check(*length <= static_cast<qint64>(sentBody), "complete with fewer bytes than announced");
         expectedBody = static_cast<std::size_t>(*length);
     } else {
-        Check(!reader->headerValue("content-length").has_value(),
+        Check(!reader->HeaderValue("content-length").has_value(),
               "a Content-Length field without a length");
     }
     Check(std::string_view(body) == std::string_view(stream).substr(*ref.headerEnd, expectedBody),

@@ -62,7 +62,7 @@ std::array<NameTable, 4> SplitInput(std::string_view input) {
     return tables;
 }
 
-const kevrola::Timestamp kStamp{"12/15/2026", "6:41:25 PM"};
+const kevrola::Timestamp Stamp{"12/15/2026", "6:41:25 PM"};
 
 void ModelPass(const NameTable& from, const NameTable& against, const char* eventText,
                std::vector<std::string>& lines) {
@@ -72,7 +72,7 @@ void ModelPass(const NameTable& from, const NameTable& against, const char* even
             if (other == name)
                 found = true;
         if (!found)
-            lines.push_back(kStamp.date + "[" + kStamp.time + eventText + name);
+            lines.push_back(Stamp.date + "[" + Stamp.time + eventText + name);
     }
 }
 
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const RosterState before = state;
     const std::vector<std::string> expected = Model(state);
 
-    kevrola::FixedClock clock(kStamp);
+    kevrola::FixedClock clock(Stamp);
     kevrola::HistoryLog log(path);
     Check(kevrola::LogChanges(state, clock, log), "the history log refused the lines");
     Check(state.StatusList.ToVector() == expected, "history lines differ from the model");

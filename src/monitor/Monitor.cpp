@@ -40,7 +40,7 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
     connect(Timer1, &QTimer::timeout, this, &Monitor::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &Monitor::Timer2Timer);
 
-    http_->setTimeout(config_.requestTimeout);
+    http_->SetTimeout(config_.requestTimeout);
     connect(http_, &net::HttpClient::finished, this, [this](bool ok, const QString& error) {
         // Taken before the call, so a callback that starts the next request
         // does not lose its own continuation.
@@ -96,7 +96,7 @@ void Monitor::ProbeServer(std::function<void()> then) {
         }
         then();
     };
-    if (!http_->head(config_.statusUrl))
+    if (!http_->Head(config_.statusUrl))
         std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
 }
 
@@ -104,7 +104,7 @@ void Monitor::DownloadStatus(const QString& url, const QString& fileName,
                              std::function<void(bool, const QString&)> then) {
     Trace(Step::Download);
     onHttpFinished_ = std::move(then);
-    if (!http_->get(url, config_.appDir + fileName))
+    if (!http_->Get(url, config_.appDir + fileName))
         std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
 }
 

@@ -9,7 +9,7 @@
 namespace kevrola::net {
 
 // The status line plus header lines, up to and including the blank line, may not be larger.
-inline constexpr qint64 kMaxHeaderBytes = 64 * 1024;
+inline constexpr qint64 MaxHeaderBytes = 64 * 1024;
 
 struct HeaderField {
     QByteArray name;  // as sent, surrounding whitespace removed
@@ -17,7 +17,7 @@ struct HeaderField {
 };
 
 // Reads an HTTP/1.0 answer from the bytes of a connection, chunk by chunk, without touching
-// sockets or files: the caller feeds what arrives and calls finish() when the server closes.
+// sockets or files: the caller feeds what arrives and calls Finish() when the server closes.
 //
 // Header lines may end in CRLF or a bare LF. The first line must be a status line
 // ("HTTP/" digit "." digit SP three digits, then SP and a reason or the line end); this is
@@ -25,7 +25,7 @@ struct HeaderField {
 // filling the header limit.
 //
 // When the answer announces a Content-Length, exactly that many body bytes are handed out and
-// anything the server sends beyond them is dropped; fewer is a failure at finish().
+// anything the server sends beyond them is dropped; fewer is a failure at Finish().
 class AnswerReader {
 public:
     enum class State { Header, Body, Complete, Failed };
@@ -36,51 +36,51 @@ public:
     struct Result {
         bool headerCompleted = false; // this chunk completed a valid header
         QByteArrayView body;          // body bytes carried by this chunk: a view into it
-        bool failed = false;          // the answer is broken, see error()
+        bool failed = false;          // the answer is broken, see Error()
     };
 
     explicit AnswerReader(BodyHandling bodyHandling = BodyHandling::Keep);
 
-    Result feed(QByteArrayView chunk);
+    Result Feed(QByteArrayView chunk);
     // The connection has been closed; decides whether the answer is complete.
-    State finish();
+    State Finish();
 
-    State state() const { return m_state; }
-    QString error() const { return m_error; }
+    State CurrentState() const { return state_; }
+    QString Error() const { return error_; }
 
     // Valid once the header is complete.
-    int statusCode() const { return m_statusCode; }
-    QByteArray reasonPhrase() const { return m_reason; }
-    const QList<HeaderField>& headerFields() const { return m_fields; }
+    int StatusCode() const { return statusCode_; }
+    QByteArray ReasonPhrase() const { return reason_; }
+    const QList<HeaderField>& HeaderFields() const { return fields_; }
     // The first field of that name (compared case-insensitively).
-    std::optional<QByteArray> headerValue(QByteArrayView name) const;
-    std::optional<qint64> contentLength() const { return m_contentLength; }
+    std::optional<QByteArray> HeaderValue(QByteArrayView name) const;
+    std::optional<qint64> ContentLength() const { return contentLength_; }
 
-    qint64 headerBytes() const { return m_headerBytes; }
-    qint64 bodyBytesKept() const { return m_bodyKept; }
-    qint64 bodyBytesReceived() const { return m_bodyReceived; }
+    qint64 HeaderBytes() const { return headerBytes_; }
+    qint64 BodyBytesKept() const { return bodyKept_; }
+    qint64 BodyBytesReceived() const { return bodyReceived_; }
 
 private:
-    void takeLine(QByteArrayView line);
-    void completeHeader();
-    QByteArrayView takeBody(QByteArrayView bytes);
-    void fail(const QString& error);
+    void TakeLine(QByteArrayView line);
+    void CompleteHeader();
+    QByteArrayView TakeBody(QByteArrayView bytes);
+    void Fail(const QString& error);
 
-    BodyHandling m_bodyHandling;
-    State m_state = State::Header;
-    QString m_error;
+    BodyHandling bodyHandling_;
+    State state_ = State::Header;
+    QString error_;
 
-    QByteArray m_line; // the header line being received, without its line end
-    bool m_firstLine = true;
-    qint64 m_headerBytes = 0;
+    QByteArray line_; // the header line being received, without its line end
+    bool firstLine_ = true;
+    qint64 headerBytes_ = 0;
 
-    int m_statusCode = 0;
-    QByteArray m_reason;
-    QList<HeaderField> m_fields;
-    std::optional<qint64> m_contentLength;
+    int statusCode_ = 0;
+    QByteArray reason_;
+    QList<HeaderField> fields_;
+    std::optional<qint64> contentLength_;
 
-    qint64 m_bodyKept = 0;
-    qint64 m_bodyReceived = 0;
+    qint64 bodyKept_ = 0;
+    qint64 bodyReceived_ = 0;
 };
 
 } // namespace kevrola::net

@@ -6,7 +6,7 @@ namespace {
 
 // Host and path go verbatim into the request; anything outside printable ASCII (spaces, CR, LF,
 // non-ASCII) would corrupt it or smuggle extra header lines, so such text is refused.
-bool isPrintableAscii(QStringView text) {
+bool IsPrintableAscii(QStringView text) {
     for (QChar c : text) {
         if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
             return false;
@@ -14,28 +14,28 @@ bool isPrintableAscii(QStringView text) {
     return true;
 }
 
-std::optional<HttpAddress> fail(QString* error, const QString& text, const QString& why) {
+std::optional<HttpAddress> Fail(QString* error, const QString& text, const QString& why) {
     if (error)
         *error = QStringLiteral("invalid address \"%1\": %2").arg(text, why);
     return std::nullopt;
 }
 
-QString bracketed(const QString& host) {
+QString Bracketed(const QString& host) {
     return host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
 }
 
 } // namespace
 
-std::optional<HttpAddress> HttpAddress::parse(const QString& rawText, QString* error) {
+std::optional<HttpAddress> HttpAddress::Parse(const QString& rawText, QString* error) {
     const QString text = rawText.trimmed();
     if (text.isEmpty())
-        return fail(error, text, QStringLiteral("the address is empty"));
+        return Fail(error, text, QStringLiteral("the address is empty"));
     if (text.contains(QLatin1String("://")))
-        return fail(error, text, QStringLiteral("give host[:port]/path without a scheme"));
+        return Fail(error, text, QStringLiteral("give host[:port]/path without a scheme"));
 
     const qsizetype slash = text.indexOf(QLatin1Char('/'));
     if (slash < 0)
-        return fail(error, text, QStringLiteral("no path (expected host[:port]/path)"));
+        return Fail(error, text, QStringLiteral("no path (expected host[:port]/path)"));
 
     const QString authority = text.left(slash);
     HttpAddress address;
@@ -46,12 +46,12 @@ std::optional<HttpAddress> HttpAddress::parse(const QString& rawText, QString* e
     if (authority.startsWith(QLatin1Char('['))) {
         const qsizetype close = authority.indexOf(QLatin1Char(']'));
         if (close < 0)
-            return fail(error, text, QStringLiteral("unterminated \"[\" in the host"));
+            return Fail(error, text, QStringLiteral("unterminated \"[\" in the host"));
         address.host = authority.mid(1, close - 1);
         const QString rest = authority.mid(close + 1);
         if (!rest.isEmpty()) {
             if (!rest.startsWith(QLatin1Char(':')))
-                return fail(error, text, QStringLiteral("unexpected text after \"]\""));
+                return Fail(error, text, QStringLiteral("unexpected text after \"]\""));
             hasPort = true;
             portText = rest.mid(1);
         }
@@ -65,9 +65,9 @@ std::optional<HttpAddress> HttpAddress::parse(const QString& rawText, QString* e
     }
 
     if (address.host.isEmpty())
-        return fail(error, text, QStringLiteral("empty host"));
-    if (!isPrintableAscii(address.host))
-        return fail(error, text, QStringLiteral("the host contains spaces or unusual characters"));
+        return Fail(error, text, QStringLiteral("empty host"));
+    if (!IsPrintableAscii(address.host))
+        return Fail(error, text, QStringLiteral("the host contains spaces or unusual characters"));
 
     if (hasPort) {
         bool digitsOnly = !portText.isEmpty() && portText.size() <= 5;
@@ -75,23 +75,23 @@ std::optional<HttpAddress> HttpAddress::parse(const QString& rawText, QString* e
             digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
         const uint port = digitsOnly ? portText.toUInt() : 0;
         if (port == 0 || port > 65535)
-            return fail(error, text,
+            return Fail(error, text,
                         QStringLiteral("bad port \"%1\" (expected 1 to 65535)").arg(portText));
         address.port = static_cast<quint16>(port);
     }
 
-    if (!isPrintableAscii(address.path))
-        return fail(error, text, QStringLiteral("the path contains spaces or unusual characters"));
+    if (!IsPrintableAscii(address.path))
+        return Fail(error, text, QStringLiteral("the path contains spaces or unusual characters"));
 
     return address;
 }
 
-QString HttpAddress::hostHeader() const {
-    return port == 80 ? bracketed(host) : endpoint();
+QString HttpAddress::HostHeader() const {
+    return port == 80 ? Bracketed(host) : Endpoint();
 }
 
-QString HttpAddress::endpoint() const {
-    return bracketed(host) + QLatin1Char(':') + QString::number(port);
+QString HttpAddress::Endpoint() const {
+    return Bracketed(host) + QLatin1Char(':') + QString::number(port);
 }
 
 } // namespace kevrola::net

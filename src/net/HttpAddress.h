@@ -14,12 +14,12 @@ struct HttpAddress {
 
     // Surrounding whitespace is ignored. On failure returns nullopt and, if error is given,
     // a message that says what is wrong with the text.
-    static std::optional<HttpAddress> parse(const QString& text, QString* error = nullptr);
+    static std::optional<HttpAddress> Parse(const QString& text, QString* error = nullptr);
 
     // "host" or "host:port" as it goes into the Host header (the port only when not 80).
-    QString hostHeader() const;
+    QString HostHeader() const;
     // "host:port" for messages, always with the port.
-    QString endpoint() const;
+    QString Endpoint() const;
 };
 
 } // namespace kevrola::net

@@ -10,205 +10,204 @@ namespace {
 
 // How much is taken from the socket at a time: bounds what is held in memory while streaming
 // into the body file.
-constexpr qint64 kReadChunkBytes = 64 * 1024;
+constexpr qint64 ReadChunkBytes = 64 * 1024;
 
 } // namespace
 
 HttpClient::HttpClient(QObject* parent)
-    : QObject(parent), m_socket(this), m_bodyFile(this), m_timer(this) {
-    m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &HttpClient::onTimeout);
-    connect(&m_socket, &QTcpSocket::connected, this, &HttpClient::onConnected);
-    connect(&m_socket, &QTcpSocket::readyRead, this, &HttpClient::onReadyRead);
-    connect(&m_socket, &QTcpSocket::errorOccurred, this, &HttpClient::onErrorOccurred);
-    connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
-        if (receiving())
-            onPeerClosed();
+    : QObject(parent), socket_(this), bodyFile_(this), timer_(this) {
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, &HttpClient::OnTimeout);
+    connect(&socket_, &QTcpSocket::connected, this, &HttpClient::OnConnected);
+    connect(&socket_, &QTcpSocket::readyRead, this, &HttpClient::OnReadyRead);
+    connect(&socket_, &QTcpSocket::errorOccurred, this, &HttpClient::OnErrorOccurred);
+    connect(&socket_, &QTcpSocket::disconnected, this, [this] {
+        if (Receiving())
+            OnPeerClosed();
     });
 }
 
 HttpClient::~HttpClient() {
     // The socket may still signal while it goes down; none of that may reach a half-destroyed
     // client.
-    m_socket.disconnect(this);
-    m_timer.stop();
-    if (m_lookupId >= 0)
-        QHostInfo::abortHostLookup(m_lookupId);
-    m_socket.abort();
-    m_bodyFile.close();
+    socket_.disconnect(this);
+    timer_.stop();
+    if (lookupId_ >= 0)
+        QHostInfo::abortHostLookup(lookupId_);
+    socket_.abort();
+    bodyFile_.close();
 }
 
-void HttpClient::setTimeout(std::chrono::milliseconds timeout) {
-    m_timeout = std::max(timeout, std::chrono::milliseconds::zero());
+void HttpClient::SetTimeout(std::chrono::milliseconds timeout) {
+    timeout_ = std::max(timeout, std::chrono::milliseconds::zero());
 }
 
-void HttpClient::setResolver(Resolver resolver) {
-    m_resolver = std::move(resolver);
+void HttpClient::SetResolver(Resolver resolver) {
+    resolver_ = std::move(resolver);
 }
 
-bool HttpClient::head(const QString& address) {
-    return start(Method::Head, address, QString());
+bool HttpClient::Head(const QString& address) {
+    return Start(Method::Head, address, QString());
 }
 
-bool HttpClient::get(const QString& address, const QString& bodyFilePath) {
-    return start(Method::Get, address, bodyFilePath);
+bool HttpClient::Get(const QString& address, const QString& bodyFilePath) {
+    return Start(Method::Get, address, bodyFilePath);
 }
 
-std::optional<QByteArray> HttpClient::lastHeaderValue(QByteArrayView name) const {
-    if (m_lastStatusCode == 0)
+std::optional<QByteArray> HttpClient::LastHeaderValue(QByteArrayView name) const {
+    if (lastStatusCode_ == 0)
         return std::nullopt;
-    return m_reader.headerValue(name);
+    return reader_.HeaderValue(name);
 }
 
-bool HttpClient::start(Method method, const QString& address, const QString& bodyFilePath) {
-    if (isBusy())
+bool HttpClient::Start(Method method, const QString& address, const QString& bodyFilePath) {
+    if (IsBusy())
         return false;
 
-    ++m_requestId;
-    m_phase = Phase::Starting;
-    m_method = method;
-    m_bodyFilePath = bodyFilePath;
-    m_reader = AnswerReader(method == Method::Head ? AnswerReader::BodyHandling::Ignore
-                                                   : AnswerReader::BodyHandling::Keep);
-    m_lastStatusCode = 0;
-    m_connectError.clear();
+    ++requestId_;
+    phase_ = Phase::Starting;
+    method_ = method;
+    bodyFilePath_ = bodyFilePath;
+    reader_ = AnswerReader(method == Method::Head ? AnswerReader::BodyHandling::Ignore
+                                                  : AnswerReader::BodyHandling::Keep);
+    lastStatusCode_ = 0;
+    connectError_.clear();
 
     QString error;
-    const std::optional<HttpAddress> parsed = HttpAddress::parse(address, &error);
+    const std::optional<HttpAddress> parsed = HttpAddress::Parse(address, &error);
     if (!parsed) {
-        end(false, error);
+        End(false, error);
         return true;
     }
     if (method == Method::Get && bodyFilePath.isEmpty()) {
-        end(false, QStringLiteral("no body file given for GET %1").arg(address));
+        End(false, QStringLiteral("no body file given for GET %1").arg(address));
         return true;
     }
-    m_address = *parsed;
-    m_timer.start(m_timeout);
+    address_ = *parsed;
+    timer_.start(timeout_);
     // Even the first step waits for the event loop: a connection can fail at once, and the
     // caller must not hear about it from inside this call.
     QMetaObject::invokeMethod(
         this,
-        [this, id = m_requestId] {
-            if (id == m_requestId && m_phase == Phase::Starting)
-                resolve();
+        [this, id = requestId_] {
+            if (id == requestId_ && phase_ == Phase::Starting)
+                Resolve();
         },
         Qt::QueuedConnection);
     return true;
 }
 
-void HttpClient::resolve() {
+void HttpClient::Resolve() {
     QHostAddress literal;
-    if (literal.setAddress(m_address.host)) {
-        resolved({literal}, QString());
+    if (literal.setAddress(address_.host)) {
+        Resolved({literal}, QString());
         return;
     }
 
-    m_phase = Phase::Resolving;
+    phase_ = Phase::Resolving;
     ResolveDone done = [self = QPointer<HttpClient>(this),
-                        id = m_requestId](QList<QHostAddress> addresses, QString error) {
-        if (self && self->m_requestId == id && self->m_phase == Phase::Resolving)
-            self->resolved(addresses, error);
+                        id = requestId_](QList<QHostAddress> addresses, QString error) {
+        if (self && self->requestId_ == id && self->phase_ == Phase::Resolving)
+            self->Resolved(addresses, error);
     };
-    if (m_resolver) {
-        m_resolver(m_address.host, std::move(done));
+    if (resolver_) {
+        resolver_(address_.host, std::move(done));
         return;
     }
-    m_lookupId = QHostInfo::lookupHost(
-        m_address.host, this, [this, done = std::move(done)](const QHostInfo& info) {
-            m_lookupId = -1;
+    lookupId_ = QHostInfo::lookupHost(
+        address_.host, this, [this, done = std::move(done)](const QHostInfo& info) {
+            lookupId_ = -1;
             done(info.addresses(),
                  info.error() == QHostInfo::NoError ? QString() : info.errorString());
         });
 }
 
-void HttpClient::resolved(const QList<QHostAddress>& addresses, const QString& error) {
+void HttpClient::Resolved(const QList<QHostAddress>& addresses, const QString& error) {
     if (addresses.isEmpty()) {
-        end(false,
+        End(false,
             QStringLiteral("cannot resolve host \"%1\": %2")
-                .arg(m_address.host, error.isEmpty() ? QStringLiteral("no address found") : error));
+                .arg(address_.host, error.isEmpty() ? QStringLiteral("no address found") : error));
         return;
     }
-    m_addresses = addresses;
-    m_nextAddress = 0;
-    connectToNextAddress();
+    addresses_ = addresses;
+    nextAddress_ = 0;
+    ConnectToNextAddress();
 }
 
-void HttpClient::connectToNextAddress() {
-    if (m_nextAddress >= m_addresses.size()) {
-        end(false, m_connectError);
+void HttpClient::ConnectToNextAddress() {
+    if (nextAddress_ >= addresses_.size()) {
+        End(false, connectError_);
         return;
     }
-    m_phase = Phase::Connecting;
-    m_socket.abort();
-    m_socket.connectToHost(m_addresses.at(m_nextAddress++), m_address.port);
+    phase_ = Phase::Connecting;
+    socket_.abort();
+    socket_.connectToHost(addresses_.at(nextAddress_++), address_.port);
 }
 
-void HttpClient::onConnected() {
-    if (m_phase != Phase::Connecting)
+void HttpClient::OnConnected() {
+    if (phase_ != Phase::Connecting)
         return;
-    m_phase = Phase::AwaitingHeader;
-    m_resetProbe.watch(m_socket.socketDescriptor());
-    m_socket.write(buildRequest(m_method, m_address));
+    phase_ = Phase::AwaitingHeader;
+    resetProbe_.Watch(socket_.socketDescriptor());
+    socket_.write(BuildRequest(method_, address_));
 }
 
-void HttpClient::onReadyRead() {
-    if (receiving())
-        readAvailable();
+void HttpClient::OnReadyRead() {
+    if (Receiving())
+        ReadAvailable();
 }
 
-void HttpClient::onErrorOccurred(QAbstractSocket::SocketError error) {
-    if (m_phase == Phase::Connecting) {
-        m_connectError = error == QAbstractSocket::ConnectionRefusedError
-                             ? QStringLiteral("connection refused by %1").arg(m_address.endpoint())
-                             : QStringLiteral("cannot connect to %1: %2")
-                                   .arg(m_address.endpoint(), m_socket.errorString());
+void HttpClient::OnErrorOccurred(QAbstractSocket::SocketError error) {
+    if (phase_ == Phase::Connecting) {
+        connectError_ = error == QAbstractSocket::ConnectionRefusedError
+                            ? QStringLiteral("connection refused by %1").arg(address_.Endpoint())
+                            : QStringLiteral("cannot connect to %1: %2")
+                                  .arg(address_.Endpoint(), socket_.errorString());
         // The socket may report this from inside connectToHost(); try the next address
         // once it is out of there.
         QMetaObject::invokeMethod(
             this,
-            [this, id = m_requestId] {
-                if (id == m_requestId && m_phase == Phase::Connecting)
-                    connectToNextAddress();
+            [this, id = requestId_] {
+                if (id == requestId_ && phase_ == Phase::Connecting)
+                    ConnectToNextAddress();
             },
             Qt::QueuedConnection);
         return;
     }
-    if (!receiving())
+    if (!Receiving())
         return;
-    // A reset shows up as a remote close too; onPeerClosed() tells them apart.
+    // A reset shows up as a remote close too; OnPeerClosed() tells them apart.
     if (error == QAbstractSocket::RemoteHostClosedError) {
-        onPeerClosed();
+        OnPeerClosed();
         return;
     }
-    end(false, QStringLiteral("connection to %1 broken: %2")
-                   .arg(m_address.endpoint(), m_socket.errorString()));
+    End(false, QStringLiteral("connection to %1 broken: %2")
+                   .arg(address_.Endpoint(), socket_.errorString()));
 }
 
-void HttpClient::onPeerClosed() {
-    readAvailable();
-    if (!receiving())
+void HttpClient::OnPeerClosed() {
+    ReadAvailable();
+    if (!Receiving())
         return;
-    const bool reset = m_resetProbe.wasReset();
-    const AnswerReader::State state = m_reader.finish();
+    const bool reset = resetProbe_.WasReset();
+    const AnswerReader::State state = reader_.Finish();
     // A reset loses nothing when the answer is known to be whole: a HEAD header, or a body of
     // the announced length. Otherwise it may have cut anything short.
     const bool knownWhole = state == AnswerReader::State::Complete &&
-                            (m_method == Method::Head || m_reader.contentLength().has_value());
+                            (method_ == Method::Head || reader_.ContentLength().has_value());
     if (reset && !knownWhole)
-        end(false, resetMessage());
+        End(false, ResetMessage());
     else if (state != AnswerReader::State::Complete)
-        end(false,
-            QStringLiteral("answer from %1: %2").arg(m_address.endpoint(), m_reader.error()));
+        End(false, QStringLiteral("answer from %1: %2").arg(address_.Endpoint(), reader_.Error()));
     else
-        end(true, QString());
+        End(true, QString());
 }
 
-void HttpClient::onTimeout() {
-    if (!isBusy() || m_phase == Phase::Ending)
+void HttpClient::OnTimeout() {
+    if (!IsBusy() || phase_ == Phase::Ending)
         return;
     QString during;
-    switch (m_phase) {
+    switch (phase_) {
     case Phase::Starting:
     case Phase::Resolving:
         during = QStringLiteral("while looking up the host");
@@ -221,92 +220,91 @@ void HttpClient::onTimeout() {
         break;
     default:
         during = QStringLiteral("while receiving the body (%1 bytes so far)")
-                     .arg(m_reader.bodyBytesReceived());
+                     .arg(reader_.BodyBytesReceived());
         break;
     }
-    end(false, QStringLiteral("request to %1 timed out after %2 ms %3")
-                   .arg(m_address.endpoint())
-                   .arg(m_timeout.count())
+    End(false, QStringLiteral("request to %1 timed out after %2 ms %3")
+                   .arg(address_.Endpoint())
+                   .arg(timeout_.count())
                    .arg(during));
 }
 
-void HttpClient::readAvailable() {
-    while (receiving() && m_socket.bytesAvailable() > 0) {
-        const QByteArray chunk = m_socket.read(kReadChunkBytes);
+void HttpClient::ReadAvailable() {
+    while (Receiving() && socket_.bytesAvailable() > 0) {
+        const QByteArray chunk = socket_.read(ReadChunkBytes);
         if (chunk.isEmpty())
             break;
-        consume(chunk);
+        Consume(chunk);
     }
 }
 
-void HttpClient::consume(QByteArrayView chunk) {
-    const AnswerReader::Result result = m_reader.feed(chunk);
+void HttpClient::Consume(QByteArrayView chunk) {
+    const AnswerReader::Result result = reader_.Feed(chunk);
     if (result.failed) {
-        end(false,
-            QStringLiteral("answer from %1: %2").arg(m_address.endpoint(), m_reader.error()));
+        End(false, QStringLiteral("answer from %1: %2").arg(address_.Endpoint(), reader_.Error()));
         return;
     }
     if (result.headerCompleted) {
-        m_lastStatusCode = m_reader.statusCode();
-        m_phase = Phase::ReceivingBody;
-        if (m_method == Method::Get && !openBodyFile())
+        lastStatusCode_ = reader_.StatusCode();
+        phase_ = Phase::ReceivingBody;
+        if (method_ == Method::Get && !OpenBodyFile())
             return;
     }
     if (!result.body.isEmpty())
-        writeBody(result.body);
+        WriteBody(result.body);
 }
 
-bool HttpClient::openBodyFile() {
-    m_bodyFile.setFileName(m_bodyFilePath);
+bool HttpClient::OpenBodyFile() {
+    bodyFile_.setFileName(bodyFilePath_);
     // Unbuffered: every chunk goes to the file as it arrives, and a failing write shows at once.
-    if (!m_bodyFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        end(false, QStringLiteral("cannot create body file \"%1\": %2")
-                       .arg(m_bodyFilePath, m_bodyFile.errorString()));
+    if (!bodyFile_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        End(false, QStringLiteral("cannot create body file \"%1\": %2")
+                       .arg(bodyFilePath_, bodyFile_.errorString()));
         return false;
     }
     return true;
 }
 
-bool HttpClient::writeBody(QByteArrayView bytes) {
-    if (m_bodyFile.write(bytes.data(), bytes.size()) != bytes.size()) {
-        end(false, QStringLiteral("cannot write body file \"%1\": %2")
-                       .arg(m_bodyFilePath, m_bodyFile.errorString()));
+bool HttpClient::WriteBody(QByteArrayView bytes) {
+    if (bodyFile_.write(bytes.data(), bytes.size()) != bytes.size()) {
+        End(false, QStringLiteral("cannot write body file \"%1\": %2")
+                       .arg(bodyFilePath_, bodyFile_.errorString()));
         return false;
     }
     return true;
 }
 
-bool HttpClient::receiving() const {
-    return m_phase == Phase::AwaitingHeader || m_phase == Phase::ReceivingBody;
+bool HttpClient::Receiving() const {
+    return phase_ == Phase::AwaitingHeader || phase_ == Phase::ReceivingBody;
 }
 
-QString HttpClient::resetMessage() const {
-    if (m_phase == Phase::AwaitingHeader)
+QString HttpClient::ResetMessage() const {
+    if (phase_ == Phase::AwaitingHeader)
         return QStringLiteral("connection to %1 was reset before the answer header was complete")
-            .arg(m_address.endpoint());
-    const std::optional<qint64> announced = m_reader.contentLength();
+            .arg(address_.Endpoint());
+    const std::optional<qint64> announced = reader_.ContentLength();
     return QStringLiteral("connection to %1 was reset during the body (received %2%3 bytes)")
-        .arg(m_address.endpoint())
-        .arg(m_reader.bodyBytesReceived())
+        .arg(address_.Endpoint())
+        .arg(reader_.BodyBytesReceived())
         .arg(announced ? QStringLiteral(" of %1").arg(*announced) : QString());
 }
 
-void HttpClient::end(bool ok, const QString& error) {
-    m_phase = Phase::Ending;
-    m_timer.stop();
-    if (m_lookupId >= 0) {
-        QHostInfo::abortHostLookup(m_lookupId);
-        m_lookupId = -1;
+void HttpClient::End(bool ok, const QString& error) {
+    phase_ = Phase::Ending;
+    timer_.stop();
+    if (lookupId_ >= 0) {
+        QHostInfo::abortHostLookup(lookupId_);
+        lookupId_ = -1;
     }
-    m_resetProbe.release();
-    m_socket.abort();
-    m_bodyFile.close();
+    resetProbe_.Release();
+    socket_.abort();
+    bodyFile_.close();
     // Queued, so that the receiver may start the next request or delete this client from its
     // slot without running into the middle of a socket callback.
     QMetaObject::invokeMethod(
         this,
         [this, ok, error] {
-            m_phase = Phase::Idle;
+            phase_ = Phase::Idle;
             emit finished(ok, error);
         },
         Qt::QueuedConnection);

@@ -20,7 +20,7 @@
 namespace kevrola::net {
 
 // The whole request, from name lookup to the server's close, must be done within this.
-inline constexpr std::chrono::milliseconds kDefaultTimeout{30000};
+inline constexpr std::chrono::milliseconds DefaultTimeout{30000};
 
 // Looks up a host name and calls done once, on the client's thread, with the addresses or with
 // an empty list and a message. done may be called at once or later, also after the client is
@@ -32,7 +32,7 @@ using Resolver = std::function<void(const QString& host, ResolveDone done)>;
 // ends when the server closes it.
 //
 // Every accepted request ends with exactly one finished(), always delivered from the event loop,
-// never from inside head() or get(). The client stays busy until then. Status codes are no
+// never from inside Head() or Get(). The client stays busy until then. Status codes are no
 // failure: a 404 completes normally, with its body stored. Redirects are not followed.
 //
 // Deleting the client cancels the request in flight: the connection is dropped, the body file
@@ -45,24 +45,24 @@ public:
     ~HttpClient() override;
 
     // For the requests started afterwards.
-    void setTimeout(std::chrono::milliseconds timeout);
-    std::chrono::milliseconds timeout() const { return m_timeout; }
+    void SetTimeout(std::chrono::milliseconds timeout);
+    std::chrono::milliseconds Timeout() const { return timeout_; }
     // An empty resolver restores the system one (QHostInfo). IP literals are never looked up.
-    void setResolver(Resolver resolver);
+    void SetResolver(Resolver resolver);
 
-    bool isBusy() const { return m_phase != Phase::Idle; }
+    bool IsBusy() const { return phase_ != Phase::Idle; }
 
     // Both return false, and emit nothing, when a request is still in flight. Otherwise the
     // request is under way, even with an unusable address: that is reported by finished().
-    bool head(const QString& address);
+    bool Head(const QString& address);
     // The body goes to bodyFilePath, created anew once the answer header is complete and written
     // chunk by chunk as it arrives. A failure before that leaves the file as it was; a failure
     // in the body leaves what had arrived.
-    bool get(const QString& address, const QString& bodyFilePath);
+    bool Get(const QString& address, const QString& bodyFilePath);
 
     // Of the last request's answer; 0 and nullopt when it had no complete header.
-    int lastStatusCode() const { return m_lastStatusCode; }
-    std::optional<QByteArray> lastHeaderValue(QByteArrayView name) const;
+    int LastStatusCode() const { return lastStatusCode_; }
+    std::optional<QByteArray> LastHeaderValue(QByteArrayView name) const;
 
 signals:
     void finished(bool ok, const QString& error);
@@ -78,43 +78,43 @@ private:
         Ending
     };
 
-    bool start(Method method, const QString& address, const QString& bodyFilePath);
-    void resolve();
-    void resolved(const QList<QHostAddress>& addresses, const QString& error);
-    void connectToNextAddress();
-    void onConnected();
-    void onReadyRead();
-    void onErrorOccurred(QAbstractSocket::SocketError error);
-    void onPeerClosed();
-    void onTimeout();
-    void readAvailable();
-    void consume(QByteArrayView chunk);
-    bool openBodyFile();
-    bool writeBody(QByteArrayView bytes);
-    bool receiving() const;
-    QString resetMessage() const;
-    void end(bool ok, const QString& error);
+    bool Start(Method method, const QString& address, const QString& bodyFilePath);
+    void Resolve();
+    void Resolved(const QList<QHostAddress>& addresses, const QString& error);
+    void ConnectToNextAddress();
+    void OnConnected();
+    void OnReadyRead();
+    void OnErrorOccurred(QAbstractSocket::SocketError error);
+    void OnPeerClosed();
+    void OnTimeout();
+    void ReadAvailable();
+    void Consume(QByteArrayView chunk);
+    bool OpenBodyFile();
+    bool WriteBody(QByteArrayView bytes);
+    bool Receiving() const;
+    QString ResetMessage() const;
+    void End(bool ok, const QString& error);
 
-    std::chrono::milliseconds m_timeout = kDefaultTimeout;
-    Resolver m_resolver;
+    std::chrono::milliseconds timeout_ = DefaultTimeout;
+    Resolver resolver_;
 
-    Phase m_phase = Phase::Idle;
-    quint64 m_requestId = 0; // tells callbacks of an earlier request from the current one
-    Method m_method = Method::Get;
-    HttpAddress m_address;
-    QString m_bodyFilePath;
-    AnswerReader m_reader;
-    int m_lastStatusCode = 0;
+    Phase phase_ = Phase::Idle;
+    quint64 requestId_ = 0; // tells callbacks of an earlier request from the current one
+    Method method_ = Method::Get;
+    HttpAddress address_;
+    QString bodyFilePath_;
+    AnswerReader reader_;
+    int lastStatusCode_ = 0;
 
-    QList<QHostAddress> m_addresses;
-    qsizetype m_nextAddress = 0;
-    QString m_connectError;
-    int m_lookupId = -1;
+    QList<QHostAddress> addresses_;
+    qsizetype nextAddress_ = 0;
+    QString connectError_;
+    int lookupId_ = -1;
 
-    QTcpSocket m_socket;
-    ResetProbe m_resetProbe;
-    QFile m_bodyFile;
-    QTimer m_timer;
+    QTcpSocket socket_;
+    ResetProbe resetProbe_;
+    QFile bodyFile_;
+    QTimer timer_;
 };
 
 } // namespace kevrola::net

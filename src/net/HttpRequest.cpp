@@ -2,11 +2,11 @@
 
 namespace kevrola::net {
 
-QByteArray buildRequest(Method method, const HttpAddress& address) {
+QByteArray BuildRequest(Method method, const HttpAddress& address) {
     QByteArray request = method == Method::Head ? "HEAD " : "GET ";
     request += address.path.toLatin1();
     request += " HTTP/1.0\r\nHost: ";
-    request += address.hostHeader().toLatin1();
+    request += address.HostHeader().toLatin1();
     request += "\r\n\r\n";
     return request;
 }

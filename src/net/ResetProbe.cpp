@@ -11,26 +11,26 @@
 namespace kevrola::net {
 
 ResetProbe::~ResetProbe() {
-    release();
+    Release();
 }
 
-void ResetProbe::watch(qintptr socketDescriptor) {
-    release();
+void ResetProbe::Watch(qintptr socketDescriptor) {
+    Release();
 #ifdef __linux__
     if (socketDescriptor >= 0)
-        m_descriptor = ::fcntl(static_cast<int>(socketDescriptor), F_DUPFD_CLOEXEC, 0);
+        descriptor_ = ::fcntl(static_cast<int>(socketDescriptor), F_DUPFD_CLOEXEC, 0);
 #else
     Q_UNUSED(socketDescriptor);
 #endif
 }
 
-bool ResetProbe::wasReset() const {
+bool ResetProbe::WasReset() const {
 #ifdef __linux__
-    if (m_descriptor < 0)
+    if (descriptor_ < 0)
         return false;
     tcp_info info{};
     socklen_t size = sizeof info;
-    if (::getsockopt(m_descriptor, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
+    if (::getsockopt(descriptor_, IPPROTO_TCP, TCP_INFO, &info, &size) != 0)
         return false;
     return info.tcpi_state == TCP_CLOSE;
 #else
@@ -38,12 +38,12 @@ bool ResetProbe::wasReset() const {
 #endif
 }
 
-void ResetProbe::release() {
+void ResetProbe::Release() {
 #ifdef __linux__
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
+    if (descriptor_ >= 0)
+        ::close(descriptor_);
 #endif
-    m_descriptor = -1;
+    descriptor_ = -1;
 }
 
 } // namespace kevrola::net

@@ -12,7 +12,7 @@ namespace kevrola::net {
 // connection can still be asked after the socket has let go of it: a normal close leaves the
 // connection half-open (CLOSE_WAIT), a reset leaves it closed.
 //
-// Only Linux answers; elsewhere wasReset() is always false and a reset counts as a close.
+// Only Linux answers; elsewhere WasReset() is always false and a reset counts as a close.
 class ResetProbe {
 public:
     ResetProbe() = default;
@@ -20,12 +20,12 @@ public:
     ResetProbe(const ResetProbe&) = delete;
     ResetProbe& operator=(const ResetProbe&) = delete;
 
-    void watch(qintptr socketDescriptor);
-    bool wasReset() const;
-    void release();
+    void Watch(qintptr socketDescriptor);
+    bool WasReset() const;
+    void Release();
 
 private:
-    int m_descriptor = -1;
+    int descriptor_ = -1;
 };
 
 } // namespace kevrola::net

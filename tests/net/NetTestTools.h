@@ -95,7 +95,7 @@ protected:
         m_server = std::make_unique<TestHttpServer>();
         QVERIFY(m_server->listen());
         m_client = std::make_unique<net::HttpClient>();
-        m_client->setResolver(loopbackResolver());
+        m_client->SetResolver(loopbackResolver());
     }
     void tearDownClient() {
         m_client.reset();

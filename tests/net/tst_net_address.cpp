@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-using kevrola::net::buildRequest;
+using kevrola::net::BuildRequest;
 using kevrola::net::HttpAddress;
 using kevrola::net::Method;
 
@@ -46,7 +46,7 @@ void AddressTest::parsesGoodAddresses_data() {
 void AddressTest::parsesGoodAddresses() {
     QFETCH(QString, text);
     QString error;
-    const std::optional<HttpAddress> address = HttpAddress::parse(text, &error);
+    const std::optional<HttpAddress> address = HttpAddress::Parse(text, &error);
     QVERIFY2(address, qPrintable(error));
     QTEST(address->host, "host");
     QTEST(int(address->port), "port");
@@ -93,7 +93,7 @@ void AddressTest::rejectsBadAddresses() {
     QFETCH(QString, text);
     QFETCH(QString, why);
     QString error;
-    QVERIFY(!HttpAddress::parse(text, &error));
+    QVERIFY(!HttpAddress::Parse(text, &error));
     QVERIFY2(error.contains(why), qPrintable(error));
     QVERIFY2(error.contains(QLatin1String("invalid address")), qPrintable(error));
 }
@@ -119,9 +119,9 @@ void AddressTest::buildsRequest_data() {
 void AddressTest::buildsRequest() {
     QFETCH(QString, text);
     QFETCH(bool, head);
-    const std::optional<HttpAddress> address = HttpAddress::parse(text);
+    const std::optional<HttpAddress> address = HttpAddress::Parse(text);
     QVERIFY(address);
-    QTEST(buildRequest(head ? Method::Head : Method::Get, *address), "request");
+    QTEST(BuildRequest(head ? Method::Head : Method::Get, *address), "request");
 }
 
 QTEST_GUILESS_MAIN(AddressTest)

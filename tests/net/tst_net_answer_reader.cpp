@@ -3,7 +3,7 @@
 #include <QtTest>
 
 using kevrola::net::AnswerReader;
-using kevrola::net::kMaxHeaderBytes;
+using kevrola::net::MaxHeaderBytes;
 using State = AnswerReader::State;
 using BodyHandling = AnswerReader::BodyHandling;
 
@@ -25,7 +25,7 @@ Outcome read(const QByteArray& answer, BodyHandling handling, const QList<qsizet
     Outcome outcome;
     qsizetype pos = 0;
     auto feed = [&](qsizetype size) {
-        const AnswerReader::Result result = reader.feed(QByteArrayView(answer).sliced(pos, size));
+        const AnswerReader::Result result = reader.Feed(QByteArrayView(answer).sliced(pos, size));
         pos += size;
         outcome.headerCompletions += result.headerCompleted ? 1 : 0;
         outcome.body += result.body.toByteArray();
@@ -37,10 +37,10 @@ Outcome read(const QByteArray& answer, BodyHandling handling, const QList<qsizet
         feed(size);
     }
     feed(answer.size() - pos);
-    outcome.passedHeader = reader.state() == State::Body;
-    outcome.state = reader.finish();
-    outcome.error = reader.error();
-    outcome.status = reader.statusCode();
+    outcome.passedHeader = reader.CurrentState() == State::Body;
+    outcome.state = reader.Finish();
+    outcome.error = reader.Error();
+    outcome.status = reader.StatusCode();
     return outcome;
 }
 
@@ -195,13 +195,13 @@ void AnswerReaderTest::limitsHeaderSize_data() {
         return start + fieldStart + QByteArray(filler, 'f') + "\r\n\r\n";
     };
 
-    QTest::newRow("header at the limit") << headerOf(kMaxHeaderBytes) + "body" << true << QString();
+    QTest::newRow("header at the limit") << headerOf(MaxHeaderBytes) + "body" << true << QString();
     QTest::newRow("header one byte over")
-        << headerOf(kMaxHeaderBytes + 1) + "body" << false << "answer header larger than 65536";
+        << headerOf(MaxHeaderBytes + 1) + "body" << false << "answer header larger than 65536";
     QTest::newRow("endless header line")
-        << start + QByteArray(kMaxHeaderBytes * 2, 'x') << false << "answer header larger than";
+        << start + QByteArray(MaxHeaderBytes * 2, 'x') << false << "answer header larger than";
     QTest::newRow("endless garbage is reported as garbage")
-        << QByteArray(kMaxHeaderBytes * 2, 'x') << false << "not an HTTP answer";
+        << QByteArray(MaxHeaderBytes * 2, 'x') << false << "not an HTTP answer";
 }
 
 void AnswerReaderTest::limitsHeaderSize() {
@@ -231,33 +231,33 @@ void AnswerReaderTest::keepsHeaderFields() {
                               "\t second\r\n"
                               "Content-Length: 0\r\n"
                               "\r\n";
-    QVERIFY(reader.feed(answer).headerCompleted);
-    QCOMPARE(reader.finish(), State::Complete);
-    QCOMPARE(reader.statusCode(), 301);
-    QCOMPARE(reader.reasonPhrase(), QByteArray("Moved Permanently"));
-    QCOMPARE(reader.headerValue("location").value_or("-"), QByteArray("http://elsewhere/x"));
-    QCOMPARE(reader.headerValue("X-LONG").value_or("-"), QByteArray("first second"));
-    QVERIFY(!reader.headerValue("Missing"));
-    QCOMPARE(reader.headerFields().size(), 3);
-    QCOMPARE(reader.contentLength().value_or(-1), qint64(0));
-    QCOMPARE(reader.headerBytes(), qint64(answer.size()));
+    QVERIFY(reader.Feed(answer).headerCompleted);
+    QCOMPARE(reader.Finish(), State::Complete);
+    QCOMPARE(reader.StatusCode(), 301);
+    QCOMPARE(reader.ReasonPhrase(), QByteArray("Moved Permanently"));
+    QCOMPARE(reader.HeaderValue("location").value_or("-"), QByteArray("http://elsewhere/x"));
+    QCOMPARE(reader.HeaderValue("X-LONG").value_or("-"), QByteArray("first second"));
+    QVERIFY(!reader.HeaderValue("Missing"));
+    QCOMPARE(reader.HeaderFields().size(), 3);
+    QCOMPARE(reader.ContentLength().value_or(-1), qint64(0));
+    QCOMPARE(reader.HeaderBytes(), qint64(answer.size()));
 }
 
 void AnswerReaderTest::ignoresInputAfterTheEnd() {
     AnswerReader failed;
-    QVERIFY(failed.feed("garbage").failed);
-    const QString error = failed.error();
-    const AnswerReader::Result later = failed.feed("HTTP/1.0 200 OK\r\n\r\nbody");
+    QVERIFY(failed.Feed("garbage").failed);
+    const QString error = failed.Error();
+    const AnswerReader::Result later = failed.Feed("HTTP/1.0 200 OK\r\n\r\nbody");
     QVERIFY(!later.headerCompleted);
     QVERIFY(later.body.isEmpty());
-    QCOMPARE(failed.finish(), State::Failed);
-    QCOMPARE(failed.error(), error);
+    QCOMPARE(failed.Finish(), State::Failed);
+    QCOMPARE(failed.Error(), error);
 
     AnswerReader complete;
-    complete.feed("HTTP/1.0 200 OK\r\n\r\nbody");
-    QCOMPARE(complete.finish(), State::Complete);
-    QVERIFY(complete.feed("more").body.isEmpty());
-    QCOMPARE(complete.finish(), State::Complete);
+    complete.Feed("HTTP/1.0 200 OK\r\n\r\nbody");
+    QCOMPARE(complete.Finish(), State::Complete);
+    QVERIFY(complete.Feed("more").body.isEmpty());
+    QCOMPARE(complete.Finish(), State::Complete);
 }
 
 QTEST_GUILESS_MAIN(AnswerReaderTest)

@@ -76,7 +76,7 @@ void HttpClientTest::sendsExactRequest() {
     const QString address = onPort80 ? QStringLiteral("127.0.0.1") + path : server->address(path);
 
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(head ? m_client->head(address) : m_client->get(address, bodyPath()));
+    QVERIFY(head ? m_client->Head(address) : m_client->Get(address, bodyPath()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
@@ -132,14 +132,14 @@ void HttpClientTest::storesBody() {
     writeFile(bodyPath(), kStale);
     m_server->enqueue(step);
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->get(m_server->address(path), bodyPath()));
+    QVERIFY(m_client->Get(m_server->address(path), bodyPath()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
 
     QVERIFY2(finished.ok, qPrintable(finished.error));
-    QCOMPARE(m_client->lastStatusCode(), status);
+    QCOMPARE(m_client->LastStatusCode(), status);
     QCOMPARE(contentOf(bodyPath()), body);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("status.txt")});
@@ -151,7 +151,7 @@ void HttpClientTest::storesLargeBody() {
     const QByteArray body = patternBytes(12 * 1024 * 1024 + 17);
     m_server->enqueue(Step::respond(TestHttpServer::httpAnswer(200, body)));
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
@@ -168,10 +168,10 @@ void HttpClientTest::writesBodyAsItArrives() {
     m_server->enqueue(Step::stall(
         "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(2 * half) + "\r\n\r\n" + first));
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
 
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(bodyPath()).size(), qint64(half), kWaitMs);
-    QVERIFY(m_client->isBusy());
+    QVERIFY(m_client->IsBusy());
     QCOMPARE(spy.count(), 0);
 
     m_server->close();
@@ -189,18 +189,18 @@ void HttpClientTest::writesBodyAsItArrives() {
 void HttpClientTest::headWritesNoFile() {
     m_server->setStatusBody("twelve bytes");
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->head(m_server->address()));
+    QVERIFY(m_client->Head(m_server->address()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(finished.ok, qPrintable(finished.error));
-    QCOMPARE(m_client->lastStatusCode(), 200);
-    QCOMPARE(m_client->lastHeaderValue("content-length").value_or("-"), QByteArray("12"));
+    QCOMPARE(m_client->LastStatusCode(), 200);
+    QCOMPARE(m_client->LastHeaderValue("content-length").value_or("-"), QByteArray("12"));
 
     // A server that sends a body anyway: ignored, and still nothing written.
     m_server->enqueue(Step::respond(TestHttpServer::httpAnswer(200, "a body HEAD does not get")));
-    QVERIFY(m_client->head(m_server->address(QStringLiteral("/"))));
+    QVERIFY(m_client->Head(m_server->address(QStringLiteral("/"))));
     spy.clear();
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
@@ -224,7 +224,7 @@ void HttpClientTest::looksUpNamesThroughResolver() {
     QFETCH(QString, answer);
 
     QStringList looked;
-    m_client->setResolver([&](const QString& host, ResolveDone done) {
+    m_client->SetResolver([&](const QString& host, ResolveDone done) {
         looked << host;
         const QList<QHostAddress> loopback{QHostAddress(QHostAddress::LocalHost)};
         if (answer == QLatin1String("later")) {
@@ -239,7 +239,7 @@ void HttpClientTest::looksUpNamesThroughResolver() {
 
     const QString name = QStringLiteral("status.test:%1/status.txt").arg(m_server->port());
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->get(name, bodyPath()));
+    QVERIFY(m_client->Get(name, bodyPath()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
@@ -252,7 +252,7 @@ void HttpClientTest::looksUpNamesThroughResolver() {
 
     // An IP literal is connected to without a lookup.
     spy.clear();
-    QVERIFY(m_client->get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;

@@ -139,7 +139,7 @@ void HttpFailureTest::reportsFailure() {
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("status.txt")));
     m_server->enqueue(step);
     if (timeoutMs > 0)
-        m_client->setTimeout(std::chrono::milliseconds(timeoutMs));
+        m_client->SetTimeout(std::chrono::milliseconds(timeoutMs));
 
     quint16 port = m_server->port();
     QString address = m_server->address();
@@ -154,10 +154,10 @@ void HttpFailureTest::reportsFailure() {
     }
 
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->get(address, bodyPath()));
+    QVERIFY(m_client->Get(address, bodyPath()));
     // Even a failure known at once arrives through the event loop.
     QCOMPARE(spy.count(), 0);
-    QVERIFY(m_client->isBusy());
+    QVERIFY(m_client->IsBusy());
 
     Finished finished;
     waitForFinished(spy, &finished);
@@ -189,9 +189,9 @@ void HttpFailureTest::reportsFailure() {
 void HttpFailureTest::timeoutCoversTheWholeRequest() {
     const QByteArray body(5000, 'b');
     m_server->enqueue(Step::trickle(TestHttpServer::httpAnswer(200, body)));
-    m_client->setTimeout(200ms);
+    m_client->SetTimeout(200ms);
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
@@ -224,7 +224,7 @@ void HttpFailureTest::reportsFailedWrite() {
 
     m_server->enqueue(Step::respond(TestHttpServer::httpAnswer(200, patternBytes(1024 * 1024))));
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())

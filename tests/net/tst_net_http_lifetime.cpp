@@ -34,13 +34,13 @@ void HttpLifetimeTest::cleanup() {
 void HttpLifetimeTest::refusesSecondRequestWhileBusy() {
     m_server->enqueue(Step::stall());
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
     QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, kWaitMs);
 
-    QVERIFY(m_client->isBusy());
-    QVERIFY(!m_client->head(m_server->address()));
-    QVERIFY(!m_client->get(m_server->address(), bodyPath()));
-    QVERIFY(!m_client->get(QStringLiteral("not an address"), bodyPath()));
+    QVERIFY(m_client->IsBusy());
+    QVERIFY(!m_client->Head(m_server->address()));
+    QVERIFY(!m_client->Get(m_server->address(), bodyPath()));
+    QVERIFY(!m_client->Get(QStringLiteral("not an address"), bodyPath()));
 
     // The server goes away and comes back on the same port.
     m_server->close();
@@ -50,12 +50,12 @@ void HttpLifetimeTest::refusesSecondRequestWhileBusy() {
         return;
     QVERIFY(!finished.ok);
     QCOMPARE(m_server->connectionCount(), 1);
-    QVERIFY(!m_client->isBusy());
+    QVERIFY(!m_client->IsBusy());
 
     QVERIFY(m_server->listen(m_server->port()));
     m_server->setStatusBody("back\n");
     spy.clear();
-    QVERIFY(m_client->get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
@@ -70,9 +70,9 @@ void HttpLifetimeTest::startsNextRequestFromFinishedSlot() {
     connect(m_client.get(), &HttpClient::finished, this, [&](bool ok, const QString& error) {
         QVERIFY2(ok, qPrintable(error));
         if (++calls == 1)
-            secondStarted = m_client->head(m_server->address());
+            secondStarted = m_client->Head(m_server->address());
     });
-    QVERIFY(m_client->get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
     QTRY_COMPARE_WITH_TIMEOUT(calls, 2, kWaitMs);
     QVERIFY(secondStarted);
     QCOMPARE(m_server->requests().size(), 2);
@@ -93,7 +93,7 @@ void HttpLifetimeTest::deletingMidRequestIsSafe() {
     QFETCH(bool, fileAfter);
 
     ResolveDone pendingLookup;
-    m_client->setResolver([&](const QString&, ResolveDone done) { pendingLookup = done; });
+    m_client->SetResolver([&](const QString&, ResolveDone done) { pendingLookup = done; });
     m_server->enqueue(Step::stall(phase == QLatin1String("body")
                                       ? QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n"
                                                    "partial")
@@ -102,7 +102,7 @@ void HttpLifetimeTest::deletingMidRequestIsSafe() {
                                 ? QStringLiteral("status.test:%1/s").arg(m_server->port())
                                 : m_server->address();
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->get(address, bodyPath()));
+    QVERIFY(m_client->Get(address, bodyPath()));
 
     if (phase == QLatin1String("looking up"))
         QTRY_VERIFY_WITH_TIMEOUT(bool(pendingLookup), kWaitMs);
@@ -131,7 +131,7 @@ void HttpLifetimeTest::deletingFromFinishedSlotIsSafe() {
         finished = true;
         m_client.reset();
     });
-    QVERIFY(m_client->get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
     QTRY_VERIFY_WITH_TIMEOUT(finished, kWaitMs);
     QVERIFY(!m_client);
     QCOMPARE(contentOf(bodyPath()), QByteArray("status\n"));
