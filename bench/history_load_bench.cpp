@@ -83,11 +83,11 @@ int RunCase(long long lines, int openAt) {
     const double megabytes = double(QFile(logPath).size()) / (1024.0 * 1024.0);
 
     kevrola::test::TestHttpServer server;
-    server.listen();
-    server.setStatusBody("bench\r\n[GAMES]\r\n1,2,Arena\r\n[USERS]\r\n1,Ann\r\n2,Bob\r\n");
+    server.Listen();
+    server.SetStatusBody("bench\r\n[GAMES]\r\n1,2,Arena\r\n[USERS]\r\n1,Ann\r\n2,Bob\r\n");
 
     kevrola::MonitorConfig config;
-    config.statusUrl = server.address(QStringLiteral("/status/server.dat"));
+    config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
     config.appDir = dir.path();
     config.initialInterval = std::chrono::milliseconds(1000);
     config.periodicInterval = std::chrono::milliseconds(600000);

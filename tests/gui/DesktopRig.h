@@ -46,7 +46,7 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
 struct DesktopRig {
     explicit DesktopRig(int periodicMs = 600000, int initialMs = 20)
         : periodic(periodicMs), initial(initialMs) {
-        server.listen();
+        server.Listen();
     }
     ~DesktopRig() { form.reset(); }
 
@@ -63,7 +63,7 @@ struct DesktopRig {
 
     void Start() {
         MonitorConfig config;
-        config.statusUrl = server.address(QStringLiteral("/status/server.dat"));
+        config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
         config.appDir = dir.path();
         config.periodicInterval = std::chrono::milliseconds(periodic);
         config.initialInterval = std::chrono::milliseconds(initial);

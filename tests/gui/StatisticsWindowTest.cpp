@@ -27,7 +27,7 @@ private slots:
 
 void StatisticsWindowTest::designValues() {
     DesktopRig rig;
-    rig.server.setStatusBody(Roster({}, {}));
+    rig.server.SetStatusBody(Roster({}, {}));
     QVERIFY(rig.StartAndPoll());
     TForm2* w = Form2;
     QVERIFY(w);
@@ -110,11 +110,11 @@ void StatisticsWindowTest::tabsAfterPolls() {
     QFETCH(QString, summary);
 
     DesktopRig rig;
-    rig.server.setStatusBody(before);
+    rig.server.SetStatusBody(before);
     QVERIFY(rig.StartAndPoll());
     if (open)
         rig.form->OpenClick();
-    rig.server.setStatusBody(after);
+    rig.server.SetStatusBody(after);
     QVERIFY(rig.Poll());
 
     // The summary at once, the name tabs at the fill timer's tick.
@@ -128,7 +128,7 @@ void StatisticsWindowTest::historyHoldsTheLogThenEachPollOnce() {
     DesktopRig rig;
     // Line ends of every kind, and a last line cut short by a crash.
     rig.WriteFile("log.txt", "old 1\r\nold 2\nold 3\rold 4");
-    rig.server.setStatusBody(Roster({"Arena"}, {"Ann"}));
+    rig.server.SetStatusBody(Roster({"Arena"}, {"Ann"}));
     QVERIFY(rig.StartAndPoll());
     const QString start = QStringLiteral("\nold 1\nold 2\nold 3\nold 4\n"
                                          "D[T] New game:Arena\nD[T] New user:Ann");
@@ -142,7 +142,7 @@ void StatisticsWindowTest::historyHoldsTheLogThenEachPollOnce() {
     }
     QCOMPARE(rig.History(), start);
 
-    rig.server.setStatusBody(Roster({"Arena"}, {"Ann", "Bob"}));
+    rig.server.SetStatusBody(Roster({"Arena"}, {"Ann", "Bob"}));
     QVERIFY(rig.Poll());
     const QString afterBob = start + QStringLiteral("\nD[T] New user:Bob");
     QCOMPARE(rig.History(), afterBob);
@@ -152,14 +152,14 @@ void StatisticsWindowTest::historyHoldsTheLogThenEachPollOnce() {
     // No changes, then a poll that fails on a status file without its sections.
     QVERIFY(rig.Poll());
     QSignalSpy failed(rig.form->Monitor1, &Monitor::pollFailed);
-    rig.server.setStatusBody("no sections here\r\n");
+    rig.server.SetStatusBody("no sections here\r\n");
     rig.form->Monitor1->Timer1Timer();
     QVERIFY(failed.wait(5000));
     rig.form->HideClick();
     rig.form->OpenClick();
     QCOMPARE(rig.History(), afterBob);
 
-    rig.server.setStatusBody(Roster({}, {"Bob"}));
+    rig.server.SetStatusBody(Roster({}, {"Bob"}));
     QVERIFY(rig.Poll());
     QCOMPARE(rig.History(),
              afterBob + QStringLiteral("\nD[T] Delete game:Arena\nD[T] Delete user:Ann"));
@@ -178,7 +178,7 @@ void StatisticsWindowTest::pollsDuringTheLoadComeAfterTheLog() {
     for (int i = 0; i < lines; ++i)
         log += "line " + QByteArray::number(i) + "\r\n";
     rig.WriteFile("log.txt", log);
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
     rig.Start();
     // A slice of a few lines per turn of the event loop keeps the log loading
     // while the initial poll appends to the same file.
@@ -206,7 +206,7 @@ void StatisticsWindowTest::pollsDuringTheLoadComeAfterTheLog() {
 
 void StatisticsWindowTest::closeBoxHides() {
     DesktopRig rig;
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
     QVERIFY(rig.StartAndPoll());
     rig.form->OpenClick();
     QVERIFY(Form2->isVisible());
@@ -216,7 +216,7 @@ void StatisticsWindowTest::closeBoxHides() {
     QCOMPARE(Form2, window);
 
     // Polling goes on and still refreshes the hidden window.
-    rig.server.setStatusBody(Roster({}, {"Bob"}));
+    rig.server.SetStatusBody(Roster({}, {"Bob"}));
     QVERIFY(rig.Poll());
     QCOMPARE(Form2->Label1->text(), QStringLiteral("Users:1 Games:0"));
     QTRY_COMPARE(Form2->Memo2->toPlainText(), QStringLiteral("Bob"));
@@ -226,7 +226,7 @@ void StatisticsWindowTest::panesKeepTheWidthTheyHadBeforeShowing() {
     // A pane whose width changes lays out every line it holds again, which
     // with a long history froze the window the first time a tab was shown.
     DesktopRig rig;
-    rig.server.setStatusBody(Roster({"Arena"}, {"Ann"}));
+    rig.server.SetStatusBody(Roster({"Arena"}, {"Ann"}));
     QVERIFY(rig.StartAndPoll());
     const QList<QPlainTextEdit*> memos{Form2->Memo2, Form2->Memo3, Form2->Memo1};
     QList<int> widths;

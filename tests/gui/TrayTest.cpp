@@ -126,7 +126,7 @@ void TrayTest::pictures() {
 
 void TrayTest::iconFollowsPollsAndClicks() {
     DesktopRig rig(600000, 300);
-    rig.server.setStatusBody(Roster({"Arena"}, {"Ann", "Bob"}));
+    rig.server.SetStatusBody(Roster({"Arena"}, {"Ann", "Bob"}));
     rig.Start();
     QSignalSpy started(rig.form->Monitor1, &Monitor::startupFinished);
     QVERIFY(started.wait(5000));
@@ -177,7 +177,7 @@ void TrayTest::iconFollowsPollsAndClicks() {
     };
     for (const Turn& turn : turns) {
         if (!turn.roster.isEmpty()) {
-            rig.server.setStatusBody(turn.roster);
+            rig.server.SetStatusBody(turn.roster);
             QVERIFY2(rig.Poll(), turn.what);
         }
         if (turn.click != R::Unknown)
@@ -195,7 +195,7 @@ void TrayTest::iconFollowsPollsAndClicks() {
 
 void TrayTest::menu() {
     DesktopRig rig;
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
     QVERIFY(rig.StartAndPoll());
     QCOMPARE(rig.form->TrayIcon->contextMenu(), rig.form->PopupMenu1);
     const QList<QAction*> items = rig.form->PopupMenu1->actions();
@@ -234,9 +234,9 @@ void TrayTest::exits() {
     QFETCH(bool, everShown);
 
     DesktopRig rig;
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
     if (how == QLatin1String("gone at start")) {
-        rig.server.close();
+        rig.server.Close();
         rig.Start();
         QTRY_VERIFY_WITH_TIMEOUT(!rig.exits.isEmpty(), 5000);
         // Nothing was set up behind the message: no window, no icon, no log.
@@ -249,7 +249,7 @@ void TrayTest::exits() {
         } else if (how == QLatin1String("session")) {
             rig.form->EndSession();
         } else {
-            rig.server.close();
+            rig.server.Close();
             rig.form->Monitor1->Timer1Timer();
             QTRY_VERIFY_WITH_TIMEOUT(!rig.exits.isEmpty(), 5000);
         }
@@ -279,15 +279,15 @@ void TrayTest::runDesktopEndsWithItsExitCode() {
     QFETCH(int, code);
 
     TestHttpServer server;
-    QVERIFY(server.listen());
-    server.setStatusBody(Roster({}, {"Ann"}));
+    QVERIFY(server.Listen());
+    server.SetStatusBody(Roster({}, {"Ann"}));
     QTemporaryDir dir;
     kevrola::MonitorConfig config;
-    config.statusUrl = server.address(QStringLiteral("/status/server.dat"));
+    config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
     config.appDir = dir.path();
     config.initialInterval = std::chrono::milliseconds(20);
     if (how == QLatin1String("gone"))
-        server.close();
+        server.Close();
 
     QString boxText;
     QString boxCaption;
@@ -331,18 +331,18 @@ void TrayTest::runDesktopEndsWithItsExitCode() {
 
 void TrayTest::failedPollShowsErrorWhilePollsWait() {
     DesktopRig rig(40, 20);
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
     QVERIFY(rig.StartAndPoll());
-    rig.server.setStatusBody("no sections here\r\n");
+    rig.server.SetStatusBody("no sections here\r\n");
     int requestsWhileOpen = -1;
     rig.onMessage = [&](const MessageRequest&) {
         // As the modal box does: a nested loop in which the timers keep ticking.
-        const int before = rig.server.connectionCount();
+        const int before = rig.server.ConnectionCount();
         QEventLoop loop;
         QTimer::singleShot(300, &loop, &QEventLoop::quit);
         loop.exec();
-        requestsWhileOpen = rig.server.connectionCount() - before;
-        rig.server.setStatusBody(Roster({}, {"Bob"}));
+        requestsWhileOpen = rig.server.ConnectionCount() - before;
+        rig.server.SetStatusBody(Roster({}, {"Bob"}));
     };
     QTRY_VERIFY_WITH_TIMEOUT(requestsWhileOpen >= 0, 5000);
     QCOMPARE(requestsWhileOpen, 0);
@@ -360,12 +360,12 @@ void TrayTest::failedPollShowsErrorWhilePollsWait() {
 
 void TrayTest::unwritableLogWarnsOnceWithoutStoppingPolls() {
     DesktopRig rig;
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
     // A folder where the log belongs: every write to it fails.
     QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("log.txt")));
     QVERIFY(rig.StartAndPoll());
     for (const QByteArray user : {"Bob", "Cy"}) {
-        rig.server.setStatusBody(Roster({}, {user}));
+        rig.server.SetStatusBody(Roster({}, {user}));
         QVERIFY(rig.Poll());
     }
     QCOMPARE(rig.messages.size(), 1);
@@ -385,7 +385,7 @@ void TrayTest::unwritableLogWarnsOnceWithoutStoppingPolls() {
     QCOMPARE(rig.messages.size(), 1);
     QVERIFY(QFile::remove(rig.File("log.txt")));
     QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("log.txt")));
-    rig.server.setStatusBody(Roster({}, {"Di"}));
+    rig.server.SetStatusBody(Roster({}, {"Di"}));
     QVERIFY(rig.Poll());
     QCOMPARE(rig.messages.size(), 2);
     QVERIFY(rig.exits.isEmpty());

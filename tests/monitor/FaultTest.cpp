@@ -27,10 +27,10 @@ private slots:
 void FaultTest::misbehavingServerThenHealthyAgain() {
     // The time-out leaves room for a 10 MB body on a loaded machine.
     MonitorRig rig(30, 20, 3000);
-    const QByteArray head = TestHttpServer::httpAnswer(200, {});
+    const QByteArray head = TestHttpServer::HttpAnswer(200, {});
     const QByteArray hugeHeader =
         "HTTP/1.0 200 OK\r\nX-Filler: " + QByteArray(70 * 1024, 'x') + "\r\n\r\n";
-    const QByteArray tenMegabytes = TestHttpServer::httpAnswer(200, QByteArray(10 << 20, 'z'));
+    const QByteArray tenMegabytes = TestHttpServer::HttpAnswer(200, QByteArray(10 << 20, 'z'));
     const QByteArray cutShort =
         "HTTP/1.0 200 OK\r\nContent-Length: 4000\r\n\r\n" + Roster({"g1"}, {"Ann"});
 
@@ -39,14 +39,14 @@ void FaultTest::misbehavingServerThenHealthyAgain() {
     // finds the server gone between the check and the download and never
     // reaches it.
     const QList<Step> downloads{
-        Step::respond(TestHttpServer::httpAnswer(200, Roster({"g1"}, {"Ann", "Bob"}))),
-        Step::stall(),
-        Step::respond("220 mail.example ESMTP\r\n\r\n"),
-        Step::respond(cutShort),
-        Step::respond(TestHttpServer::httpAnswer(404, "<html>Not Found</html>")),
-        Step::respond(hugeHeader),
-        Step::respond(tenMegabytes),
-        Step::resetAfter("HTTP/1.0 200 OK\r\n\r\n[GAMES]\r\n"),
+        Step::Respond(TestHttpServer::HttpAnswer(200, Roster({"g1"}, {"Ann", "Bob"}))),
+        Step::Stall(),
+        Step::Respond("220 mail.example ESMTP\r\n\r\n"),
+        Step::Respond(cutShort),
+        Step::Respond(TestHttpServer::HttpAnswer(404, "<html>Not Found</html>")),
+        Step::Respond(hugeHeader),
+        Step::Respond(tenMegabytes),
+        Step::ResetAfter("HTTP/1.0 200 OK\r\n\r\n[GAMES]\r\n"),
     };
     const QStringList messages{"refused",
                                "timed out",
@@ -57,24 +57,24 @@ void FaultTest::misbehavingServerThenHealthyAgain() {
                                "List index out of bounds (-1)",
                                "reset"};
     int served = 0;
-    rig.server.setResponder([&](const QByteArray& request) {
+    rig.server.SetResponder([&](const QByteArray& request) {
         if (request.startsWith("HEAD "))
-            return Step::respond(head);
+            return Step::Respond(head);
         if (served < downloads.size())
             return downloads[served++];
-        return Step::respond(TestHttpServer::httpAnswer(200, Roster({"g1"}, {"Bob", "Cid"})));
+        return Step::Respond(TestHttpServer::HttpAnswer(200, Roster({"g1"}, {"Bob", "Cid"})));
     });
-    const quint16 port = rig.server.port();
+    const quint16 port = rig.server.Port();
     int downloadSteps = 0;
     connect(rig.monitor.get(), &Monitor::stepStarted, this, [&](Monitor::Step step) {
         if (step == Monitor::Step::Download && ++downloadSteps == 2)
-            rig.server.close();
+            rig.server.Close();
     });
     QStringList failures;
     connect(rig.monitor.get(), &Monitor::pollFailed, this, [&](const QString& message) {
         failures << message;
-        if (!rig.server.isListening())
-            QVERIFY(rig.server.listen(port));
+        if (!rig.server.IsListening())
+            QVERIFY(rig.server.Listen(port));
         // Every failed poll keeps the last good tables.
         QCOMPARE(rig.monitor->State().Users, (NameTable{"Ann", "Bob"}));
     });
@@ -122,7 +122,7 @@ void FaultTest::dataFolderRemovedWhileRunning() {
 
     // Put back, the folder works again and the history goes on.
     QVERIFY(QDir().mkpath(rig.dir.path()));
-    rig.server.setStatusBody(Roster({}, {"Bob"}));
+    rig.server.SetStatusBody(Roster({}, {"Bob"}));
     QTRY_VERIFY_WITH_TIMEOUT(rig.Log().contains("Delete user:Ann"), 5000);
     QCOMPARE(rig.Log(), QByteArray("D[T] New user:Bob\r\nD[T] Delete user:Ann\r\n"));
 }
@@ -133,9 +133,9 @@ void FaultTest::fullDiskLosesNoLine() {
 #else
     MonitorRig rig(40, 20);
     QByteArray roster = Roster({}, {"Ann"});
-    rig.server.setResponder([&roster](const QByteArray& request) {
-        return Step::respond(
-            TestHttpServer::httpAnswer(200, request.startsWith("HEAD ") ? QByteArray() : roster));
+    rig.server.SetResponder([&roster](const QByteArray& request) {
+        return Step::Respond(
+            TestHttpServer::HttpAnswer(200, request.startsWith("HEAD ") ? QByteArray() : roster));
     });
     QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
     QSignalSpy writeFailed(rig.monitor.get(), &Monitor::historyWriteFailed);

@@ -22,9 +22,9 @@ inline QByteArray ReadFile(const QString& path) {
 // scripted server on 127.0.0.1, stamping lines with a fixed clock.
 struct MonitorRig {
     explicit MonitorRig(int periodicMs = 200, int initialMs = 20, int timeoutMs = 2000) {
-        server.listen();
+        server.Listen();
         MonitorConfig config;
-        config.statusUrl = server.address(QStringLiteral("/status/server.dat"));
+        config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
         config.appDir = dir.path();
         config.periodicInterval = std::chrono::milliseconds(periodicMs);
         config.initialInterval = std::chrono::milliseconds(initialMs);
@@ -47,7 +47,7 @@ struct PollingRig : MonitorRig {
     PollingRig(int periodicMs, int initialMs) : MonitorRig(periodicMs, initialMs) {}
 
     bool Run(const QByteArray& roster) {
-        server.setStatusBody(roster);
+        server.SetStatusBody(roster);
         QSignalSpy initial(monitor.get(), &Monitor::initialPollCompleted);
         monitor->Start();
         return initial.wait(5000);

@@ -28,7 +28,7 @@ private slots:
 
 void MonitorTest::stepsRunInOrder() {
     MonitorRig rig;
-    rig.server.setStatusBody(Roster({"g1"}, {"Ann"}));
+    rig.server.SetStatusBody(Roster({"g1"}, {"Ann"}));
     QList<Monitor::Step> steps;
     connect(rig.monitor.get(), &Monitor::stepStarted, this, [&](Monitor::Step s) { steps << s; });
     QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
@@ -41,7 +41,7 @@ void MonitorTest::stepsRunInOrder() {
         S::LogChanges,       S::CommitRosters, S::Probe,      S::DeleteStatusFile,
         S::Download,         S::LoadStatus,    S::LogChanges, S::CommitRosters};
     QCOMPARE(steps.mid(0, expected.size()), expected);
-    const QList<QByteArray> requests = rig.server.requests();
+    const QList<QByteArray> requests = rig.server.Requests();
     QVERIFY(requests.size() >= 4);
     QVERIFY(requests[0].startsWith("HEAD /status/server.dat HTTP/1.0\r\n"));
     QVERIFY(requests[1].startsWith("GET /status/server.dat HTTP/1.0\r\n"));
@@ -57,10 +57,10 @@ void MonitorTest::startupDeletesAnOldStatusFileAndCreatesTheLog() {
     QVERIFY(old.open(QIODevice::WriteOnly));
     old.write("[GAMES]\r\n[USERS]\r\n1,stale\r\n");
     old.close();
-    rig.server.setResponder([](const QByteArray& request) {
+    rig.server.SetResponder([](const QByteArray& request) {
         // Only the start-up check answers; the polls stall.
-        return request.startsWith("HEAD ") ? Step::respond(TestHttpServer::httpAnswer(200, {}))
-                                           : Step::stall();
+        return request.startsWith("HEAD ") ? Step::Respond(TestHttpServer::HttpAnswer(200, {}))
+                                           : Step::Stall();
     });
     QSignalSpy started(rig.monitor.get(), &Monitor::startupFinished);
     rig.monitor->Start();
@@ -72,7 +72,7 @@ void MonitorTest::startupDeletesAnOldStatusFileAndCreatesTheLog() {
 
 void MonitorTest::serverGoneAtStartup() {
     MonitorRig rig;
-    rig.server.close();
+    rig.server.Close();
     QSignalSpy notFound(rig.monitor.get(), &Monitor::serverNotFound);
     QSignalSpy started(rig.monitor.get(), &Monitor::startupFinished);
     rig.monitor->Start();
@@ -88,13 +88,13 @@ void MonitorTest::serverGoneAtStartup() {
 
 void MonitorTest::serverGoneAtALaterProbe() {
     MonitorRig rig;
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
     QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
     QSignalSpy notFound(rig.monitor.get(), &Monitor::serverNotFound);
     QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
     rig.monitor->Start();
     QVERIFY(initial.wait(5000));
-    rig.server.close();
+    rig.server.Close();
     QVERIFY(notFound.wait(5000));
     QCOMPARE(failed.size(), 0);
 }
@@ -102,14 +102,14 @@ void MonitorTest::serverGoneAtALaterProbe() {
 void MonitorTest::overlappingTicksAreSkipped() {
     // The initial poll's timer ticks every 20 ms while its download stalls for 600 ms.
     MonitorRig rig(60000, 20, 600);
-    rig.server.enqueue(Step::respond(TestHttpServer::httpAnswer(200, {})));
-    rig.server.enqueue(Step::stall());
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.server.Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, {})));
+    rig.server.Enqueue(Step::Stall());
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
     QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
     QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
     rig.monitor->Start();
     QVERIFY(failed.wait(5000));
-    QCOMPARE(rig.server.connectionCount(), 2); // the check and the one stalled download
+    QCOMPARE(rig.server.ConnectionCount(), 2); // the check and the one stalled download
     QVERIFY(failed.first().first().toString().contains(QLatin1String("time"), Qt::CaseInsensitive));
     QVERIFY(initial.wait(5000));
     QCOMPARE(initial.size(), 1);
@@ -117,14 +117,14 @@ void MonitorTest::overlappingTicksAreSkipped() {
 
 void MonitorTest::ticksWaitWhileAFailureIsHandled() {
     MonitorRig rig(60000, 20);
-    rig.server.enqueue(Step::respond(TestHttpServer::httpAnswer(200, {})));
-    rig.server.enqueue(Step::resetAfter({}));
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.server.Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, {})));
+    rig.server.Enqueue(Step::ResetAfter({}));
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
     int connectionsDuringError = -1;
     connect(rig.monitor.get(), &Monitor::pollFailed, this, [&] {
         // As a modal message box would: a nested loop that keeps timers
         // running, held until the initial poll's timer has ticked a few times.
-        const int before = rig.server.connectionCount();
+        const int before = rig.server.ConnectionCount();
         QEventLoop loop;
         int ticks = 0;
         const auto counting = connect(rig.monitor->Timer2, &QTimer::timeout, &loop, [&] {
@@ -133,7 +133,7 @@ void MonitorTest::ticksWaitWhileAFailureIsHandled() {
         });
         loop.exec();
         disconnect(counting);
-        connectionsDuringError = rig.server.connectionCount() - before;
+        connectionsDuringError = rig.server.ConnectionCount() - before;
     });
     QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
     rig.monitor->Start();
@@ -146,14 +146,14 @@ void MonitorTest::failedPollsKeepTheTables_data() {
     QTest::addColumn<QString>("message");
     const QByteArray cutShort =
         "HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\n[GAMES]\r\n[USERS]\r\n";
-    QTest::newRow("reset before the header") << Step::resetAfter({}) << "";
-    QTest::newRow("cut short") << Step::respond(cutShort) << "cut short";
-    QTest::newRow("garbage") << Step::respond("SSH-2.0-hello\r\n\r\n") << "HTTP";
-    QTest::newRow("404 page") << Step::respond(
-                                     TestHttpServer::httpAnswer(404, "<h1>Not found</h1>"))
+    QTest::newRow("reset before the header") << Step::ResetAfter({}) << "";
+    QTest::newRow("cut short") << Step::Respond(cutShort) << "cut short";
+    QTest::newRow("garbage") << Step::Respond("SSH-2.0-hello\r\n\r\n") << "HTTP";
+    QTest::newRow("404 page") << Step::Respond(
+                                     TestHttpServer::HttpAnswer(404, "<h1>Not found</h1>"))
                               << "List index out of bounds (-1)";
     QTest::newRow("no games header")
-        << Step::respond(TestHttpServer::httpAnswer(200, "[USERS]\r\n1,Zed\r\n"))
+        << Step::Respond(TestHttpServer::HttpAnswer(200, "[USERS]\r\n1,Zed\r\n"))
         << "List index out of bounds (-1)";
 }
 
@@ -163,16 +163,16 @@ void MonitorTest::failedPollsKeepTheTables() {
     MonitorRig rig(150, 20);
     // A good download, the bad one, then good ones with real changes.
     int downloads = 0;
-    rig.server.setResponder([&](const QByteArray& request) {
+    rig.server.SetResponder([&](const QByteArray& request) {
         if (request.startsWith("HEAD "))
-            return Step::respond(TestHttpServer::httpAnswer(200, {}));
+            return Step::Respond(TestHttpServer::HttpAnswer(200, {}));
         switch (downloads++) {
         case 0:
-            return Step::respond(TestHttpServer::httpAnswer(200, Roster({"g1"}, {"Ann", "Bob"})));
+            return Step::Respond(TestHttpServer::HttpAnswer(200, Roster({"g1"}, {"Ann", "Bob"})));
         case 1:
             return bad;
         default:
-            return Step::respond(TestHttpServer::httpAnswer(200, Roster({"g1"}, {"Bob", "Cid"})));
+            return Step::Respond(TestHttpServer::HttpAnswer(200, Roster({"g1"}, {"Bob", "Cid"})));
         }
     });
 
@@ -195,10 +195,10 @@ void MonitorTest::failedPollsKeepTheTables() {
 
 void MonitorTest::initialPollRetriedUntilItCompletes() {
     MonitorRig rig(60000, 20);
-    rig.server.enqueue(Step::respond(TestHttpServer::httpAnswer(200, {})));
-    rig.server.enqueue(Step::resetAfter({}));
-    rig.server.enqueue(Step::resetAfter("HTTP/1.0 200 OK\r\n"));
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.server.Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, {})));
+    rig.server.Enqueue(Step::ResetAfter({}));
+    rig.server.Enqueue(Step::ResetAfter("HTTP/1.0 200 OK\r\n"));
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
     QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
     QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
     rig.monitor->Start();
@@ -207,16 +207,16 @@ void MonitorTest::initialPollRetriedUntilItCompletes() {
     // With its timer stopped the initial poll cannot come again.
     QVERIFY(!rig.monitor->Timer2->isActive());
     QCOMPARE(initial.size(), 1);
-    QCOMPARE(rig.server.connectionCount(), 4);
+    QCOMPARE(rig.server.ConnectionCount(), 4);
     QCOMPARE(rig.Log(), QByteArray("D[T] New user:Ann\r\n"));
 }
 
 void MonitorTest::unwritableLogKeepsPollingAndCatchesUp() {
     MonitorRig rig(100, 20);
     QByteArray roster = Roster({}, {"Ann"});
-    rig.server.setResponder([&roster](const QByteArray& request) {
-        return Step::respond(
-            TestHttpServer::httpAnswer(200, request.startsWith("HEAD ") ? QByteArray() : roster));
+    rig.server.SetResponder([&roster](const QByteArray& request) {
+        return Step::Respond(
+            TestHttpServer::HttpAnswer(200, request.startsWith("HEAD ") ? QByteArray() : roster));
     });
     QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
     QSignalSpy writeFailed(rig.monitor.get(), &Monitor::historyWriteFailed);

@@ -38,18 +38,18 @@ void SoakTest::thousandsOfPolls() {
                           : 10000;
     const int warmUp = polls / 5;
     MonitorRig rig(1, 1);
-    rig.server.setRecordRequests(false);
+    rig.server.SetRecordRequests(false);
 
     // Download n serves users u<n> and u<n+1>, so each poll after the first
     // logs one newcomer and one leaver.
     int downloads = 0;
-    rig.server.setResponder([&downloads](const QByteArray& request) {
+    rig.server.SetResponder([&downloads](const QByteArray& request) {
         if (request.startsWith("HEAD "))
-            return Step::respond(TestHttpServer::httpAnswer(200, {}));
+            return Step::Respond(TestHttpServer::HttpAnswer(200, {}));
         const int n = downloads++;
         const QByteArray body = "[GAMES]\r\n1,Arena\r\n[USERS]\r\n1,u" + QByteArray::number(n) +
                                 "\r\n2,u" + QByteArray::number(n + 1) + "\r\n";
-        return Step::respond(TestHttpServer::httpAnswer(200, body));
+        return Step::Respond(TestHttpServer::HttpAnswer(200, body));
     });
 
     int completed = 0;

@@ -93,7 +93,7 @@ protected:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_server = std::make_unique<TestHttpServer>();
-        QVERIFY(m_server->listen());
+        QVERIFY(m_server->Listen());
         m_client = std::make_unique<net::HttpClient>();
         m_client->SetResolver(loopbackResolver());
     }

@@ -68,12 +68,12 @@ void HttpClientTest::sendsExactRequest() {
     TestHttpServer* server = m_server.get();
     TestHttpServer port80Server;
     if (onPort80) {
-        if (!port80Server.listen(80))
+        if (!port80Server.Listen(80))
             QSKIP("port 80 on 127.0.0.1 is not available here");
         server = &port80Server;
     }
-    server->setStatusBody("status\n");
-    const QString address = onPort80 ? QStringLiteral("127.0.0.1") + path : server->address(path);
+    server->SetStatusBody("status\n");
+    const QString address = onPort80 ? QStringLiteral("127.0.0.1") + path : server->Address(path);
 
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
     QVERIFY(head ? m_client->Head(address) : m_client->Get(address, bodyPath()));
@@ -83,8 +83,8 @@ void HttpClientTest::sendsExactRequest() {
         return;
     QVERIFY2(finished.ok, qPrintable(finished.error));
 
-    QCOMPARE(server->requests(), QList<QByteArray>{request.arg(server->port()).toLatin1()});
-    QCOMPARE(server->connectionCount(), 1);
+    QCOMPARE(server->Requests(), QList<QByteArray>{request.arg(server->Port()).toLatin1()});
+    QCOMPARE(server->ConnectionCount(), 1);
 }
 
 void HttpClientTest::storesBody_data() {
@@ -96,28 +96,28 @@ void HttpClientTest::storesBody_data() {
     const QByteArray binary("\0\r\n\r\nHTTP/1.0 200 OK\r\n\r\n\r\0\xff\n", 28);
     const QString path = QStringLiteral("/status.txt");
 
-    QTest::newRow("binary") << Step::respond(TestHttpServer::httpAnswer(200, binary)) << path << 200
+    QTest::newRow("binary") << Step::Respond(TestHttpServer::HttpAnswer(200, binary)) << path << 200
                             << binary;
     QTest::newRow("binary, a byte at a time")
-        << Step::trickle(TestHttpServer::httpAnswer(200, binary)) << path << 200 << binary;
+        << Step::Trickle(TestHttpServer::HttpAnswer(200, binary)) << path << 200 << binary;
     QTest::newRow("without content length")
-        << Step::respond(TestHttpServer::httpAnswer(200, binary, {}, false)) << path << 200
+        << Step::Respond(TestHttpServer::HttpAnswer(200, binary, {}, false)) << path << 200
         << binary;
-    QTest::newRow("bare lf header") << Step::respond("HTTP/1.0 200 OK\nServer: test\n\nline\r\n")
+    QTest::newRow("bare lf header") << Step::Respond("HTTP/1.0 200 OK\nServer: test\n\nline\r\n")
                                     << path << 200 << QByteArray("line\r\n");
-    QTest::newRow("404 page") << Step::respond(TestHttpServer::httpAnswer(404, "not here\n"))
+    QTest::newRow("404 page") << Step::Respond(TestHttpServer::HttpAnswer(404, "not here\n"))
                               << path << 404 << QByteArray("not here\n");
-    QTest::newRow("500 page") << Step::respond(TestHttpServer::httpAnswer(500, "broken\n")) << path
+    QTest::newRow("500 page") << Step::Respond(TestHttpServer::HttpAnswer(500, "broken\n")) << path
                               << 500 << QByteArray("broken\n");
     QTest::newRow("redirect not followed")
-        << Step::respond(TestHttpServer::httpAnswer(302, "moved\n", {"Location: /elsewhere.txt"}))
+        << Step::Respond(TestHttpServer::HttpAnswer(302, "moved\n", {"Location: /elsewhere.txt"}))
         << path << 302 << QByteArray("moved\n");
     QTest::newRow("surplus beyond content length dropped")
-        << Step::respond("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst and more") << path
+        << Step::Respond("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst and more") << path
         << 200 << QByteArray("first");
-    QTest::newRow("empty body") << Step::respond(TestHttpServer::httpAnswer(200, {})) << path << 200
+    QTest::newRow("empty body") << Step::Respond(TestHttpServer::HttpAnswer(200, {})) << path << 200
                                 << QByteArray();
-    QTest::newRow("root path") << Step::respond(TestHttpServer::httpAnswer(200, "index\n"))
+    QTest::newRow("root path") << Step::Respond(TestHttpServer::HttpAnswer(200, "index\n"))
                                << QStringLiteral("/") << 200 << QByteArray("index\n");
 }
 
@@ -130,9 +130,9 @@ void HttpClientTest::storesBody() {
     QFETCH(QByteArray, body);
 
     writeFile(bodyPath(), kStale);
-    m_server->enqueue(step);
+    m_server->Enqueue(step);
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(m_server->address(path), bodyPath()));
+    QVERIFY(m_client->Get(m_server->Address(path), bodyPath()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
@@ -143,15 +143,15 @@ void HttpClientTest::storesBody() {
     QCOMPARE(contentOf(bodyPath()), body);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("status.txt")});
-    QCOMPARE(m_server->connectionCount(), 1);
+    QCOMPARE(m_server->ConnectionCount(), 1);
     QVERIFY(!isOpenHere(bodyPath()));
 }
 
 void HttpClientTest::storesLargeBody() {
     const QByteArray body = patternBytes(12 * 1024 * 1024 + 17);
-    m_server->enqueue(Step::respond(TestHttpServer::httpAnswer(200, body)));
+    m_server->Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, body)));
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
@@ -165,16 +165,16 @@ void HttpClientTest::storesLargeBody() {
 void HttpClientTest::writesBodyAsItArrives() {
     const qsizetype half = 4 * 1024 * 1024;
     const QByteArray first = patternBytes(half);
-    m_server->enqueue(Step::stall(
+    m_server->Enqueue(Step::Stall(
         "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(2 * half) + "\r\n\r\n" + first));
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
 
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(bodyPath()).size(), qint64(half), kWaitMs);
     QVERIFY(m_client->IsBusy());
     QCOMPARE(spy.count(), 0);
 
-    m_server->close();
+    m_server->Close();
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
@@ -187,9 +187,9 @@ void HttpClientTest::writesBodyAsItArrives() {
 }
 
 void HttpClientTest::headWritesNoFile() {
-    m_server->setStatusBody("twelve bytes");
+    m_server->SetStatusBody("twelve bytes");
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Head(m_server->address()));
+    QVERIFY(m_client->Head(m_server->Address()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
@@ -199,8 +199,8 @@ void HttpClientTest::headWritesNoFile() {
     QCOMPARE(m_client->LastHeaderValue("content-length").value_or("-"), QByteArray("12"));
 
     // A server that sends a body anyway: ignored, and still nothing written.
-    m_server->enqueue(Step::respond(TestHttpServer::httpAnswer(200, "a body HEAD does not get")));
-    QVERIFY(m_client->Head(m_server->address(QStringLiteral("/"))));
+    m_server->Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, "a body HEAD does not get")));
+    QVERIFY(m_client->Head(m_server->Address(QStringLiteral("/"))));
     spy.clear();
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
@@ -235,9 +235,9 @@ void HttpClientTest::looksUpNamesThroughResolver() {
         if (answer == QLatin1String("twice"))
             done({}, QStringLiteral("second answer"));
     });
-    m_server->setStatusBody("status\n");
+    m_server->SetStatusBody("status\n");
 
-    const QString name = QStringLiteral("status.test:%1/status.txt").arg(m_server->port());
+    const QString name = QStringLiteral("status.test:%1/status.txt").arg(m_server->Port());
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
     QVERIFY(m_client->Get(name, bodyPath()));
     Finished finished;
@@ -246,13 +246,13 @@ void HttpClientTest::looksUpNamesThroughResolver() {
         return;
     QVERIFY2(finished.ok, qPrintable(finished.error));
     QCOMPARE(looked, QStringList{QStringLiteral("status.test")});
-    QCOMPARE(m_server->connectionCount(), 1);
-    QVERIFY(m_server->requests().value(0).contains(
-        QStringLiteral("\r\nHost: status.test:%1\r\n").arg(m_server->port()).toLatin1()));
+    QCOMPARE(m_server->ConnectionCount(), 1);
+    QVERIFY(m_server->Requests().value(0).contains(
+        QStringLiteral("\r\nHost: status.test:%1\r\n").arg(m_server->Port()).toLatin1()));
 
     // An IP literal is connected to without a lookup.
     spy.clear();
-    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;

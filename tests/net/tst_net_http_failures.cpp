@@ -81,45 +81,45 @@ void HttpFailureTest::reportsFailure_data() {
                                  << QStringList{"invalid address", "bad port"} << true
                                  << QByteArray();
     QTest::newRow("reset before the header")
-        << Target::Server << Step::resetAfter(cutHeader) << 0 << Before::NoFile
+        << Target::Server << Step::ResetAfter(cutHeader) << 0 << Before::NoFile
         << QStringList{"reset before the answer header", "{endpoint}"} << true << QByteArray();
     QTest::newRow("reset before any byte, old file kept")
-        << Target::Server << Step::resetAfter({}) << 0 << Before::OldFile
+        << Target::Server << Step::ResetAfter({}) << 0 << Before::OldFile
         << QStringList{"reset before the answer header"} << true << QByteArray();
     QTest::newRow("reset in the body")
-        << Target::Server << Step::resetAfter(noLength + "partial") << 0 << Before::OldFile
+        << Target::Server << Step::ResetAfter(noLength + "partial") << 0 << Before::OldFile
         << QStringList{"reset during the body (received 7 bytes)", "{endpoint}"} << false
         << QByteArray("partial");
     QTest::newRow("reset in the body, length announced")
-        << Target::Server << Step::resetAfter(headerAnnouncing(100) + "partial") << 0
+        << Target::Server << Step::ResetAfter(headerAnnouncing(100) + "partial") << 0
         << Before::NoFile << QStringList{"reset during the body (received 7 of 100 bytes)"} << false
         << QByteArray("partial");
     QTest::newRow("closed in the body, length announced")
-        << Target::Server << Step::respond(headerAnnouncing(100) + "partial") << 0
+        << Target::Server << Step::Respond(headerAnnouncing(100) + "partial") << 0
         << Before::OldFile << QStringList{"cut short", "7 of 100 bytes", "{endpoint}"} << false
         << QByteArray("partial");
     QTest::newRow("closed without an answer")
-        << Target::Server << Step::respond({}) << 0 << Before::OldFile
+        << Target::Server << Step::Respond({}) << 0 << Before::OldFile
         << QStringList{"closed without an answer", "{endpoint}"} << true << QByteArray();
     QTest::newRow("closed in the header")
-        << Target::Server << Step::respond(cutHeader) << 0 << Before::NoFile
+        << Target::Server << Step::Respond(cutHeader) << 0 << Before::NoFile
         << QStringList{"closed before the answer header was complete"} << true << QByteArray();
     QTest::newRow("stalled before the header")
-        << Target::Server << Step::stall() << 200 << Before::OldFile
+        << Target::Server << Step::Stall() << 200 << Before::OldFile
         << QStringList{"timed out after 200 ms", "waiting for the answer header", "{endpoint}"}
         << true << QByteArray();
     QTest::newRow("stalled in the body")
-        << Target::Server << Step::stall(noLength + "partial") << 1000 << Before::NoFile
+        << Target::Server << Step::Stall(noLength + "partial") << 1000 << Before::NoFile
         << QStringList{"timed out after 1000 ms", "receiving the body (7 bytes so far)"} << false
         << QByteArray("partial");
     QTest::newRow("garbage first line")
-        << Target::Server << Step::respond("SSH-2.0-OpenSSH_9.2\r\n") << 0 << Before::OldFile
+        << Target::Server << Step::Respond("SSH-2.0-OpenSSH_9.2\r\n") << 0 << Before::OldFile
         << QStringList{"not an HTTP answer", "SSH-2.0", "{endpoint}"} << true << QByteArray();
     QTest::newRow("oversized header")
-        << Target::Server << Step::respond(hugeHeader) << 0 << Before::NoFile
+        << Target::Server << Step::Respond(hugeHeader) << 0 << Before::NoFile
         << QStringList{"header larger than 65536 bytes"} << true << QByteArray();
     QTest::newRow("body file cannot be created")
-        << Target::Server << Step::respond(TestHttpServer::httpAnswer(200, "fresh\n")) << 0
+        << Target::Server << Step::Respond(TestHttpServer::HttpAnswer(200, "fresh\n")) << 0
         << Before::DirectoryInTheWay << QStringList{"cannot create body file", "{file}"} << true
         << QByteArray();
 }
@@ -137,12 +137,12 @@ void HttpFailureTest::reportsFailure() {
         writeFile(bodyPath(), kOld);
     if (before == Before::DirectoryInTheWay)
         QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("status.txt")));
-    m_server->enqueue(step);
+    m_server->Enqueue(step);
     if (timeoutMs > 0)
         m_client->SetTimeout(std::chrono::milliseconds(timeoutMs));
 
-    quint16 port = m_server->port();
-    QString address = m_server->address();
+    quint16 port = m_server->Port();
+    QString address = m_server->Address();
     if (target == Target::ClosedPort) {
         port = closedPort();
         QVERIFY(port != 0);
@@ -171,7 +171,7 @@ void HttpFailureTest::reportsFailure() {
                  qPrintable(QStringLiteral("\"%1\" lacks \"%2\"").arg(finished.error, mention)));
     }
 
-    QCOMPARE(m_server->connectionCount(), target == Target::Server ? 1 : 0);
+    QCOMPARE(m_server->ConnectionCount(), target == Target::Server ? 1 : 0);
     QVERIFY(!isOpenHere(bodyPath()));
     if (!untouched) {
         QCOMPARE(contentOf(bodyPath()), arrived);
@@ -188,10 +188,10 @@ void HttpFailureTest::reportsFailure() {
 // sending slowly is cut off too.
 void HttpFailureTest::timeoutCoversTheWholeRequest() {
     const QByteArray body(5000, 'b');
-    m_server->enqueue(Step::trickle(TestHttpServer::httpAnswer(200, body)));
+    m_server->Enqueue(Step::Trickle(TestHttpServer::HttpAnswer(200, body)));
     m_client->SetTimeout(200ms);
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
@@ -222,9 +222,9 @@ void HttpFailureTest::reportsFailedWrite() {
         }
     } restore{saved, previousHandler};
 
-    m_server->enqueue(Step::respond(TestHttpServer::httpAnswer(200, patternBytes(1024 * 1024))));
+    m_server->Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, patternBytes(1024 * 1024))));
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())

@@ -32,30 +32,30 @@ void HttpLifetimeTest::cleanup() {
 }
 
 void HttpLifetimeTest::refusesSecondRequestWhileBusy() {
-    m_server->enqueue(Step::stall());
+    m_server->Enqueue(Step::Stall());
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
-    QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, kWaitMs);
+    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->Requests().size(), 1, kWaitMs);
 
     QVERIFY(m_client->IsBusy());
-    QVERIFY(!m_client->Head(m_server->address()));
-    QVERIFY(!m_client->Get(m_server->address(), bodyPath()));
+    QVERIFY(!m_client->Head(m_server->Address()));
+    QVERIFY(!m_client->Get(m_server->Address(), bodyPath()));
     QVERIFY(!m_client->Get(QStringLiteral("not an address"), bodyPath()));
 
     // The server goes away and comes back on the same port.
-    m_server->close();
+    m_server->Close();
     Finished finished;
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!finished.ok);
-    QCOMPARE(m_server->connectionCount(), 1);
+    QCOMPARE(m_server->ConnectionCount(), 1);
     QVERIFY(!m_client->IsBusy());
 
-    QVERIFY(m_server->listen(m_server->port()));
-    m_server->setStatusBody("back\n");
+    QVERIFY(m_server->Listen(m_server->Port()));
+    m_server->SetStatusBody("back\n");
     spy.clear();
-    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
     waitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
@@ -64,19 +64,19 @@ void HttpLifetimeTest::refusesSecondRequestWhileBusy() {
 }
 
 void HttpLifetimeTest::startsNextRequestFromFinishedSlot() {
-    m_server->setStatusBody("status\n");
+    m_server->SetStatusBody("status\n");
     int calls = 0;
     bool secondStarted = false;
     connect(m_client.get(), &HttpClient::finished, this, [&](bool ok, const QString& error) {
         QVERIFY2(ok, qPrintable(error));
         if (++calls == 1)
-            secondStarted = m_client->Head(m_server->address());
+            secondStarted = m_client->Head(m_server->Address());
     });
-    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
     QTRY_COMPARE_WITH_TIMEOUT(calls, 2, kWaitMs);
     QVERIFY(secondStarted);
-    QCOMPARE(m_server->requests().size(), 2);
-    QVERIFY(m_server->requests().value(1).startsWith("HEAD "));
+    QCOMPARE(m_server->Requests().size(), 2);
+    QVERIFY(m_server->Requests().value(1).startsWith("HEAD "));
 }
 
 void HttpLifetimeTest::deletingMidRequestIsSafe_data() {
@@ -94,20 +94,20 @@ void HttpLifetimeTest::deletingMidRequestIsSafe() {
 
     ResolveDone pendingLookup;
     m_client->SetResolver([&](const QString&, ResolveDone done) { pendingLookup = done; });
-    m_server->enqueue(Step::stall(phase == QLatin1String("body")
+    m_server->Enqueue(Step::Stall(phase == QLatin1String("body")
                                       ? QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n"
                                                    "partial")
                                       : QByteArray()));
     const QString address = phase == QLatin1String("looking up")
-                                ? QStringLiteral("status.test:%1/s").arg(m_server->port())
-                                : m_server->address();
+                                ? QStringLiteral("status.test:%1/s").arg(m_server->Port())
+                                : m_server->Address();
     QSignalSpy spy(m_client.get(), &HttpClient::finished);
     QVERIFY(m_client->Get(address, bodyPath()));
 
     if (phase == QLatin1String("looking up"))
         QTRY_VERIFY_WITH_TIMEOUT(bool(pendingLookup), kWaitMs);
     else if (phase == QLatin1String("header"))
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->requests().size(), 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->Requests().size(), 1, kWaitMs);
     else
         QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(bodyPath()).size(), qint64(7), kWaitMs);
 
@@ -121,17 +121,17 @@ void HttpLifetimeTest::deletingMidRequestIsSafe() {
     QCOMPARE(QFileInfo::exists(bodyPath()), fileAfter);
     if (fileAfter)
         QCOMPARE(contentOf(bodyPath()), QByteArray("partial"));
-    QCOMPARE(m_server->connectionCount(), phase == QLatin1String("looking up") ? 0 : 1);
+    QCOMPARE(m_server->ConnectionCount(), phase == QLatin1String("looking up") ? 0 : 1);
 }
 
 void HttpLifetimeTest::deletingFromFinishedSlotIsSafe() {
-    m_server->setStatusBody("status\n");
+    m_server->SetStatusBody("status\n");
     bool finished = false;
     connect(m_client.get(), &HttpClient::finished, this, [&] {
         finished = true;
         m_client.reset();
     });
-    QVERIFY(m_client->Get(m_server->address(), bodyPath()));
+    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
     QTRY_VERIFY_WITH_TIMEOUT(finished, kWaitMs);
     QVERIFY(!m_client);
     QCOMPARE(contentOf(bodyPath()), QByteArray("status\n"));

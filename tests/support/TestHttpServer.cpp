@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QByteArray reasonPhrase(int status) {
+QByteArray ReasonPhrase(int status) {
     switch (status) {
     case 200:
         return "OK";
@@ -44,7 +44,7 @@ QByteArray reasonPhrase(int status) {
     }
 }
 
-qsizetype requestEnd(const QByteArray& received) {
+qsizetype RequestEnd(const QByteArray& received) {
     const qsizetype crlf = received.indexOf("\r\n\r\n");
     const qsizetype lf = received.indexOf("\n\n");
     if (crlf >= 0 && (lf < 0 || crlf + 2 <= lf))
@@ -54,7 +54,7 @@ qsizetype requestEnd(const QByteArray& received) {
 
 // Bytes handed to the kernel but not yet taken by the peer. A reset throws them away, so it
 // must wait until they are gone.
-int unsentBytes(QTcpSocket* socket) {
+int UnsentBytes(QTcpSocket* socket) {
 #ifdef __linux__
     int pending = 0;
     if (::ioctl(static_cast<int>(socket->socketDescriptor()), SIOCOUTQ, &pending) == 0)
@@ -65,9 +65,9 @@ int unsentBytes(QTcpSocket* socket) {
     return 0;
 }
 
-void resetWhenSent(QTcpSocket* socket) {
-    if (socket->bytesToWrite() > 0 || unsentBytes(socket) > 0) {
-        QTimer::singleShot(1ms, socket, [socket] { resetWhenSent(socket); });
+void ResetWhenSent(QTcpSocket* socket) {
+    if (socket->bytesToWrite() > 0 || UnsentBytes(socket) > 0) {
+        QTimer::singleShot(1ms, socket, [socket] { ResetWhenSent(socket); });
         return;
     }
     // A zero linger time makes the close send RST instead of FIN.
@@ -79,67 +79,67 @@ void resetWhenSent(QTcpSocket* socket) {
     socket->abort();
 }
 
-void trickle(QTcpSocket* socket, QByteArray rest) {
+void Trickle(QTcpSocket* socket, QByteArray rest) {
     if (rest.isEmpty()) {
         socket->disconnectFromHost();
         return;
     }
     socket->write(rest.left(1));
-    QTimer::singleShot(1ms, socket, [socket, rest = rest.mid(1)] { trickle(socket, rest); });
+    QTimer::singleShot(1ms, socket, [socket, rest = rest.mid(1)] { Trickle(socket, rest); });
 }
 
 } // namespace
 
-TestHttpServer::TestHttpServer(QObject* parent) : QObject(parent), m_server(this) {
-    setDefaultStep(Step::respond(httpAnswer(404, "no answer scripted\n")));
-    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::acceptConnections);
+TestHttpServer::TestHttpServer(QObject* parent) : QObject(parent), server_(this) {
+    SetDefaultStep(Step::Respond(HttpAnswer(404, "no answer scripted\n")));
+    connect(&server_, &QTcpServer::newConnection, this, &TestHttpServer::AcceptConnections);
 }
 
 TestHttpServer::~TestHttpServer() {
-    close();
+    Close();
 }
 
-bool TestHttpServer::listen(quint16 port) {
-    if (!m_server.listen(QHostAddress::LocalHost, port))
+bool TestHttpServer::Listen(quint16 port) {
+    if (!server_.listen(QHostAddress::LocalHost, port))
         return false;
-    m_port = m_server.serverPort();
+    port_ = server_.serverPort();
     return true;
 }
 
-void TestHttpServer::close() {
-    m_server.close();
-    for (const QPointer<QTcpSocket>& socket : std::as_const(m_connections)) {
-        // Not deleted here: close() may be called from a slot that a socket signal led to.
+void TestHttpServer::Close() {
+    server_.close();
+    for (const QPointer<QTcpSocket>& socket : std::as_const(connections_)) {
+        // Not deleted here: Close() may be called from a slot that a socket signal led to.
         if (socket) {
             socket->disconnect(this);
             socket->abort();
             socket->deleteLater();
         }
     }
-    m_connections.clear();
+    connections_.clear();
 }
 
-QString TestHttpServer::address(const QString& path) const {
-    return QStringLiteral("127.0.0.1:%1%2").arg(m_port).arg(path);
+QString TestHttpServer::Address(const QString& path) const {
+    return QStringLiteral("127.0.0.1:%1%2").arg(port_).arg(path);
 }
 
-void TestHttpServer::setDefaultStep(Step step) {
-    m_responder = [step](const QByteArray&) { return step; };
+void TestHttpServer::SetDefaultStep(Step step) {
+    responder_ = [step](const QByteArray&) { return step; };
 }
 
-void TestHttpServer::setStatusBody(QByteArray body) {
-    m_responder = [body](const QByteArray& request) {
+void TestHttpServer::SetStatusBody(QByteArray body) {
+    responder_ = [body](const QByteArray& request) {
         if (request.startsWith("HEAD "))
-            return Step::respond(
-                httpAnswer(200, {}, {"Content-Length: " + QByteArray::number(body.size())}, false));
-        return Step::respond(httpAnswer(200, body));
+            return Step::Respond(
+                HttpAnswer(200, {}, {"Content-Length: " + QByteArray::number(body.size())}, false));
+        return Step::Respond(HttpAnswer(200, body));
     };
 }
 
-QByteArray TestHttpServer::httpAnswer(int status, QByteArray body, QList<QByteArray> extraHeaders,
+QByteArray TestHttpServer::HttpAnswer(int status, QByteArray body, QList<QByteArray> extraHeaders,
                                       bool withContentLength) {
     QByteArray answer =
-        "HTTP/1.0 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+        "HTTP/1.0 " + QByteArray::number(status) + ' ' + ReasonPhrase(status) + "\r\n";
     if (withContentLength)
         answer += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     for (const QByteArray& line : extraHeaders)
@@ -149,27 +149,27 @@ QByteArray TestHttpServer::httpAnswer(int status, QByteArray body, QList<QByteAr
     return answer;
 }
 
-void TestHttpServer::acceptConnections() {
-    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+void TestHttpServer::AcceptConnections() {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
         socket->setParent(this);
-        ++m_connectionCount;
-        m_connections.removeAll(QPointer<QTcpSocket>());
-        m_connections.append(socket);
+        ++connectionCount_;
+        connections_.removeAll(QPointer<QTcpSocket>());
+        connections_.append(socket);
         auto connection = std::make_shared<Connection>();
         connect(socket, &QTcpSocket::readyRead, this,
-                [this, socket, connection] { readRequest(socket, *connection); });
+                [this, socket, connection] { ReadRequest(socket, *connection); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 }
 
-void TestHttpServer::readRequest(QTcpSocket* socket, Connection& connection) {
+void TestHttpServer::ReadRequest(QTcpSocket* socket, Connection& connection) {
     const QByteArray bytes = socket->readAll();
     // Once answered, whatever else the client sends is read and dropped; leaving it unread
     // would turn the close into a reset.
     if (connection.answered)
         return;
     connection.received += bytes;
-    const qsizetype end = requestEnd(connection.received);
+    const qsizetype end = RequestEnd(connection.received);
     if (end < 0)
         return;
     connection.answered = true;
@@ -178,27 +178,27 @@ void TestHttpServer::readRequest(QTcpSocket* socket, Connection& connection) {
     QByteArray request = connection.received.left(end);
     request.squeeze();
     connection.received.clear();
-    if (m_recordRequests)
-        m_requests.append(request);
-    perform(socket, m_script.isEmpty() ? m_responder(request) : m_script.takeFirst());
+    if (recordRequests_)
+        requests_.append(request);
+    Perform(socket, script_.isEmpty() ? responder_(request) : script_.takeFirst());
     emit requestReceived(request);
 }
 
-void TestHttpServer::perform(QTcpSocket* socket, const Step& step) {
+void TestHttpServer::Perform(QTcpSocket* socket, const Step& step) {
     switch (step.kind) {
-    case Step::Respond:
+    case Step::Kind::Respond:
         socket->write(step.bytes);
         socket->disconnectFromHost();
         break;
-    case Step::Trickle:
+    case Step::Kind::Trickle:
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        trickle(socket, step.bytes);
+        Trickle(socket, step.bytes);
         break;
-    case Step::ResetAfter:
+    case Step::Kind::ResetAfter:
         socket->write(step.bytes);
-        resetWhenSent(socket);
+        ResetWhenSent(socket);
         break;
-    case Step::Stall:
+    case Step::Kind::Stall:
         socket->write(step.bytes);
         break;
     }
