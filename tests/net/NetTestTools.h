@@ -1,7 +1,6 @@
 #pragma once
 
 #include "net/HttpClient.h"
-#include "support/TestHttpServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,17 +8,16 @@
 #include <QHostAddress>
 #include <QSignalSpy>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
 namespace kevrola::test {
 
 // Generous: completion is awaited, never timed.
-constexpr int kWaitMs = 10000;
+constexpr int WaitMs = 10000;
 
 // Knows "localhost" and nothing else, so that no test asks the machine's resolver.
-inline net::Resolver loopbackResolver() {
+inline net::Resolver LoopbackResolver() {
     return [](const QString& host, net::ResolveDone done) {
         if (host == QLatin1String("localhost"))
             done({QHostAddress(QHostAddress::LocalHost)}, QString());
@@ -35,8 +33,8 @@ struct Finished {
 
 // Waits for the request's finished() and checks that no second one follows. Callers check
 // QTest::currentTestFailed() afterwards.
-inline void waitForFinished(QSignalSpy& spy, Finished* finished) {
-    QVERIFY2(spy.count() > 0 || spy.wait(kWaitMs), "no finished() signal");
+inline void WaitForFinished(QSignalSpy& spy, Finished* finished) {
+    QVERIFY2(spy.count() > 0 || spy.wait(WaitMs), "no finished() signal");
     QTest::qWait(20);
     QCOMPARE(spy.count(), 1);
     finished->ok = spy.at(0).at(0).toBool();
@@ -44,19 +42,19 @@ inline void waitForFinished(QSignalSpy& spy, Finished* finished) {
     QCOMPARE(finished->error.isEmpty(), finished->ok);
 }
 
-inline QByteArray contentOf(const QString& path) {
+inline QByteArray ContentOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-inline void writeFile(const QString& path, const QByteArray& content) {
+inline void WriteFile(const QString& path, const QByteArray& content) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(content), qint64(content.size()));
 }
 
 // Whether this process still has the file open (Linux only; false elsewhere).
-inline bool isOpenHere(const QString& path) {
+inline bool IsOpenHere(const QString& path) {
     const QString target = QFileInfo(path).absoluteFilePath();
     const QDir descriptors(QStringLiteral("/proc/self/fd"));
     for (const QFileInfo& entry : descriptors.entryInfoList(QDir::Files | QDir::System)) {
@@ -67,7 +65,7 @@ inline bool isOpenHere(const QString& path) {
 }
 
 // A 127.0.0.1 port nobody listens on: bound, noted, released.
-inline quint16 closedPort() {
+inline quint16 ClosedPort() {
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost))
         return 0;
@@ -77,36 +75,11 @@ inline quint16 closedPort() {
 }
 
 // Bytes that are not text: every byte value, in a run of the given length.
-inline QByteArray patternBytes(qsizetype size) {
+inline QByteArray PatternBytes(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < size; ++i)
         bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
     return bytes;
 }
-
-// Fresh for every test function: a temporary directory for the body file, a listening server and
-// a client that resolves only localhost. Test classes call setUpClient() from init() and
-// tearDownClient() from cleanup().
-class ClientTestBase : public QObject {
-protected:
-    void setUpClient() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_server = std::make_unique<TestHttpServer>();
-        QVERIFY(m_server->Listen());
-        m_client = std::make_unique<net::HttpClient>();
-        m_client->SetResolver(loopbackResolver());
-    }
-    void tearDownClient() {
-        m_client.reset();
-        m_server.reset();
-        m_dir.reset();
-    }
-    QString bodyPath() const { return m_dir->filePath(QStringLiteral("status.txt")); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TestHttpServer> m_server;
-    std::unique_ptr<net::HttpClient> m_client;
-};
 
 } // namespace kevrola::test

@@ -1,3 +1,4 @@
+#include "net/ClientTestBase.h"
 #include "net/HttpClient.h"
 #include "net/NetTestTools.h"
 #include "support/TestHttpServer.h"
@@ -18,9 +19,9 @@ namespace {
 enum class Target { Server, ClosedPort, UnknownHost, BadAddress };
 enum class Before { NoFile, OldFile, DirectoryInTheWay };
 
-const QByteArray kOld = "old status file\n";
+const QByteArray OldContent = "old status file\n";
 
-QByteArray headerAnnouncing(int length) {
+QByteArray HeaderAnnouncing(int length) {
     return "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
 }
 
@@ -29,28 +30,17 @@ QByteArray headerAnnouncing(int length) {
 Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(Before)
 
-class HttpFailureTest : public ClientTestBase {
+class HttpClientFailureTest : public ClientTestBase {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void reportsFailure_data();
     void reportsFailure();
     void timeoutCoversTheWholeRequest();
     void reportsFailedWrite();
 };
 
-void HttpFailureTest::init() {
-    setUpClient();
-}
-
-void HttpFailureTest::cleanup() {
-    tearDownClient();
-}
-
-void HttpFailureTest::reportsFailure_data() {
+void HttpClientFailureTest::reportsFailure_data() {
     QTest::addColumn<Target>("target");
     QTest::addColumn<Step>("step");
     QTest::addColumn<int>("timeoutMs"); // 0: the default
@@ -91,11 +81,11 @@ void HttpFailureTest::reportsFailure_data() {
         << QStringList{"reset during the body (received 7 bytes)", "{endpoint}"} << false
         << QByteArray("partial");
     QTest::newRow("reset in the body, length announced")
-        << Target::Server << Step::ResetAfter(headerAnnouncing(100) + "partial") << 0
+        << Target::Server << Step::ResetAfter(HeaderAnnouncing(100) + "partial") << 0
         << Before::NoFile << QStringList{"reset during the body (received 7 of 100 bytes)"} << false
         << QByteArray("partial");
     QTest::newRow("closed in the body, length announced")
-        << Target::Server << Step::Respond(headerAnnouncing(100) + "partial") << 0
+        << Target::Server << Step::Respond(HeaderAnnouncing(100) + "partial") << 0
         << Before::OldFile << QStringList{"cut short", "7 of 100 bytes", "{endpoint}"} << false
         << QByteArray("partial");
     QTest::newRow("closed without an answer")
@@ -124,7 +114,7 @@ void HttpFailureTest::reportsFailure_data() {
         << QByteArray();
 }
 
-void HttpFailureTest::reportsFailure() {
+void HttpClientFailureTest::reportsFailure() {
     QFETCH(Target, target);
     QFETCH(Step, step);
     QFETCH(int, timeoutMs);
@@ -134,17 +124,17 @@ void HttpFailureTest::reportsFailure() {
     QFETCH(QByteArray, arrived);
 
     if (before == Before::OldFile)
-        writeFile(bodyPath(), kOld);
+        WriteFile(BodyPath(), OldContent);
     if (before == Before::DirectoryInTheWay)
-        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("status.txt")));
-    m_server->Enqueue(step);
+        QVERIFY(QDir(dir_->path()).mkdir(QStringLiteral("status.txt")));
+    server_->Enqueue(step);
     if (timeoutMs > 0)
-        m_client->SetTimeout(std::chrono::milliseconds(timeoutMs));
+        client_->SetTimeout(std::chrono::milliseconds(timeoutMs));
 
-    quint16 port = m_server->Port();
-    QString address = m_server->Address();
+    quint16 port = server_->Port();
+    QString address = server_->Address();
     if (target == Target::ClosedPort) {
-        port = closedPort();
+        port = ClosedPort();
         QVERIFY(port != 0);
         address = QStringLiteral("127.0.0.1:%1/status.txt").arg(port);
     } else if (target == Target::UnknownHost) {
@@ -153,64 +143,64 @@ void HttpFailureTest::reportsFailure() {
         address = QStringLiteral("127.0.0.1:0/status.txt");
     }
 
-    QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(address, bodyPath()));
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(address, BodyPath()));
     // Even a failure known at once arrives through the event loop.
     QCOMPARE(spy.count(), 0);
-    QVERIFY(m_client->IsBusy());
+    QVERIFY(client_->IsBusy());
 
     Finished finished;
-    waitForFinished(spy, &finished);
+    WaitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!finished.ok);
     for (QString mention : std::as_const(mentions)) {
         mention.replace(QLatin1String("{endpoint}"), QStringLiteral("127.0.0.1:%1").arg(port));
-        mention.replace(QLatin1String("{file}"), bodyPath());
+        mention.replace(QLatin1String("{file}"), BodyPath());
         QVERIFY2(finished.error.contains(mention),
                  qPrintable(QStringLiteral("\"%1\" lacks \"%2\"").arg(finished.error, mention)));
     }
 
-    QCOMPARE(m_server->ConnectionCount(), target == Target::Server ? 1 : 0);
-    QVERIFY(!isOpenHere(bodyPath()));
+    QCOMPARE(server_->ConnectionCount(), target == Target::Server ? 1 : 0);
+    QVERIFY(!IsOpenHere(BodyPath()));
     if (!untouched) {
-        QCOMPARE(contentOf(bodyPath()), arrived);
+        QCOMPARE(ContentOf(BodyPath()), arrived);
     } else if (before == Before::OldFile) {
-        QCOMPARE(contentOf(bodyPath()), kOld);
+        QCOMPARE(ContentOf(BodyPath()), OldContent);
     } else if (before == Before::DirectoryInTheWay) {
-        QVERIFY(QFileInfo(bodyPath()).isDir());
+        QVERIFY(QFileInfo(BodyPath()).isDir());
     } else {
-        QVERIFY(!QFileInfo::exists(bodyPath()));
+        QVERIFY(!QFileInfo::exists(BodyPath()));
     }
 }
 
 // The time-out bounds the whole request, not the silence between bytes: a server that keeps
 // sending slowly is cut off too.
-void HttpFailureTest::timeoutCoversTheWholeRequest() {
+void HttpClientFailureTest::timeoutCoversTheWholeRequest() {
     const QByteArray body(5000, 'b');
-    m_server->Enqueue(Step::Trickle(TestHttpServer::HttpAnswer(200, body)));
-    m_client->SetTimeout(200ms);
-    QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
+    server_->Enqueue(Step::Trickle(TestHttpServer::HttpAnswer(200, body)));
+    client_->SetTimeout(200ms);
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(server_->Address(), BodyPath()));
     Finished finished;
-    waitForFinished(spy, &finished);
+    WaitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!finished.ok);
     QVERIFY2(finished.error.contains(QLatin1String("timed out after 200 ms")),
              qPrintable(finished.error));
-    QVERIFY(contentOf(bodyPath()).size() < body.size());
-    QVERIFY(body.startsWith(contentOf(bodyPath())));
+    QVERIFY(ContentOf(BodyPath()).size() < body.size());
+    QVERIFY(body.startsWith(ContentOf(BodyPath())));
 }
 
 // A full disk is simulated with a file size limit for this process.
-void HttpFailureTest::reportsFailedWrite() {
+void HttpClientFailureTest::reportsFailedWrite() {
 #ifdef Q_OS_LINUX
-    constexpr rlim_t kLimit = 64 * 1024;
+    constexpr rlim_t Limit = 64 * 1024;
     rlimit saved{};
     QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
     rlimit lowered = saved;
-    lowered.rlim_cur = kLimit;
+    lowered.rlim_cur = Limit;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     QVERIFY(::setrlimit(RLIMIT_FSIZE, &lowered) == 0);
     struct Restore {
@@ -222,23 +212,23 @@ void HttpFailureTest::reportsFailedWrite() {
         }
     } restore{saved, previousHandler};
 
-    m_server->Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, patternBytes(1024 * 1024))));
-    QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
+    server_->Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, PatternBytes(1024 * 1024))));
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(server_->Address(), BodyPath()));
     Finished finished;
-    waitForFinished(spy, &finished);
+    WaitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!finished.ok);
     QVERIFY2(
-        finished.error.contains(QStringLiteral("cannot write body file \"%1\"").arg(bodyPath())),
+        finished.error.contains(QStringLiteral("cannot write body file \"%1\"").arg(BodyPath())),
         qPrintable(finished.error));
-    QCOMPARE(QFileInfo(bodyPath()).size(), qint64(kLimit));
-    QVERIFY(!isOpenHere(bodyPath()));
+    QCOMPARE(QFileInfo(BodyPath()).size(), qint64(Limit));
+    QVERIFY(!IsOpenHere(BodyPath()));
 #else
     QSKIP("needs Linux to limit the file size");
 #endif
 }
 
-QTEST_GUILESS_MAIN(HttpFailureTest)
-#include "tst_net_http_failures.moc"
+QTEST_GUILESS_MAIN(HttpClientFailureTest)
+#include "HttpClientFailureTest.moc"

@@ -1,4 +1,5 @@
 #include "net/HttpAddress.h"
+
 #include "net/HttpRequest.h"
 
 #include <QtTest>
@@ -7,7 +8,7 @@ using kevrola::net::BuildRequest;
 using kevrola::net::HttpAddress;
 using kevrola::net::Method;
 
-class AddressTest : public QObject {
+class HttpAddressTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -19,7 +20,7 @@ private slots:
     void buildsRequest();
 };
 
-void AddressTest::parsesGoodAddresses_data() {
+void HttpAddressTest::parsesGoodAddresses_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
@@ -43,7 +44,7 @@ void AddressTest::parsesGoodAddresses_data() {
                                                << "::1" << 80 << "/s";
 }
 
-void AddressTest::parsesGoodAddresses() {
+void HttpAddressTest::parsesGoodAddresses() {
     QFETCH(QString, text);
     QString error;
     const std::optional<HttpAddress> address = HttpAddress::Parse(text, &error);
@@ -53,7 +54,7 @@ void AddressTest::parsesGoodAddresses() {
     QTEST(address->path, "path");
 }
 
-void AddressTest::rejectsBadAddresses_data() {
+void HttpAddressTest::rejectsBadAddresses_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("why");
 
@@ -89,7 +90,7 @@ void AddressTest::rejectsBadAddresses_data() {
                                         << "after \"]\"";
 }
 
-void AddressTest::rejectsBadAddresses() {
+void HttpAddressTest::rejectsBadAddresses() {
     QFETCH(QString, text);
     QFETCH(QString, why);
     QString error;
@@ -98,7 +99,7 @@ void AddressTest::rejectsBadAddresses() {
     QVERIFY2(error.contains(QLatin1String("invalid address")), qPrintable(error));
 }
 
-void AddressTest::buildsRequest_data() {
+void HttpAddressTest::buildsRequest_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("head");
     QTest::addColumn<QByteArray>("request");
@@ -116,7 +117,7 @@ void AddressTest::buildsRequest_data() {
         << "[::1]:8155/s" << true << QByteArray("HEAD /s HTTP/1.0\r\nHost: [::1]:8155\r\n\r\n");
 }
 
-void AddressTest::buildsRequest() {
+void HttpAddressTest::buildsRequest() {
     QFETCH(QString, text);
     QFETCH(bool, head);
     const std::optional<HttpAddress> address = HttpAddress::Parse(text);
@@ -124,5 +125,5 @@ void AddressTest::buildsRequest() {
     QTEST(BuildRequest(head ? Method::Head : Method::Get, *address), "request");
 }
 
-QTEST_GUILESS_MAIN(AddressTest)
-#include "tst_net_address.moc"
+QTEST_GUILESS_MAIN(HttpAddressTest)
+#include "HttpAddressTest.moc"

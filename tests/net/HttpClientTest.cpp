@@ -1,4 +1,6 @@
 #include "net/HttpClient.h"
+
+#include "net/ClientTestBase.h"
 #include "net/NetTestTools.h"
 #include "support/TestHttpServer.h"
 
@@ -11,7 +13,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray kStale = "stale content, longer than any body these tests store\n";
+const QByteArray StaleContent = "stale content, longer than any body these tests store\n";
 
 } // namespace
 
@@ -19,9 +21,6 @@ class HttpClientTest : public ClientTestBase {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void sendsExactRequest_data();
     void sendsExactRequest();
     void storesBody_data();
@@ -32,14 +31,6 @@ private slots:
     void looksUpNamesThroughResolver_data();
     void looksUpNamesThroughResolver();
 };
-
-void HttpClientTest::init() {
-    setUpClient();
-}
-
-void HttpClientTest::cleanup() {
-    tearDownClient();
-}
 
 void HttpClientTest::sendsExactRequest_data() {
     QTest::addColumn<bool>("head");
@@ -65,7 +56,7 @@ void HttpClientTest::sendsExactRequest() {
     QFETCH(QString, path);
     QFETCH(QString, request);
 
-    TestHttpServer* server = m_server.get();
+    TestHttpServer* server = server_.get();
     TestHttpServer port80Server;
     if (onPort80) {
         if (!port80Server.Listen(80))
@@ -75,10 +66,10 @@ void HttpClientTest::sendsExactRequest() {
     server->SetStatusBody("status\n");
     const QString address = onPort80 ? QStringLiteral("127.0.0.1") + path : server->Address(path);
 
-    QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(head ? m_client->Head(address) : m_client->Get(address, bodyPath()));
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(head ? client_->Head(address) : client_->Get(address, BodyPath()));
     Finished finished;
-    waitForFinished(spy, &finished);
+    WaitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(finished.ok, qPrintable(finished.error));
@@ -129,85 +120,85 @@ void HttpClientTest::storesBody() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
 
-    writeFile(bodyPath(), kStale);
-    m_server->Enqueue(step);
-    QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(m_server->Address(path), bodyPath()));
+    WriteFile(BodyPath(), StaleContent);
+    server_->Enqueue(step);
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(server_->Address(path), BodyPath()));
     Finished finished;
-    waitForFinished(spy, &finished);
+    WaitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
 
     QVERIFY2(finished.ok, qPrintable(finished.error));
-    QCOMPARE(m_client->LastStatusCode(), status);
-    QCOMPARE(contentOf(bodyPath()), body);
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+    QCOMPARE(client_->LastStatusCode(), status);
+    QCOMPARE(ContentOf(BodyPath()), body);
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("status.txt")});
-    QCOMPARE(m_server->ConnectionCount(), 1);
-    QVERIFY(!isOpenHere(bodyPath()));
+    QCOMPARE(server_->ConnectionCount(), 1);
+    QVERIFY(!IsOpenHere(BodyPath()));
 }
 
 void HttpClientTest::storesLargeBody() {
-    const QByteArray body = patternBytes(12 * 1024 * 1024 + 17);
-    m_server->Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, body)));
-    QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
+    const QByteArray body = PatternBytes(12 * 1024 * 1024 + 17);
+    server_->Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, body)));
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(server_->Address(), BodyPath()));
     Finished finished;
-    waitForFinished(spy, &finished);
+    WaitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(finished.ok, qPrintable(finished.error));
-    QVERIFY(contentOf(bodyPath()) == body);
+    QVERIFY(ContentOf(BodyPath()) == body);
 }
 
 // What has arrived is on disk while the rest is still outstanding, and stays there when the rest
 // never comes.
 void HttpClientTest::writesBodyAsItArrives() {
     const qsizetype half = 4 * 1024 * 1024;
-    const QByteArray first = patternBytes(half);
-    m_server->Enqueue(Step::Stall(
+    const QByteArray first = PatternBytes(half);
+    server_->Enqueue(Step::Stall(
         "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(2 * half) + "\r\n\r\n" + first));
-    QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(server_->Address(), BodyPath()));
 
-    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(bodyPath()).size(), qint64(half), kWaitMs);
-    QVERIFY(m_client->IsBusy());
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(BodyPath()).size(), qint64(half), WaitMs);
+    QVERIFY(client_->IsBusy());
     QCOMPARE(spy.count(), 0);
 
-    m_server->Close();
+    server_->Close();
     Finished finished;
-    waitForFinished(spy, &finished);
+    WaitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!finished.ok);
     QVERIFY2(finished.error.contains(QStringLiteral("%1 of %2").arg(half).arg(2 * half)),
              qPrintable(finished.error));
-    QVERIFY(contentOf(bodyPath()) == first);
-    QVERIFY(!isOpenHere(bodyPath()));
+    QVERIFY(ContentOf(BodyPath()) == first);
+    QVERIFY(!IsOpenHere(BodyPath()));
 }
 
 void HttpClientTest::headWritesNoFile() {
-    m_server->SetStatusBody("twelve bytes");
-    QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Head(m_server->Address()));
+    server_->SetStatusBody("twelve bytes");
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Head(server_->Address()));
     Finished finished;
-    waitForFinished(spy, &finished);
+    WaitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(finished.ok, qPrintable(finished.error));
-    QCOMPARE(m_client->LastStatusCode(), 200);
-    QCOMPARE(m_client->LastHeaderValue("content-length").value_or("-"), QByteArray("12"));
+    QCOMPARE(client_->LastStatusCode(), 200);
+    QCOMPARE(client_->LastHeaderValue("content-length").value_or("-"), QByteArray("12"));
 
     // A server that sends a body anyway: ignored, and still nothing written.
-    m_server->Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, "a body HEAD does not get")));
-    QVERIFY(m_client->Head(m_server->Address(QStringLiteral("/"))));
+    server_->Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, "a body HEAD does not get")));
+    QVERIFY(client_->Head(server_->Address(QStringLiteral("/"))));
     spy.clear();
-    waitForFinished(spy, &finished);
+    WaitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(finished.ok, qPrintable(finished.error));
 
-    QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(QDir().entryList({QStringLiteral("Head.txt"), QStringLiteral("Default.htm")}),
              QStringList());
 }
@@ -224,7 +215,7 @@ void HttpClientTest::looksUpNamesThroughResolver() {
     QFETCH(QString, answer);
 
     QStringList looked;
-    m_client->SetResolver([&](const QString& host, ResolveDone done) {
+    client_->SetResolver([&](const QString& host, ResolveDone done) {
         looked << host;
         const QList<QHostAddress> loopback{QHostAddress(QHostAddress::LocalHost)};
         if (answer == QLatin1String("later")) {
@@ -235,25 +226,25 @@ void HttpClientTest::looksUpNamesThroughResolver() {
         if (answer == QLatin1String("twice"))
             done({}, QStringLiteral("second answer"));
     });
-    m_server->SetStatusBody("status\n");
+    server_->SetStatusBody("status\n");
 
-    const QString name = QStringLiteral("status.test:%1/status.txt").arg(m_server->Port());
-    QSignalSpy spy(m_client.get(), &HttpClient::finished);
-    QVERIFY(m_client->Get(name, bodyPath()));
+    const QString name = QStringLiteral("status.test:%1/status.txt").arg(server_->Port());
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(name, BodyPath()));
     Finished finished;
-    waitForFinished(spy, &finished);
+    WaitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(finished.ok, qPrintable(finished.error));
     QCOMPARE(looked, QStringList{QStringLiteral("status.test")});
-    QCOMPARE(m_server->ConnectionCount(), 1);
-    QVERIFY(m_server->Requests().value(0).contains(
-        QStringLiteral("\r\nHost: status.test:%1\r\n").arg(m_server->Port()).toLatin1()));
+    QCOMPARE(server_->ConnectionCount(), 1);
+    QVERIFY(server_->Requests().value(0).contains(
+        QStringLiteral("\r\nHost: status.test:%1\r\n").arg(server_->Port()).toLatin1()));
 
     // An IP literal is connected to without a lookup.
     spy.clear();
-    QVERIFY(m_client->Get(m_server->Address(), bodyPath()));
-    waitForFinished(spy, &finished);
+    QVERIFY(client_->Get(server_->Address(), BodyPath()));
+    WaitForFinished(spy, &finished);
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(finished.ok, qPrintable(finished.error));
@@ -261,4 +252,4 @@ void HttpClientTest::looksUpNamesThroughResolver() {
 }
 
 QTEST_GUILESS_MAIN(HttpClientTest)
-#include "tst_net_http_client.moc"
+#include "HttpClientTest.moc"

@@ -20,7 +20,7 @@ struct Outcome {
 };
 
 // Feeds the answer in pieces of the given sizes (the last one takes the rest), then closes.
-Outcome read(const QByteArray& answer, BodyHandling handling, const QList<qsizetype>& pieces) {
+Outcome Read(const QByteArray& answer, BodyHandling handling, const QList<qsizetype>& pieces) {
     AnswerReader reader(handling);
     Outcome outcome;
     qsizetype pos = 0;
@@ -44,11 +44,11 @@ Outcome read(const QByteArray& answer, BodyHandling handling, const QList<qsizet
     return outcome;
 }
 
-QList<qsizetype> bytewise(qsizetype size) {
+QList<qsizetype> Bytewise(qsizetype size) {
     return QList<qsizetype>(size, 1);
 }
 
-QString describe(const Outcome& o) {
+QString Describe(const Outcome& o) {
     return QStringLiteral("state %1, status %2, error \"%3\", body %4")
         .arg(int(o.state))
         .arg(o.status)
@@ -161,16 +161,16 @@ void AnswerReaderTest::readsAnswers() {
     QFETCH(QString, error);
     const BodyHandling handling = head ? BodyHandling::Ignore : BodyHandling::Keep;
 
-    QList<QList<qsizetype>> cuts = {{}, bytewise(answer.size())};
+    QList<QList<qsizetype>> cuts = {{}, Bytewise(answer.size())};
     for (qsizetype at = 1; at < answer.size(); ++at)
         cuts.append(QList<qsizetype>{at});
 
     for (const QList<qsizetype>& pieces : std::as_const(cuts)) {
-        const Outcome outcome = read(answer, handling, pieces);
+        const Outcome outcome = Read(answer, handling, pieces);
         const QString context = QStringLiteral("cut %1: %2")
                                     .arg(pieces.size() == 1 ? QString::number(pieces.first())
                                                             : QString::number(pieces.size()),
-                                         describe(outcome));
+                                         Describe(outcome));
         QVERIFY2(outcome.state == (complete ? State::Complete : State::Failed),
                  qPrintable(context));
         QVERIFY2(outcome.status == status, qPrintable(context));
@@ -209,11 +209,11 @@ void AnswerReaderTest::limitsHeaderSize() {
     QFETCH(bool, complete);
     QFETCH(QString, error);
 
-    for (const QList<qsizetype>& pieces : {QList<qsizetype>{}, bytewise(answer.size())}) {
-        const Outcome outcome = read(answer, BodyHandling::Keep, pieces);
+    for (const QList<qsizetype>& pieces : {QList<qsizetype>{}, Bytewise(answer.size())}) {
+        const Outcome outcome = Read(answer, BodyHandling::Keep, pieces);
         QVERIFY2(outcome.state == (complete ? State::Complete : State::Failed),
-                 qPrintable(describe(outcome)));
-        QVERIFY2(error.isEmpty() || outcome.error.contains(error), qPrintable(describe(outcome)));
+                 qPrintable(Describe(outcome)));
+        QVERIFY2(error.isEmpty() || outcome.error.contains(error), qPrintable(Describe(outcome)));
         // An oversized header fails as it arrives, not only when the server gives up.
         QCOMPARE(outcome.failedDuringFeed, !complete);
         if (complete)
@@ -261,4 +261,4 @@ void AnswerReaderTest::ignoresInputAfterTheEnd() {
 }
 
 QTEST_GUILESS_MAIN(AnswerReaderTest)
-#include "tst_net_answer_reader.moc"
+#include "AnswerReaderTest.moc"
