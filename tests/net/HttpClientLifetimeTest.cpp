@@ -105,7 +105,9 @@ void HttpClientLifetimeTest::deletingMidRequestIsSafe() {
     QVERIFY(!IsOpenHere(BodyPath()));
     if (pendingLookup)
         pendingLookup({QHostAddress(QHostAddress::LocalHost)}, QString());
-    QTest::qWait(50);
+    // Whatever the client had queued before it went, and whatever the late lookup answer set off,
+    // has run once this returns.
+    DeliverQueued();
 
     QCOMPARE(spy.count(), 0);
     QCOMPARE(QFileInfo::exists(BodyPath()), fileAfter);

@@ -2,6 +2,7 @@
 
 #include "net/HttpClient.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,16 +27,28 @@ inline net::Resolver LoopbackResolver() {
     };
 }
 
+// Returns once the event loop has delivered everything queued before the call (queued signals and
+// calls run in the order they were queued). Whatever a finished request or a deleted client still
+// had in the queue has then run, so its effects can be checked without waiting for a time that
+// proves nothing.
+inline void DeliverQueued() {
+    const auto delivered = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [delivered] { *delivered = true; }, Qt::QueuedConnection);
+    QVERIFY2(QTest::qWaitFor([&] { return *delivered; }, WaitMs), "the event loop is stuck");
+}
+
 struct Finished {
     bool ok = false;
     QString error;
 };
 
-// Waits for the request's finished() and checks that no second one follows. Callers check
-// QTest::currentTestFailed() afterwards.
+// Waits for the request's finished() and checks that no second one follows. A second one would
+// come from a second end of the same request, queued before the first was delivered. Callers
+// check QTest::currentTestFailed() afterwards.
 inline void WaitForFinished(QSignalSpy& spy, Finished* finished) {
     QVERIFY2(spy.count() > 0 || spy.wait(WaitMs), "no finished() signal");
-    QTest::qWait(20);
+    DeliverQueued();
     QCOMPARE(spy.count(), 1);
     finished->ok = spy.at(0).at(0).toBool();
     finished->error = spy.at(0).at(1).toString();
