@@ -8,7 +8,7 @@ namespace {
 
 // The length of the head up to the blank line that ends it, or -1 while it is incomplete. Bare LF
 // line ends are accepted along with CR LF.
-qsizetype headLength(const QByteArray& buffer) {
+qsizetype HeadLength(const QByteArray& buffer) {
     const qsizetype crlf = buffer.indexOf("\r\n\r\n");
     const qsizetype lf = buffer.indexOf("\n\n");
     if (crlf >= 0 && (lf < 0 || crlf < lf)) {
@@ -26,20 +26,20 @@ HttpConnection::HttpConnection(QTcpSocket* socket, Responder responder, QObject*
     // request costs no memory.
     socket_->setReadBufferSize(MaxHeadBytes + 4);
 
-    connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::readRequest);
+    connect(socket_, &QTcpSocket::readyRead, this, &HttpConnection::ReadRequest);
     connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, &HttpConnection::drop);
+    connect(&deadline_, &QTimer::timeout, this, &HttpConnection::Drop);
     deadline_.start(HeadTimeoutMs);
 
     if (socket_->state() != QAbstractSocket::ConnectedState) {
         deleteLater();
     } else if (socket_->bytesAvailable() > 0) {
-        QMetaObject::invokeMethod(this, &HttpConnection::readRequest, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &HttpConnection::ReadRequest, Qt::QueuedConnection);
     }
 }
 
-void HttpConnection::readRequest() {
+void HttpConnection::ReadRequest() {
     if (answered_) {
         // Whatever follows the head (a body we do not want) is read only so that closing does
         // not reset the connection under the answer.
@@ -57,15 +57,15 @@ void HttpConnection::readRequest() {
         buffer_.remove(0, leading);
     }
 
-    const qsizetype length = headLength(buffer_);
+    const qsizetype length = HeadLength(buffer_);
     if (length < 0) {
         if (buffer_.size() > MaxHeadBytes) {
-            drop();
+            Drop();
         }
         return;
     }
     if (length > MaxHeadBytes) {
-        drop();
+        Drop();
         return;
     }
 
@@ -78,7 +78,7 @@ void HttpConnection::readRequest() {
     socket_->disconnectFromHost();
 }
 
-void HttpConnection::drop() {
+void HttpConnection::Drop() {
     deadline_.stop();
     // abort() may emit disconnected() from within; deleteLater() is safe to call twice.
     socket_->abort();

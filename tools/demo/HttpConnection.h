@@ -29,8 +29,8 @@ public:
     HttpConnection(QTcpSocket* socket, Responder responder, QObject* parent = nullptr);
 
 private:
-    void readRequest();
-    void drop();
+    void ReadRequest();
+    void Drop();
 
     QTcpSocket* socket_;
     Responder responder_;

@@ -30,9 +30,9 @@ constexpr int InitialUsers = 8;
 constexpr int InitialGames = 3;
 
 template <std::size_t N>
-std::string_view pickAbsent(const std::array<std::string_view, N>& pool,
+std::string_view PickAbsent(const std::array<std::string_view, N>& pool,
                             const std::vector<RosterGenerator::Entry>& present, int index) {
-    // index counts among the names not present, so the caller draws below(N - present.size()).
+    // index counts among the names not present, so the caller draws Below(N - present.size()).
     for (std::string_view name : pool) {
         const bool taken =
             std::any_of(present.begin(), present.end(),
@@ -44,7 +44,7 @@ std::string_view pickAbsent(const std::array<std::string_view, N>& pool,
     return pool.front();
 }
 
-void appendLine(std::string& out, const RosterGenerator::Entry& entry) {
+void AppendLine(std::string& out, const RosterGenerator::Entry& entry) {
     out += std::to_string(entry.id);
     out += ',';
     out += std::to_string(entry.detail);
@@ -57,87 +57,87 @@ void appendLine(std::string& out, const RosterGenerator::Entry& entry) {
 
 RosterGenerator::RosterGenerator(std::uint32_t seed) : rng_(seed) {
     for (int i = 0; i < InitialGames; ++i) {
-        gameOpens();
+        GameOpens();
     }
     for (int i = 0; i < InitialUsers; ++i) {
-        userJoins();
+        UserJoins();
     }
 }
 
-int RosterGenerator::below(int n) {
+int RosterGenerator::Below(int n) {
     return static_cast<int>(rng_() % static_cast<unsigned>(n));
 }
 
-void RosterGenerator::step() {
-    const int userChanges = 1 + below(3);
+void RosterGenerator::Step() {
+    const int userChanges = 1 + Below(3);
     for (int i = 0; i < userChanges; ++i) {
         const int count = static_cast<int>(users_.size());
-        if (count <= MinUsers || (count < MaxUsers && chance(50))) {
-            userJoins();
+        if (count <= MinUsers || (count < MaxUsers && Chance(50))) {
+            UserJoins();
         } else {
-            userLeaves();
+            UserLeaves();
         }
     }
-    if (chance(25)) {
+    if (Chance(25)) {
         const int count = static_cast<int>(games_.size());
-        if (count <= MinGames || (count < MaxGames && chance(50))) {
-            gameOpens();
+        if (count <= MinGames || (count < MaxGames && Chance(50))) {
+            GameOpens();
         } else {
-            gameCloses();
+            GameCloses();
         }
     }
 }
 
-void RosterGenerator::userJoins() {
+void RosterGenerator::UserJoins() {
     const int free = static_cast<int>(UserNames.size() - users_.size());
     if (free <= 0) {
         return;
     }
     Entry entry;
     entry.id = nextUserId_++;
-    entry.detail = 20 + below(280);
-    entry.name = std::string(pickAbsent(UserNames, users_, below(free)));
+    entry.detail = 20 + Below(280);
+    entry.name = std::string(PickAbsent(UserNames, users_, Below(free)));
     users_.push_back(std::move(entry));
 }
 
-void RosterGenerator::userLeaves() {
+void RosterGenerator::UserLeaves() {
     if (users_.empty()) {
         return;
     }
-    users_.erase(users_.begin() + below(static_cast<int>(users_.size())));
+    users_.erase(users_.begin() + Below(static_cast<int>(users_.size())));
 }
 
-void RosterGenerator::gameOpens() {
+void RosterGenerator::GameOpens() {
     const int free = static_cast<int>(GameNames.size() - games_.size());
     if (free <= 0) {
         return;
     }
     Entry entry;
     entry.id = nextGameId_++;
-    entry.detail = 1 + below(16);
-    entry.name = std::string(pickAbsent(GameNames, games_, below(free)));
+    entry.detail = 1 + Below(16);
+    entry.name = std::string(PickAbsent(GameNames, games_, Below(free)));
     games_.push_back(std::move(entry));
 }
 
-void RosterGenerator::gameCloses() {
+void RosterGenerator::GameCloses() {
     if (games_.empty()) {
         return;
     }
-    games_.erase(games_.begin() + below(static_cast<int>(games_.size())));
+    games_.erase(games_.begin() + Below(static_cast<int>(games_.size())));
 }
 
-std::string RosterGenerator::statusFile(std::int64_t uptimeSeconds) const {
+std::string RosterGenerator::StatusFile(std::int64_t uptimeSeconds) const {
     std::string out = "Kevrola demo server\r\n";
     out += "uptime," + std::to_string(uptimeSeconds) + "\r\n";
     out += "games," + std::to_string(games_.size()) + "\r\n";
     out += "users," + std::to_string(users_.size()) + "\r\n";
     out += "[GAMES]\r\n";
     for (const Entry& game : games_) {
-        appendLine(out, game);
+        AppendLine(out, game);
     }
     out += "[USERS]\r\n";
     for (const Entry& user : users_) {
-        appendLine(out, user);
+        AppendLine(out, user);
     }
     return out;
 }

@@ -7,7 +7,7 @@
 
 namespace kevrola::demo {
 
-// A made-up roster of games and users that changes a little at every step(). Everything it does
+// A made-up roster of games and users that changes a little at every Step(). Everything it does
 // follows from the seed, so a run can be repeated exactly.
 class RosterGenerator {
 public:
@@ -27,24 +27,24 @@ public:
 
     // One period's worth of changes: 1 to 3 users join or leave, and now and then a game opens
     // or closes.
-    void step();
+    void Step();
 
     // The status file as the server would send it, CR LF line ends.
-    std::string statusFile(std::int64_t uptimeSeconds) const;
+    std::string StatusFile(std::int64_t uptimeSeconds) const;
 
-    const std::vector<Entry>& games() const { return games_; }
-    const std::vector<Entry>& users() const { return users_; }
+    const std::vector<Entry>& Games() const { return games_; }
+    const std::vector<Entry>& Users() const { return users_; }
 
 private:
     // mt19937's output is fixed by the standard, the library's distributions are not; reducing
     // it ourselves keeps a seed's roster the same with every compiler.
-    int below(int n);
-    bool chance(int percent) { return below(100) < percent; }
+    int Below(int n);
+    bool Chance(int percent) { return Below(100) < percent; }
 
-    void userJoins();
-    void userLeaves();
-    void gameOpens();
-    void gameCloses();
+    void UserJoins();
+    void UserLeaves();
+    void GameOpens();
+    void GameCloses();
 
     std::mt19937 rng_;
     std::vector<Entry> games_;

@@ -10,7 +10,7 @@ namespace kevrola::demo {
 
 namespace {
 
-QByteArray response(const QByteArray& status, const QByteArray& body, bool withBody,
+QByteArray Response(const QByteArray& status, const QByteArray& body, bool withBody,
                     const QByteArray& extraHeaders = {}) {
     QByteArray out = "HTTP/1.0 " + status + "\r\n";
     out += "Server: kevrola-demo-server\r\n";
@@ -26,7 +26,7 @@ QByteArray response(const QByteArray& status, const QByteArray& body, bool withB
 
 // The path of a request target: an absolute URI loses its scheme and authority, and any query
 // or fragment is ignored.
-QByteArray targetPath(QByteArray target) {
+QByteArray TargetPath(QByteArray target) {
     const qsizetype scheme = target.indexOf("://");
     if (scheme > 0 && !target.startsWith('/')) {
         const qsizetype slash = target.indexOf('/', scheme + 3);
@@ -47,21 +47,21 @@ QByteArray targetPath(QByteArray target) {
 
 StatusHttpServer::StatusHttpServer(ContentProvider provider, QObject* parent)
     : QObject(parent), provider_(std::move(provider)) {
-    connect(&server_, &QTcpServer::newConnection, this, &StatusHttpServer::acceptConnections);
+    connect(&server_, &QTcpServer::newConnection, this, &StatusHttpServer::AcceptConnections);
 }
 
-bool StatusHttpServer::listen(quint16 port) {
+bool StatusHttpServer::Listen(quint16 port) {
     return server_.listen(QHostAddress(QHostAddress::LocalHost), port);
 }
 
-void StatusHttpServer::acceptConnections() {
+void StatusHttpServer::AcceptConnections() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         new HttpConnection(
-            socket, [this](const QByteArray& head) { return answer(head); }, this);
+            socket, [this](const QByteArray& head) { return Answer(head); }, this);
     }
 }
 
-QByteArray StatusHttpServer::answer(const QByteArray& head) const {
+QByteArray StatusHttpServer::Answer(const QByteArray& head) const {
     const qsizetype lineEnd = head.indexOf('\n');
     QByteArray requestLine = lineEnd < 0 ? head : head.left(lineEnd);
     if (requestLine.endsWith('\r')) {
@@ -72,23 +72,23 @@ QByteArray StatusHttpServer::answer(const QByteArray& head) const {
                             !parts[1].isEmpty() &&
                             (parts.size() == 2 || parts[2].startsWith("HTTP/"));
     if (!wellFormed) {
-        return response("400 Bad Request", "Bad request\r\n", true);
+        return Response("400 Bad Request", "Bad request\r\n", true);
     }
 
     const QByteArray& method = parts[0];
     const bool isHead = method == "HEAD";
     if (method != "GET" && !isHead) {
-        return response("405 Method Not Allowed", "Only GET and HEAD are supported\r\n", true,
+        return Response("405 Method Not Allowed", "Only GET and HEAD are supported\r\n", true,
                         "Allow: GET, HEAD\r\n");
     }
-    if (targetPath(parts[1]) != StatusPath) {
-        return response("404 Not Found", "Not found\r\n", !isHead);
+    if (TargetPath(parts[1]) != StatusPath) {
+        return Response("404 Not Found", "Not found\r\n", !isHead);
     }
     const std::optional<QByteArray> content = provider_();
     if (!content) {
-        return response("404 Not Found", "No status file\r\n", !isHead);
+        return Response("404 Not Found", "No status file\r\n", !isHead);
     }
-    return response("200 OK", *content, !isHead);
+    return Response("200 OK", *content, !isHead);
 }
 
 } // namespace kevrola::demo

@@ -21,17 +21,17 @@ public:
 
     explicit StatusHttpServer(ContentProvider provider, QObject* parent = nullptr);
 
-    // Port 0 picks a free one; port() then tells which.
-    bool listen(quint16 port);
-    quint16 port() const { return server_.serverPort(); }
-    QString errorString() const { return server_.errorString(); }
+    // Port 0 picks a free one; Port() then tells which.
+    bool Listen(quint16 port);
+    quint16 Port() const { return server_.serverPort(); }
+    QString ErrorString() const { return server_.errorString(); }
 
     // The complete answer to a request head; public so that the routing can be tried without a
     // socket.
-    QByteArray answer(const QByteArray& head) const;
+    QByteArray Answer(const QByteArray& head) const;
 
 private:
-    void acceptConnections();
+    void AcceptConnections();
 
     ContentProvider provider_;
     QTcpServer server_;

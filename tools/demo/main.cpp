@@ -36,13 +36,13 @@ struct Options {
     double periodSeconds = DefaultPeriodSeconds;
 };
 
-[[noreturn]] void usageError(const QString& message) {
+[[noreturn]] void UsageError(const QString& message) {
     std::fprintf(stderr, "kevrola-demo-server: %s\nTry 'kevrola-demo-server --help'.\n",
                  qPrintable(message));
     std::exit(ExitUsage);
 }
 
-Options parseOptions(const QCoreApplication& app) {
+Options ParseOptions(const QCoreApplication& app) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Serves a game server status file over HTTP/1.0 on 127.0.0.1, at /status/server.dat.\n"
@@ -65,13 +65,13 @@ Options parseOptions(const QCoreApplication& app) {
 
     // parse() rather than process(): a usage error must exit with 2, process() would use 1.
     if (!parser.parse(app.arguments())) {
-        usageError(parser.errorText());
+        UsageError(parser.errorText());
     }
     if (parser.isSet("help")) {
         parser.showHelp(0);
     }
     if (!parser.positionalArguments().isEmpty()) {
-        usageError(QString("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        UsageError(QString("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     }
 
     Options options;
@@ -80,21 +80,21 @@ Options parseOptions(const QCoreApplication& app) {
         const QString text = parser.value(portOption);
         const uint port = text.toUInt(&ok);
         if (!ok || port > 65535) {
-            usageError(QString("bad --port '%1': expected a number from 0 to 65535").arg(text));
+            UsageError(QString("bad --port '%1': expected a number from 0 to 65535").arg(text));
         }
         options.port = static_cast<quint16>(port);
     }
     if (parser.isSet(fileOption)) {
         options.file = parser.value(fileOption);
         if (options.file.isEmpty()) {
-            usageError("bad --file: empty path");
+            UsageError("bad --file: empty path");
         }
     }
     if (parser.isSet(seedOption)) {
         const QString text = parser.value(seedOption);
         const qulonglong seed = text.toULongLong(&ok);
         if (!ok || seed > 0xFFFFFFFFull) {
-            usageError(
+            UsageError(
                 QString("bad --seed '%1': expected a number from 0 to 4294967295").arg(text));
         }
         options.seed = static_cast<std::uint32_t>(seed);
@@ -103,7 +103,7 @@ Options parseOptions(const QCoreApplication& app) {
         const QString text = parser.value(periodOption);
         const double period = text.toDouble(&ok);
         if (!ok || !(period >= MinPeriodSeconds && period <= MaxPeriodSeconds)) {
-            usageError(QString("bad --period '%1': expected seconds from %2 to %3")
+            UsageError(QString("bad --period '%1': expected seconds from %2 to %3")
                            .arg(text)
                            .arg(MinPeriodSeconds)
                            .arg(MaxPeriodSeconds));
@@ -113,7 +113,7 @@ Options parseOptions(const QCoreApplication& app) {
     return options;
 }
 
-std::optional<QByteArray> readFile(const QString& path) {
+std::optional<QByteArray> ReadFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;
@@ -126,7 +126,7 @@ std::optional<QByteArray> readFile(const QString& path) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("kevrola-demo-server");
-    const Options options = parseOptions(app);
+    const Options options = ParseOptions(app);
 
     SignalWatcher signalWatcher;
     if (!signalWatcher.watch({SIGINT, SIGTERM})) {
@@ -140,26 +140,26 @@ int main(int argc, char* argv[]) {
     QTimer stepTimer;
     StatusHttpServer::ContentProvider provider;
     if (!options.file.isEmpty()) {
-        provider = [path = options.file] { return readFile(path); };
+        provider = [path = options.file] { return ReadFile(path); };
     } else {
         const std::uint32_t seed = options.seed ? *options.seed : std::random_device{}();
         roster = std::make_unique<RosterGenerator>(seed);
         uptime.start();
         provider = [&roster, &uptime]() -> std::optional<QByteArray> {
-            return QByteArray::fromStdString(roster->statusFile(uptime.elapsed() / 1000));
+            return QByteArray::fromStdString(roster->StatusFile(uptime.elapsed() / 1000));
         };
         stepTimer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&stepTimer, &QTimer::timeout, [&roster] { roster->step(); });
+        QObject::connect(&stepTimer, &QTimer::timeout, [&roster] { roster->Step(); });
         stepTimer.start(static_cast<int>(options.periodSeconds * 1000.0 + 0.5));
     }
 
     StatusHttpServer server(provider);
-    if (!server.listen(options.port)) {
+    if (!server.Listen(options.port)) {
         std::fprintf(stderr, "kevrola-demo-server: cannot listen on 127.0.0.1:%u: %s\n",
-                     static_cast<unsigned>(options.port), qPrintable(server.errorString()));
+                     static_cast<unsigned>(options.port), qPrintable(server.ErrorString()));
         return ExitRuntimeError;
     }
-    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
+    std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.Port()));
     std::fflush(stdout);
 
     return app.exec();
