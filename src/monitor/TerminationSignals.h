@@ -1,27 +1,24 @@
 #pragma once
 
-#include <QObject>
+#include "monitor/SignalPipe.h"
 
-class QSocketNotifier;
+#include <QObject>
 
 namespace kevrola {
 
-// Turns SIGINT and SIGTERM into a Qt signal delivered by the event loop, so the
-// program can take its icon down and end with exit code 0. Also keeps a
-// file-size limit from killing the process: a write past it then fails like a
-// write to a full disk. On Windows the session's end reaches the application
-// through Qt instead, and this object does nothing.
+// Turns SIGINT, SIGTERM and SIGHUP into a Qt signal delivered by the event loop, so the program
+// can take its icon down and end with exit code 0. On Windows the session's end reaches the
+// application through Qt instead, and this object does nothing.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
     explicit TerminationSignals(QObject* parent = nullptr);
-    ~TerminationSignals() override;
 
 signals:
     void terminationRequested(int signalNumber);
 
 private:
-    QSocketNotifier* notifier_ = nullptr;
+    SignalPipe pipe_;
 };
 
 // Ignores SIGXFSZ (where there is one), so a write beyond the file-size limit

@@ -2,8 +2,8 @@
 // without one. Listens on the loopback interface only.
 
 #include "demo/RosterGenerator.h"
-#include "demo/SignalWatcher.h"
 #include "demo/StatusHttpServer.h"
+#include "monitor/SignalPipe.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -128,12 +128,12 @@ int main(int argc, char* argv[]) {
     QCoreApplication::setApplicationName("kevrola-demo-server");
     const Options options = ParseOptions(app);
 
-    SignalWatcher signalWatcher;
-    if (!signalWatcher.watch({SIGINT, SIGTERM})) {
+    kevrola::SignalPipe signalPipe;
+    if (!signalPipe.Watch({SIGINT, SIGTERM})) {
         std::perror("kevrola-demo-server: cannot watch signals");
         return ExitRuntimeError;
     }
-    QObject::connect(&signalWatcher, &SignalWatcher::caught, &app, &QCoreApplication::quit);
+    QObject::connect(&signalPipe, &kevrola::SignalPipe::caught, &app, &QCoreApplication::quit);
 
     std::unique_ptr<RosterGenerator> roster;
     QElapsedTimer uptime;
