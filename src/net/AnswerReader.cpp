@@ -126,8 +126,6 @@ void AnswerReader::TakeLine(QByteArrayView line) {
             return;
         }
         statusCode_ = line.sliced(9, 3).toInt();
-        if (line.size() > StatusLineMinLength)
-            reason_ = Trimmed(line.sliced(StatusLineMinLength + 1)).toByteArray();
         return;
     }
     if (line.isEmpty()) {

@@ -50,7 +50,6 @@ public:
 
     // Valid once the header is complete.
     int StatusCode() const { return statusCode_; }
-    QByteArray ReasonPhrase() const { return reason_; }
     const QList<HeaderField>& HeaderFields() const { return fields_; }
     // The first field of that name (compared case-insensitively).
     std::optional<QByteArray> HeaderValue(QByteArrayView name) const;
@@ -75,7 +74,6 @@ private:
     qint64 headerBytes_ = 0;
 
     int statusCode_ = 0;
-    QByteArray reason_;
     QList<HeaderField> fields_;
     std::optional<qint64> contentLength_;
 

@@ -46,7 +46,6 @@ public:
 
     // For the requests started afterwards.
     void SetTimeout(std::chrono::milliseconds timeout);
-    std::chrono::milliseconds Timeout() const { return timeout_; }
     // An empty resolver restores the system one (QHostInfo). IP literals are never looked up.
     void SetResolver(Resolver resolver);
 

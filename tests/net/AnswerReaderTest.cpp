@@ -234,7 +234,6 @@ void AnswerReaderTest::keepsHeaderFields() {
     QVERIFY(reader.Feed(answer).headerCompleted);
     QCOMPARE(reader.Finish(), State::Complete);
     QCOMPARE(reader.StatusCode(), 301);
-    QCOMPARE(reader.ReasonPhrase(), QByteArray("Moved Permanently"));
     QCOMPARE(reader.HeaderValue("location").value_or("-"), QByteArray("http://elsewhere/x"));
     QCOMPARE(reader.HeaderValue("X-LONG").value_or("-"), QByteArray("first second"));
     QVERIFY(!reader.HeaderValue("Missing"));

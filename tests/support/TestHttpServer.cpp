@@ -91,7 +91,9 @@ void Trickle(QTcpSocket* socket, QByteArray rest) {
 } // namespace
 
 TestHttpServer::TestHttpServer(QObject* parent) : QObject(parent), server_(this) {
-    SetDefaultStep(Step::Respond(HttpAnswer(404, "no answer scripted\n")));
+    responder_ = [](const QByteArray&) {
+        return Step::Respond(HttpAnswer(404, "no answer scripted\n"));
+    };
     connect(&server_, &QTcpServer::newConnection, this, &TestHttpServer::AcceptConnections);
 }
 
@@ -121,10 +123,6 @@ void TestHttpServer::Close() {
 
 QString TestHttpServer::Address(const QString& path) const {
     return QStringLiteral("127.0.0.1:%1%2").arg(port_).arg(path);
-}
-
-void TestHttpServer::SetDefaultStep(Step step) {
-    responder_ = [step](const QByteArray&) { return step; };
 }
 
 void TestHttpServer::SetStatusBody(QByteArray body) {

@@ -54,7 +54,6 @@ public:
     QString Address(const QString& path = QStringLiteral("/status.txt")) const;
 
     void Enqueue(Step step) { script_.append(std::move(step)); }
-    void SetDefaultStep(Step step);
     void SetResponder(Responder responder) { responder_ = std::move(responder); }
     // Serves body for every GET and an empty 200 (with the body's Content-Length) for HEAD.
     void SetStatusBody(QByteArray body);

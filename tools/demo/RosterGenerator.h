@@ -32,9 +32,6 @@ public:
     // The status file as the server would send it, CR LF line ends.
     std::string StatusFile(std::int64_t uptimeSeconds) const;
 
-    const std::vector<Entry>& Games() const { return games_; }
-    const std::vector<Entry>& Users() const { return users_; }
-
 private:
     // mt19937's output is fixed by the standard, the library's distributions are not; reducing
     // it ourselves keeps a seed's roster the same with every compiler.
