@@ -1,14 +1,10 @@
 #include "net/ClientTestBase.h"
 #include "net/HttpClient.h"
 #include "net/NetTestTools.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestHttpServer.h"
 
 #include <QtTest>
-#include <csignal>
-
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#endif
 
 using namespace kevrola::test;
 using kevrola::net::HttpClient;
@@ -196,21 +192,9 @@ void HttpClientFailureTest::timeoutCoversTheWholeRequest() {
 // A full disk is simulated with a file size limit for this process.
 void HttpClientFailureTest::reportsFailedWrite() {
 #ifdef Q_OS_LINUX
-    constexpr rlim_t Limit = 64 * 1024;
-    rlimit saved{};
-    QVERIFY(::getrlimit(RLIMIT_FSIZE, &saved) == 0);
-    rlimit lowered = saved;
-    lowered.rlim_cur = Limit;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QVERIFY(::setrlimit(RLIMIT_FSIZE, &lowered) == 0);
-    struct Restore {
-        rlimit limit;
-        void (*handler)(int);
-        ~Restore() {
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            std::signal(SIGXFSZ, handler);
-        }
-    } restore{saved, previousHandler};
+    constexpr qint64 Limit = 64 * 1024;
+    const FileSizeLimit limit(Limit);
+    QVERIFY(limit.Active());
 
     server_->Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, PatternBytes(1024 * 1024))));
     QSignalSpy spy(client_.get(), &HttpClient::finished);
@@ -223,7 +207,7 @@ void HttpClientFailureTest::reportsFailedWrite() {
     QVERIFY2(
         finished.error.contains(QStringLiteral("cannot write body file \"%1\"").arg(BodyPath())),
         qPrintable(finished.error));
-    QCOMPARE(QFileInfo(BodyPath()).size(), qint64(Limit));
+    QCOMPARE(QFileInfo(BodyPath()).size(), Limit);
     QVERIFY(!IsOpenHere(BodyPath()));
 #else
     QSKIP("needs Linux to limit the file size");
