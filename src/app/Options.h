@@ -8,8 +8,6 @@
 
 namespace kevrola {
 
-inline constexpr const char* StatusPath = "/status/server.dat";
-
 struct Options {
     MonitorConfig config;
     QString dataDir; // as given; empty when not

@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/HistoryLog.h"
 #include "core/RosterState.h"
+#include "monitor/StatusPath.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/StatusPath.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QTcpServer>
@@ -7,8 +9,6 @@
 #include <optional>
 
 namespace kevrola::demo {
-
-inline constexpr const char* StatusPath = "/status/server.dat";
 
 // Serves the status file over HTTP/1.0 on the loopback interface: GET and HEAD of StatusPath,
 // 404 for any other path, 405 for any other method, one answer per connection.
