@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Cross-compiles the Qt-free core and its tests for 64-bit Windows with MinGW-w64 and, when
-# Wine is installed, runs the test executable under it.
+# Cross-compiles for 64-bit Windows with MinGW-w64 what needs no Qt: the core with its tests,
+# and the Windows test program (the platform layer of src/monitor and the program's resources
+# of src/app, compiled with windres). When Wine is installed, runs both under it.
 #
-# Needs: g++-mingw-w64-x86-64 cmake ninja-build googletest (sources); for the run: wine wine64.
+# Needs: g++-mingw-w64-x86-64 cmake ninja-build googletest (sources); for the run: wine wine64,
+# and xvfb for the console tests (Wine gives a program a console window only with a display).
 #
 # KEVROLA_MINGW_BUILD_DIR  build folder (default build/mingw)
 # KEVROLA_JOBS             parallel compile jobs (default 2)
@@ -18,10 +20,8 @@ if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     toolchain=(-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake)
 fi
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${toolchain[@]}" -DKEVROLA_CORE_ONLY=ON
-cmake --build "$BUILD" -j"$JOBS" --target kevrola_core_tests
-
-exe="$BUILD/tests/core/kevrola_core_tests.exe"
-echo "built $exe"
+cmake --build "$BUILD" -j"$JOBS"
+echo "built $BUILD/tests/core/kevrola_core_tests.exe and $BUILD/tests/windows/kevrola_windows_tests.exe"
 
 wine=$(command -v wine64 || command -v wine || true)
 if [ -z "$wine" ]; then

@@ -7,14 +7,15 @@
 
 namespace kevrola {
 
-ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, QObject* parent)
-    : QObject(parent), monitor_(config) {
-    connect(&monitor_, &Monitor::historyAppended, this, [](const QList<QByteArray>& lines) {
+ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams streams,
+                                 QObject* parent)
+    : QObject(parent), streams_(streams), monitor_(config) {
+    connect(&monitor_, &Monitor::historyAppended, this, [this](const QList<QByteArray>& lines) {
         for (const QByteArray& line : lines) {
-            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
-            std::fputc('\n', stdout);
+            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), streams_.out);
+            std::fputc('\n', streams_.out);
         }
-        std::fflush(stdout);
+        std::fflush(streams_.out);
     });
     connect(&monitor_, &Monitor::pollFailed, this, &ConsoleFrontEnd::PrintError);
     connect(&monitor_, &Monitor::historyWriteFailed, this, &ConsoleFrontEnd::PrintError);
@@ -38,8 +39,8 @@ void ConsoleFrontEnd::PrintError(const QString& message) {
 
 void ConsoleFrontEnd::PrintLine(const QString& text) {
     const QByteArray bytes = (text + u'\n').toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), streams_.err);
+    std::fflush(streams_.err);
 }
 
 } // namespace kevrola

@@ -3,6 +3,7 @@
 #include "gui/Desktop.h"
 #include "monitor/AppFolder.h"
 #include "monitor/TerminationSignals.h"
+#include "monitor/WindowsConsole.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,8 +14,8 @@
 
 namespace {
 
-int Fail(const QString& message, int code) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+int Fail(std::FILE* err, const QString& message, int code) {
+    std::fprintf(err, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
                  message.toLocal8Bit().constData());
     return code;
 }
@@ -35,15 +36,21 @@ int main(int argc, char** argv) {
     QString error;
     const std::optional<kevrola::Options> parsed =
         kevrola::ParseOptions(arguments, QStringLiteral(KEVROLA_DEFAULT_SERVER), &error);
+    // The Windows program starts without a console; whatever the command line
+    // makes it print must still reach the window it was typed in. The desktop
+    // program prints nothing and must open no console.
+    const bool prints = !parsed || parsed->help || parsed->version || parsed->console;
+    const kevrola::ConsoleStreams streams =
+        prints ? kevrola::ConnectConsole() : kevrola::StandardStreams();
     if (!parsed)
-        return Fail(error, 2);
+        return Fail(streams.err, error, 2);
     kevrola::Options options = *parsed;
     if (options.help) {
-        std::fputs(options.helpText.toLocal8Bit().constData(), stdout);
+        std::fputs(options.helpText.toLocal8Bit().constData(), streams.out);
         return 0;
     }
     if (options.version) {
-        std::printf("kevrola %s\n", KEVROLA_VERSION);
+        std::fprintf(streams.out, "kevrola %s\n", KEVROLA_VERSION);
         return 0;
     }
 
@@ -53,13 +60,13 @@ int main(int argc, char** argv) {
     const std::optional<QString> appDir =
         kevrola::ResolveAppDir(options.dataDir, QCoreApplication::applicationDirPath(), &error);
     if (!appDir)
-        return Fail(error, 2);
+        return Fail(streams.err, error, 2);
     options.config.appDir = *appDir;
 
     if (!options.console)
         return kevrola::RunDesktop(options.config);
 
-    kevrola::ConsoleFrontEnd frontEnd(options.config);
+    kevrola::ConsoleFrontEnd frontEnd(options.config, streams);
     QTimer::singleShot(0, &frontEnd, &kevrola::ConsoleFrontEnd::Start);
     return app->exec();
 }
