@@ -156,8 +156,7 @@ private:
 
 // Each test starts in a fresh, empty console of its own, the window kevrola is
 // typed in. Wine needs a display for a console window: run under Xvfb.
-class ConsoleTest : public ::testing::Test {
-protected:
+struct ConsoleTest : ::testing::Test {
     void SetUp() override {
         // Whatever console CTest left the test in goes first.
         ::FreeConsole();
@@ -178,7 +177,7 @@ void PrintTo(const Redirection& r, std::ostream* os) {
     *os << r.name;
 }
 
-class StreamsTest : public ConsoleTest, public ::testing::WithParamInterface<Redirection> {};
+struct StreamsTest : ConsoleTest, ::testing::WithParamInterface<Redirection> {};
 
 TEST_P(StreamsTest, EachStreamGoesToItsPipeOrElseToTheParentsConsole) {
     const Redirection r = GetParam();
