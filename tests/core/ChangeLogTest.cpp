@@ -2,6 +2,7 @@
 
 #include "support/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -198,6 +199,30 @@ TEST(LogChangesTest, ALargeRosterWithOneChangeLogsJustThatChange) {
     ASSERT_TRUE(kevrola::LogChanges(state, clock, log));
     EXPECT_EQ(state.StatusList.ToVector(),
               (std::vector<std::string>{"D[T] New user:newcomer", "D[T] Delete user:u123"}));
+}
+
+// A poll that finds the roster as it was has nothing to write and opens no
+// file: a missing log stays missing, one that cannot be opened does not fail it.
+TEST(LogChangesTest, APollWithNothingToWriteLeavesTheLogUnopened) {
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "log.txt cannot be opened" : "log.txt missing");
+        kevrola::test::TempDir dir;
+        if (blocked)
+            std::filesystem::create_directory(dir.File("log.txt"));
+        kevrola::HistoryLog log(dir.File("log.txt"));
+        kevrola::FixedClock clock({"D", "T"});
+        RosterState state = State(PassCase{"", {"g"}, {"Ann"}, {"g"}, {"Ann"}, {}});
+
+        EXPECT_TRUE(kevrola::LogChanges(state, clock, log));
+        EXPECT_EQ(log.LastError(), "");
+        EXPECT_EQ(std::filesystem::exists(dir.File("log.txt")), blocked);
+
+        // One change, and the same log is opened: the checks above would see an open.
+        state.FetchedUsers.push_back("Bob");
+        state.FetchedUserCount = 2;
+        EXPECT_EQ(kevrola::LogChanges(state, clock, log), !blocked);
+        EXPECT_TRUE(std::filesystem::exists(dir.File("log.txt")));
+    }
 }
 
 } // namespace

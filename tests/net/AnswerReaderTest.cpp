@@ -149,6 +149,9 @@ void AnswerReaderTest::readsAnswers_data() {
                                            "5\r\nhello\r\n0\r\n\r\n")
                              << false << false << 200 << QByteArray()
                              << "unsupported Transfer-Encoding";
+    QTest::newRow("other transfer coding")
+        << QByteArray("HTTP/1.0 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\nab")
+        << false << false << 200 << QByteArray() << "unsupported Transfer-Encoding";
 }
 
 // Every answer gives the same outcome however the connection happens to cut it into pieces.
