@@ -3,6 +3,8 @@
 #include "app/AppResources.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cwctype>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -186,7 +188,7 @@ TEST(ResourcesTest, TheManifestAsksForPerMonitorDpiAndTheCommonControls6) {
     wchar_t path[MAX_PATH];
     std::wstring loaded(path, ::GetModuleFileNameW(controls, path, MAX_PATH));
     for (wchar_t& c : loaded)
-        c = static_cast<wchar_t>(::towlower(c));
+        c = static_cast<wchar_t>(std::towlower(c));
     EXPECT_NE(loaded.find(L"microsoft.windows.common-controls_6595b64144ccf1df_6.0."),
               std::wstring::npos)
         << std::string(loaded.begin(), loaded.end());
