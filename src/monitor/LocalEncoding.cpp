@@ -1,7 +1,6 @@
 #include "monitor/LocalEncoding.h"
 
 #if defined(_WIN32)
-#include <algorithm>
 #include <climits>
 #include <windows.h>
 #endif
@@ -14,7 +13,7 @@ std::string ToLocal8Bit(std::u16string_view text) {
         return {};
     // A stamp or a name is far below INT_MAX characters; anything longer is cut
     // rather than wrapped.
-    const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    const int length = text.size() > INT_MAX ? INT_MAX : static_cast<int>(text.size());
     const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
     const int bytes = ::WideCharToMultiByte(CP_ACP, 0, wide, length, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(bytes), '\0');

@@ -57,7 +57,8 @@ ConsoleStreams ConnectConsole() {
         streams.link = ConsoleLink::Attached;
     } else if (::AllocConsole()) {
         streams.link = ConsoleLink::Allocated;
-        // A new console takes over all standard handles, the redirected ones too.
+        // Windows gives a new console all three standard handles, the
+        // redirected ones too (Wine keeps those): they go back.
         if (outLeads)
             ::SetStdHandle(STD_OUTPUT_HANDLE, out);
         if (errLeads)

@@ -33,7 +33,7 @@ const CodePageCase Cases[] = {
      "\xBF\xC0\xC8\xC4 6\xBD\xC3 41\xBA\xD0 25\xC3\xCA", "\xC8\xAB\xB1\xE6\xB5\xBF"},
     {"el_GR.UTF-8", 1253, u"15/12/2026", u"9:05:07 Π.Μ.", u"Ελένη", "15/12/2026",
      "9:05:07 \xD0.\xCC.", "\xC5\xEB\xDD\xED\xE7"},
-    // The design's own code page: an ASCII stamp, a Cyrillic name.
+    // The code page of the menu captions: an ASCII stamp, a Cyrillic name.
     {"ru_RU.UTF-8", 1251, u"15.12.2026", u"18:41:25", u"Иван", "15.12.2026", "18:41:25",
      "\xC8\xE2\xE0\xED"},
     {"de_DE.UTF-8", 1252, u"15.12.2026", u"18:41:25", u"Jürgen", "15.12.2026", "18:41:25",

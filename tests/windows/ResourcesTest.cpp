@@ -13,7 +13,7 @@
 
 namespace {
 
-// The design's picture, the application icon's source.
+// The program's picture, which the application icon is made from.
 #include "gui/images/app.xpm"
 
 // A picture as 0xAARRGGBB pixels, row by row from the top.
@@ -94,9 +94,9 @@ TEST(ResourcesTest, ExplorerFindsTheIcon) {
     EXPECT_NE(::LoadIconW(::GetModuleHandleW(nullptr), IconId()), nullptr);
 }
 
-TEST(ResourcesTest, TheIconIsTheDesignsPictureInEachSizeWindowsAsksFor) {
-    const Picture design = FromXpm(app_xpm);
-    ASSERT_EQ(design.width, 32);
+TEST(ResourcesTest, TheIconIsTheProgramsPictureInEachSizeWindowsAsksFor) {
+    const Picture source = FromXpm(app_xpm);
+    ASSERT_EQ(source.width, 32);
     for (const int size : {16, 32, 48, 256}) {
         SCOPED_TRACE(size);
         // Windows picks the nearest frame; the size checks below make sure the
@@ -116,13 +116,13 @@ TEST(ResourcesTest, TheIconIsTheDesignsPictureInEachSizeWindowsAsksFor) {
         ASSERT_EQ(picture.width, size);
         ASSERT_EQ(picture.height, size);
         // Each size is the picture scaled without smoothing, so every pixel is
-        // the design's pixel under its centre.
+        // the source pixel under its centre.
         const auto under = [size](int i) { return (2 * i + 1) * 32 / (2 * size); };
         int wrong = 0;
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 const std::uint32_t want =
-                    design.pixels[static_cast<std::size_t>(under(y) * 32 + under(x))];
+                    source.pixels[static_cast<std::size_t>(under(y) * 32 + under(x))];
                 wrong += picture.pixels[static_cast<std::size_t>(y * size + x)] != want;
             }
         }

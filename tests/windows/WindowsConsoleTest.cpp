@@ -1,6 +1,8 @@
 // The GUI-subsystem probe, started the way cmd, PowerShell and Explorer start
 // kevrola, must print into the console of whoever started it, leave redirected
-// streams alone, and open a console of its own when its parent has none.
+// streams alone, and open a console of its own when its parent has none; what
+// goes through the Win32 output handle must land where the C library's output
+// does.
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
@@ -73,22 +75,33 @@ struct Pipe {
     }
 };
 
+// The probe, started with the standard handles given here and no others. A
+// null one leaves the probe's stream leading nowhere, as when cmd or Explorer
+// starts kevrola; a pipe is a redirection.
 struct Probe {
     PROCESS_INFORMATION process{};
+    HANDLE ready = nullptr;
+    HANDLE release = nullptr;
 
-    // Without STARTF_USESTDHANDLES a GUI program gets no standard handles, as
-    // when cmd or Explorer starts kevrola; a null stream here stays that way.
-    bool Start(HANDLE out, HANDLE err, const std::wstring& arguments = {}) {
+    bool Start(HANDLE out, HANDLE err) {
+        const std::wstring tag = std::to_wstring(::GetCurrentProcessId());
+        const std::wstring readyName = L"kevrola-probe-ready-" + tag;
+        const std::wstring releaseName = L"kevrola-probe-release-" + tag;
+        ready = ::CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+        release = ::CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str());
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = out;
         startup.hStdError = err;
-        std::wstring command = L"\"" + ProbePath() + L"\" " + arguments;
+        std::wstring command = L"\"" + ProbePath() + L"\" " + readyName + L" " + releaseName;
         return ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                 nullptr, &startup, &process);
     }
-    DWORD Wait() {
+    // Whether it has printed all it prints.
+    bool Printed() { return ::WaitForSingleObject(ready, WaitMs) == WAIT_OBJECT_0; }
+    DWORD End() {
+        ::SetEvent(release);
         if (::WaitForSingleObject(process.hProcess, WaitMs) != WAIT_OBJECT_0)
             ::TerminateProcess(process.hProcess, 99);
         DWORD code = 0;
@@ -100,6 +113,8 @@ struct Probe {
             ::CloseHandle(process.hThread);
             ::CloseHandle(process.hProcess);
         }
+        ::CloseHandle(ready);
+        ::CloseHandle(release);
     }
 };
 
@@ -167,69 +182,63 @@ struct ConsoleTest : ::testing::Test {
     ConsoleSeat seat;
 };
 
-struct Redirection {
+struct Situation {
     const char* name;
-    bool out;
-    bool err;
+    bool parentConsole; // else the probe's parent has none
+    bool outRedirected;
+    bool errRedirected;
 };
 
-void PrintTo(const Redirection& r, std::ostream* os) {
-    *os << r.name;
+void PrintTo(const Situation& s, std::ostream* os) {
+    *os << s.name;
 }
 
-struct StreamsTest : ConsoleTest, ::testing::WithParamInterface<Redirection> {};
+struct StreamsTest : ConsoleTest, ::testing::WithParamInterface<Situation> {};
 
-TEST_P(StreamsTest, EachStreamGoesToItsPipeOrElseToTheParentsConsole) {
-    const Redirection r = GetParam();
+TEST_P(StreamsTest, EachStreamGoesToItsPipeOrElseToAConsole) {
+    const Situation s = GetParam();
+    if (!s.parentConsole)
+        seat.Leave();
     Pipe out, err;
     Probe probe;
-    ASSERT_TRUE(probe.Start(r.out ? out.write : nullptr, r.err ? err.write : nullptr));
-    EXPECT_EQ(probe.Wait(), ProbeExitCode);
-
-    const std::string link = r.out && r.err ? "Unchanged" : "Attached";
-    const std::string outLine = "probe out: " + link;
-    std::string console;
-    if (!r.out)
-        console += outLine + "\n";
-    if (!r.err)
-        console += "probe err\n";
-    // The cursor sits on the empty row after the last line.
-    EXPECT_EQ(ConsoleText(), console + "\n");
-    // Text mode, as the C library writes to a file.
-    EXPECT_EQ(out.Drain(), r.out ? outLine + "\r\n" : "");
-    EXPECT_EQ(err.Drain(), r.err ? "probe err\r\n" : "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Redirections, StreamsTest,
-                         ::testing::Values(Redirection{"Neither", false, false},
-                                           Redirection{"Output", true, false},
-                                           Redirection{"Errors", false, true},
-                                           Redirection{"Both", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ConsoleTest, WithoutAParentConsoleTheProbeOpensItsOwn) {
-    seat.Leave();
-    const std::wstring tag = std::to_wstring(::GetCurrentProcessId());
-    const std::wstring readyName = L"kevrola-probe-ready-" + tag;
-    const std::wstring releaseName = L"kevrola-probe-release-" + tag;
-    const HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
-    const HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, releaseName.c_str());
-    Probe probe;
-    ASSERT_TRUE(probe.Start(nullptr, nullptr, readyName + L" " + releaseName));
-    const bool printed = ::WaitForSingleObject(ready, WaitMs) == WAIT_OBJECT_0;
-
-    // The probe's console ends with it: read it through the probe's eyes first.
+    ASSERT_TRUE(
+        probe.Start(s.outRedirected ? out.write : nullptr, s.errRedirected ? err.write : nullptr));
+    const bool printed = probe.Printed();
+    // A console of the probe's own ends with it: read it through its eyes first.
     std::string console = "(not attached)";
-    if (printed && seat.Attach(probe.process.dwProcessId)) {
+    if (s.parentConsole) {
+        console = ConsoleText();
+    } else if (printed && seat.Attach(probe.process.dwProcessId)) {
         console = ConsoleText();
         seat.Leave();
     }
-    ::SetEvent(release);
-    EXPECT_EQ(probe.Wait(), ProbeExitCode);
-    ::CloseHandle(ready);
-    ::CloseHandle(release);
+    EXPECT_EQ(probe.End(), ProbeExitCode);
     ASSERT_TRUE(printed);
-    EXPECT_EQ(console, "probe out: Allocated\nprobe err\n\n");
+
+    const std::string link = s.outRedirected && s.errRedirected ? "Unchanged"
+                             : s.parentConsole                  ? "Attached"
+                                                                : "Allocated";
+    const std::string outLines = "probe out: " + link + "\nprobe win32\n";
+    std::string expected;
+    if (!s.outRedirected)
+        expected += outLines;
+    if (!s.errRedirected)
+        expected += "probe err\n";
+    // The cursor sits on the empty row after the last line.
+    EXPECT_EQ(console, expected + "\n");
+    // In a pipe as in a file, with the C library's text mode.
+    EXPECT_EQ(out.Drain(), s.outRedirected ? "probe out: " + link + "\r\nprobe win32\r\n" : "");
+    EXPECT_EQ(err.Drain(), s.errRedirected ? "probe err\r\n" : "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Situations, StreamsTest,
+    ::testing::Values(Situation{"ParentConsole", true, false, false},
+                      Situation{"ParentConsoleOutputRedirected", true, true, false},
+                      Situation{"ParentConsoleErrorsRedirected", true, false, true},
+                      Situation{"ParentConsoleBothRedirected", true, true, true},
+                      Situation{"NoParentConsole", false, false, false},
+                      Situation{"NoParentConsoleOutputRedirected", false, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
