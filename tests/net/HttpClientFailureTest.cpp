@@ -48,6 +48,8 @@ void HttpClientFailureTest::reportsFailure_data() {
     const Step none;
     const QByteArray cutHeader = "HTTP/1.0 200 OK\r\nContent-Le";
     const QByteArray noLength = "HTTP/1.0 200 OK\r\nServer: test\r\n\r\n";
+    const QByteArray chunked =
+        "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nfresh\r\n0\r\n\r\n";
     QByteArray hugeHeader = "HTTP/1.0 200 OK\r\n";
     while (hugeHeader.size() <= 70 * 1024)
         hugeHeader += "X-Filler: " + QByteArray(100, 'f') + "\r\n";
@@ -104,6 +106,23 @@ void HttpClientFailureTest::reportsFailure_data() {
     QTest::newRow("oversized header")
         << Target::Server << Step::Respond(hugeHeader) << 0 << Before::NoFile
         << QStringList{"header larger than 65536 bytes"} << true << QByteArray();
+    // Answers this client does not take: the request fails and the old file stays.
+    QTest::newRow("chunked body") << Target::Server << Step::Respond(chunked) << 0
+                                  << Before::OldFile
+                                  << QStringList{"unsupported Transfer-Encoding", "{endpoint}"}
+                                  << true << QByteArray();
+    QTest::newRow("compressed body")
+        << Target::Server
+        << Step::Respond("HTTP/1.0 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nfresh") << 0
+        << Before::OldFile << QStringList{"unsupported Transfer-Encoding"} << true << QByteArray();
+    QTest::newRow("conflicting content lengths")
+        << Target::Server
+        << Step::Respond("HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\nfresh\n")
+        << 0 << Before::OldFile << QStringList{"conflicting Content-Length"} << true
+        << QByteArray();
+    QTest::newRow("invalid content length")
+        << Target::Server << Step::Respond("HTTP/1.0 200 OK\r\nContent-Length: 5x\r\n\r\nfresh")
+        << 0 << Before::OldFile << QStringList{"invalid Content-Length"} << true << QByteArray();
     QTest::newRow("body file cannot be created")
         << Target::Server << Step::Respond(TestHttpServer::HttpAnswer(200, "fresh\n")) << 0
         << Before::DirectoryInTheWay << QStringList{"cannot create body file", "{file}"} << true
