@@ -1,21 +1,21 @@
 #include "gui/Desktop.h"
 
 #include "gui/Pictures.h"
-#include "gui/Unit1.h"
 #include "monitor/TerminationSignals.h"
 
 #include <QApplication>
 #include <QSessionManager>
+#include <utility>
 
 namespace kevrola {
 
-int RunDesktop(const MonitorConfig& config) {
+int RunDesktop(const MonitorConfig& config, DesktopSeams seams) {
     // The statistics window may close while the program keeps running in the tray.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(ApplicationIcon());
 
     TerminationSignals termination;
-    TForm1 form1(config);
+    TForm1 form1(config, std::move(seams));
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &form1,
                      [&form1](int) { form1.EndSession(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &form1,

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "gui/Unit1.h"
 #include "monitor/Monitor.h"
 
 namespace kevrola {
 
 // Runs the tray program on the QApplication that already exists; returns the
-// exit code: 1 after "Выход" or a status server that is gone, 0 when the
-// session ends.
-int RunDesktop(const MonitorConfig& config);
+// exit code: 1 after "Выход", after closing the window that stands in for a
+// missing tray, or for a status server that is gone; 0 when the session ends.
+int RunDesktop(const MonitorConfig& config, DesktopSeams seams = {});
 
 } // namespace kevrola

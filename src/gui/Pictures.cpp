@@ -1,5 +1,6 @@
 #include "gui/Pictures.h"
 
+#include <QPixmap>
 #include <QtGlobal>
 
 // Outside any namespace, as the resource initialiser must be; the pictures live
@@ -18,6 +19,13 @@ QImage Picture(const char* path) {
     return QImage(QString::fromLatin1(path)).convertToFormat(QImage::Format_ARGB32);
 }
 
+QIcon BothSizes(const QImage& design, const QImage& doubled) {
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(design));
+    icon.addPixmap(QPixmap::fromImage(doubled));
+    return icon;
+}
+
 } // namespace
 
 QImage Recolour(const QImage& glyph, const QColor& colour) {
@@ -31,14 +39,17 @@ QImage Recolour(const QImage& glyph, const QColor& colour) {
     return out;
 }
 
-QList<QPixmap> TrayPictures() {
+QList<QIcon> TrayPictures() {
     const QImage glyph = Picture(":/kevrola/tray.xpm");
-    return {QPixmap::fromImage(Recolour(glyph, Qt::black)),
-            QPixmap::fromImage(Recolour(glyph, QColor(255, 0, 0)))};
+    const QImage doubled = Picture(":/kevrola/tray-2x.xpm");
+    QList<QIcon> pictures;
+    for (const QColor& colour : {QColor(Qt::black), QColor(255, 0, 0)})
+        pictures << BothSizes(Recolour(glyph, colour), Recolour(doubled, colour));
+    return pictures;
 }
 
 QIcon ApplicationIcon() {
-    return QIcon(QPixmap::fromImage(Picture(":/kevrola/app.xpm")));
+    return BothSizes(Picture(":/kevrola/app.xpm"), Picture(":/kevrola/app-2x.xpm"));
 }
 
 } // namespace kevrola

@@ -4,7 +4,6 @@
 #include <QIcon>
 #include <QImage>
 #include <QList>
-#include <QPixmap>
 
 namespace kevrola {
 
@@ -16,10 +15,13 @@ enum TrayPicture : int { NormalPicture = 0, NewsPicture = 1 };
 // recolourings of one glyph match pixel for pixel.
 QImage Recolour(const QImage& glyph, const QColor& colour);
 
-// The tray's pictures, 32 x 32 with a transparent background: the glyph in
-// black (NormalPicture), then the same glyph in pure red (NewsPicture).
-QList<QPixmap> TrayPictures();
+// The tray's pictures with a transparent background: the glyph in black
+// (NormalPicture), then the same glyph in pure red (NewsPicture). Each holds the
+// 32 x 32 design picture and the same design at 64 x 64, which a panel scaled
+// to twice the size shows instead of a blurred enlargement.
+QList<QIcon> TrayPictures();
 
+// The program's picture, at 32 x 32 and 64 x 64 like the tray's.
 QIcon ApplicationIcon();
 
 } // namespace kevrola

@@ -1,10 +1,13 @@
 #include "gui/Unit1.h"
 
 #include "gui/Pictures.h"
+#include "gui/TrayProbe.h"
 #include "gui/Unit2.h"
 
 #include <QCoreApplication>
-#include <QIcon>
+#include <QCursor>
+#include <QDir>
+#include <QEvent>
 #include <utility>
 
 namespace kevrola {
@@ -15,8 +18,15 @@ QString CountsText(int users, int games) {
     return QStringLiteral("Users:%1 Games:%2").arg(users).arg(games);
 }
 
+QString NoTrayText(const QString& dataDir) {
+    return TForm1::tr("There is no notification area on this desktop for the program's icon, so "
+                      "the Statistics window stays open in its place. Closing the window ends "
+                      "the program.\n\nThe history log, log.txt, is kept in the data folder:\n%1")
+        .arg(QDir::toNativeSeparators(dataDir));
+}
+
 TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
-    : QWidget(nullptr), seams_(std::move(seams)) {
+    : QWidget(nullptr), seams_(std::move(seams)), dataDir_(config.appDir) {
     // The statistics window reaches the state through the global, and may be
     // made while this constructor still runs.
     Form1 = this;
@@ -25,6 +35,8 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
         seams_.exit = [](int code) { QCoreApplication::exit(code); };
     if (!seams_.message)
         seams_.message = ShowMessageBox;
+    if (!seams_.trayAvailable)
+        seams_.trayAvailable = SystemTrayAvailable;
 
     Monitor1 = new Monitor(config, this);
     ImageList1 = TrayPictures();
@@ -48,6 +60,11 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     connect(Monitor1, &Monitor::periodicPollCompleted, this, &TForm1::PeriodicPollCompleted);
     connect(Monitor1, &Monitor::pollFailed, this, &TForm1::PollFailed);
     connect(Monitor1, &Monitor::historyWriteFailed, this, &TForm1::HistoryWriteFailed);
+
+    trayWatch_ = new TrayWatch(seams_.trayAvailable, seams_.trayGrace, seams_.trayRecheck, this);
+    connect(trayWatch_, &TrayWatch::trayAvailable, this, &TForm1::TrayAvailable);
+    connect(trayWatch_, &TrayWatch::trayMissing, this, &TForm1::TrayMissing);
+    trayWatch_->Start();
     Monitor1->Start();
 }
 
@@ -60,6 +77,9 @@ TForm1::~TForm1() {
 void TForm1::StartupFinished() {
     form2_ = std::make_unique<TForm2>();
     Form2 = form2_.get();
+    Form2->installEventFilter(this);
+    if (windowIsFace_)
+        OpenClick();
 }
 
 void TForm1::InitialPollCompleted() {
@@ -104,29 +124,31 @@ void TForm1::NoteHistoryLogWorks() {
 }
 
 void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
-    const QIcon picture(ImageList1.value(imageIndex));
+    const QIcon picture = ImageList1.value(imageIndex);
     const QString tip = CountsText(users, games);
     switch (action) {
     case Add:
-        if (!TrayIcon) {
-            TrayIcon = new QSystemTrayIcon(this);
-            TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-            // The toolkit's own context menu works in every desktop's tray.
-            TrayIcon->setContextMenu(PopupMenu1);
-            connect(TrayIcon, &QSystemTrayIcon::activated, this, &TForm1::TrayMessage);
-        }
-        TrayIcon->setIcon(picture);
-        TrayIcon->setToolTip(tip);
-        TrayIcon->show();
+        iconAdded_ = true;
+        iconPicture_ = picture;
+        iconTip_ = tip;
+        // Without a tray yet the icon waits, and comes with the tray.
+        if (trayWatch_->Available())
+            ShowIcon();
         break;
     case Change:
-        // Like the shell, a change to an icon that is not there does nothing.
+        // A waiting icon will show the latest; like the shell, a change to an
+        // icon that is not there does nothing.
+        if (iconAdded_) {
+            iconPicture_ = picture;
+            iconTip_ = tip;
+        }
         if (TrayIcon && TrayIcon->isVisible()) {
             TrayIcon->setIcon(picture);
             TrayIcon->setToolTip(tip);
         }
         break;
     case Remove:
+        iconAdded_ = false;
         if (TrayIcon)
             TrayIcon->hide();
         break;
@@ -135,11 +157,53 @@ void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
     }
 }
 
+void TForm1::ShowIcon() {
+    if (!TrayIcon) {
+        TrayIcon = new QSystemTrayIcon(this);
+        TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+        // Set before the icon shows, so that a StatusNotifier item registers
+        // with its menu exported.
+        TrayIcon->setContextMenu(PopupMenu1);
+        connect(TrayIcon, &QSystemTrayIcon::activated, this, &TForm1::TrayMessage);
+    }
+    TrayIcon->setIcon(iconPicture_);
+    TrayIcon->setToolTip(iconTip_);
+    TrayIcon->show();
+}
+
+void TForm1::TrayAvailable() {
+    if (iconAdded_)
+        ShowIcon();
+    // The window goes back to hiding when closed; it stays open for now.
+    windowIsFace_ = false;
+}
+
+void TForm1::TrayMissing() {
+    windowIsFace_ = true;
+    seams_.message({NoTrayText(dataDir_), ApplicationTitle(), QMessageBox::Information, true});
+    // The box waited for the user; a tray may have come meanwhile.
+    if (windowIsFace_)
+        OpenClick();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The close box hides the window, as the design has it, unless the window
+    // is all there is of the program: then it ends the program as "Выход" does.
+    if (watched == Form2 && event->type() == QEvent::Close && windowIsFace_)
+        CloseClick();
+    return QWidget::eventFilter(watched, event);
+}
+
 void TForm1::TrayMessage(QSystemTrayIcon::ActivationReason reason) {
-    // A double click has already opened the window with its first click; the
-    // context menu is the toolkit's business.
+    // A double click has already opened the window with its first click.
     if (reason == QSystemTrayIcon::Trigger)
         OpenClick();
+    // The X11 tray has opened the menu by itself before it reports the right
+    // click; a StatusNotifier host that asks the item for its menu (its
+    // ContextMenu call, where the host does not show the exported menu itself)
+    // gets nothing but this reason from Qt.
+    if (reason == QSystemTrayIcon::Context && !PopupMenu1->isVisible())
+        PopupMenu1->popup(QCursor::pos());
 }
 
 void TForm1::OpenClick() {

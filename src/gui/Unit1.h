@@ -1,15 +1,17 @@
 #pragma once
 
 #include "gui/MessageBoxes.h"
+#include "gui/TrayWatch.h"
 #include "monitor/Monitor.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QList>
 #include <QMenu>
-#include <QPixmap>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -23,13 +25,24 @@ struct DesktopSeams {
     std::function<void(int code)> exit;
     // ShowMessageBox by default.
     MessagePresenter message;
+    // Whether a tray is there to show the icon in; SystemTrayAvailable by default.
+    TrayWatch::Probe trayAvailable;
+    // How long after start-up a missing tray is taken for none, and how often
+    // the program looks for one until it has seen one.
+    std::chrono::milliseconds trayGrace{3000};
+    std::chrono::milliseconds trayRecheck{1000};
 };
+
+// What the program says when there is no tray to show its icon in.
+QString NoTrayText(const QString& dataDir);
 
 // "Users:12 Games:3": the tray's tooltip and the statistics window's summary.
 QString CountsText(int users, int games);
 
 // The main form: never shown, it holds the poll cycle and with it the roster
 // state, owns the tray icon and its menu, and decides how the program ends.
+// Where no tray turns up after a grace period, the statistics window is the
+// program's face instead, and closing it ends the program, until a tray comes.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -42,13 +55,13 @@ public:
     ~TForm1() override;
 
     Monitor* Monitor1;
-    QList<QPixmap> ImageList1;
+    QList<QIcon> ImageList1;
     QMenu* PopupMenu1;
     QAction* Open;
     QAction* Hide;
     QAction* N1;
     QAction* Close;
-    // Null until the first initial poll completes.
+    // Null until the first initial poll completes and a tray is there.
     QSystemTrayIcon* TrayIcon = nullptr;
 
     void UpdateTrayIcon(int users, int games, int imageIndex, int action);
@@ -59,6 +72,11 @@ public:
     void ServerNotFound();
     // The session ends (logout, SIGTERM): the icon goes, exit code 0.
     void EndSession();
+    // No tray: the statistics window stands in for the icon.
+    bool WindowIsFace() const { return windowIsFace_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void StartupFinished();
@@ -67,10 +85,21 @@ private:
     void PollFailed(const QString& message);
     void HistoryWriteFailed(const QString& message);
     void NoteHistoryLogWorks();
+    void ShowIcon();
+    void TrayAvailable();
+    void TrayMissing();
 
     DesktopSeams seams_;
+    QString dataDir_;
+    TrayWatch* trayWatch_;
     std::unique_ptr<TForm2> form2_;
     bool historyWarningShown_ = false;
+    // Added by the initial poll and not removed since, shown or still waiting
+    // for a tray with what it will show then.
+    bool iconAdded_ = false;
+    QIcon iconPicture_;
+    QString iconTip_;
+    bool windowIsFace_ = false;
 };
 
 extern TForm1* Form1;

@@ -42,7 +42,8 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
 // The main form in a fresh data folder against a scripted server on 127.0.0.1,
 // with the program's exits and message boxes recorded instead of carried out.
 // The initial poll comes after a few milliseconds; periodic polls only when a
-// test asks for one, unless it gives a period.
+// test asks for one, unless it gives a period. A tray is there unless a test
+// takes it away (`trayUp`), and then is looked for every few milliseconds.
 struct DesktopRig {
     explicit DesktopRig(int periodicMs = 600000, int initialMs = 20)
         : periodic(periodicMs), initial(initialMs) {
@@ -75,6 +76,12 @@ struct DesktopRig {
             if (onMessage)
                 onMessage(request);
         };
+        seams.trayAvailable = [this](bool) {
+            ++trayProbes;
+            return trayUp;
+        };
+        seams.trayGrace = std::chrono::milliseconds(trayGraceMs);
+        seams.trayRecheck = std::chrono::milliseconds(5);
         form = std::make_unique<TForm1>(config, seams);
         // Before the event loop runs, so before the first poll.
         form->Monitor1->SetClock(std::make_unique<FixedClock>(Timestamp{"D", "T"}));
@@ -110,6 +117,9 @@ struct DesktopRig {
     QList<int> exits;
     QList<MessageRequest> messages;
     std::function<void(const MessageRequest&)> onMessage;
+    bool trayUp = true;
+    int trayGraceMs = 600000;
+    int trayProbes = 0;
     std::unique_ptr<TForm1> form;
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <csignal>
@@ -67,6 +68,8 @@ const char* Name(Look look) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(Look)
+
 namespace QTest {
 template <> inline char* toString(const Look& look) {
     return qstrdup(Name(look));
@@ -81,6 +84,9 @@ private slots:
     void pictures();
     void iconFollowsPollsAndClicks();
     void menu();
+    void contextRequestOpensTheMenuOnce();
+    void whenTheTrayComes_data();
+    void whenTheTrayComes();
     void exits_data();
     void exits();
     void runDesktopEndsWithItsExitCode_data();
@@ -95,33 +101,82 @@ void TrayTest::initTestCase() {
     qInfo("system tray available: %s", QSystemTrayIcon::isSystemTrayAvailable() ? "yes" : "no");
 }
 
-void TrayTest::pictures() {
-    const QList<QPixmap> pictures = kevrola::TrayPictures();
-    QCOMPARE(pictures.size(), 2);
-    const QImage normal = pictures[0].toImage().convertToFormat(QImage::Format_ARGB32);
-    const QImage news = pictures[1].toImage().convertToFormat(QImage::Format_ARGB32);
-    QCOMPARE(normal.size(), QSize(32, 32));
-    QCOMPARE(news.size(), QSize(32, 32));
-    int opaque = 0;
-    int clear = 0;
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const QRgb n = normal.pixel(x, y);
-            const QRgb r = news.pixel(x, y);
-            QCOMPARE(qAlpha(r), qAlpha(n));
-            if (qAlpha(n) == 0) {
-                ++clear;
+static QImage Argb(const QIcon& icon, int size) {
+    return icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Whether `doubled` is `design` at twice the size: every pixel whose eight
+// neighbours look like it must be a 2 x 2 block of its own colour there; only
+// along the edges may the larger picture draw its curves more finely.
+static bool SameDesignDoubled(const QImage& design, const QImage& doubled, QString* where) {
+    if (doubled.size() != design.size() * 2) {
+        *where = QStringLiteral("size %1x%2").arg(doubled.width()).arg(doubled.height());
+        return false;
+    }
+    const auto colour = [](const QImage& image, int x, int y) {
+        const QRgb p =
+            image.pixel(qBound(0, x, image.width() - 1), qBound(0, y, image.height() - 1));
+        return qAlpha(p) == 0 ? QRgb(0) : p;
+    };
+    for (int y = 0; y < design.height(); ++y)
+        for (int x = 0; x < design.width(); ++x) {
+            const QRgb p = colour(design, x, y);
+            bool inside = true;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    inside = inside && colour(design, x + dx, y + dy) == p;
+            if (!inside)
                 continue;
-            }
-            ++opaque;
-            QCOMPARE(n & RGB_MASK, 0x000000u);
-            QCOMPARE(r & RGB_MASK, 0xff0000u);
+            for (int by = 0; by < 2; ++by)
+                for (int bx = 0; bx < 2; ++bx)
+                    if (colour(doubled, 2 * x + bx, 2 * y + by) != p) {
+                        *where = QStringLiteral("pixel %1,%2").arg(x).arg(y);
+                        return false;
+                    }
         }
-    // A glyph on a transparent background, not a filled square or nothing.
-    QVERIFY(opaque > 50);
-    QVERIFY(clear > 200);
-    QCOMPARE(qAlpha(normal.pixel(0, 0)), 0);
-    QVERIFY(!kevrola::ApplicationIcon().isNull());
+    return true;
+}
+
+void TrayTest::pictures() {
+    const QList<QIcon> pictures = kevrola::TrayPictures();
+    QCOMPARE(pictures.size(), 2);
+    for (const int size : {32, 64}) {
+        const QImage normal = Argb(pictures[0], size);
+        const QImage news = Argb(pictures[1], size);
+        QCOMPARE(normal.size(), QSize(size, size));
+        QCOMPARE(news.size(), QSize(size, size));
+        int opaque = 0;
+        int clear = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const QRgb n = normal.pixel(x, y);
+                const QRgb r = news.pixel(x, y);
+                QCOMPARE(qAlpha(r), qAlpha(n));
+                if (qAlpha(n) == 0) {
+                    ++clear;
+                    continue;
+                }
+                ++opaque;
+                // Sharp at either size: no edge blurred into half-transparent pixels.
+                QCOMPARE(qAlpha(n), 255);
+                QCOMPARE(n & RGB_MASK, 0x000000u);
+                QCOMPARE(r & RGB_MASK, 0xff0000u);
+            }
+        // A glyph on a transparent background, not a filled square or nothing.
+        QVERIFY(opaque > size * size / 20);
+        QVERIFY(clear > size * size / 5);
+        QCOMPARE(qAlpha(normal.pixel(0, 0)), 0);
+    }
+
+    // Each 2x picture is its design's, so a scaled panel shows the same glyph.
+    QString where;
+    for (const QIcon& icon : {pictures[0], pictures[1], kevrola::ApplicationIcon()}) {
+        QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
+        QVERIFY2(SameDesignDoubled(Argb(icon, 32), Argb(icon, 64), &where), qPrintable(where));
+    }
+    // Not any picture passes: the tray's glyph is no doubled application picture.
+    QVERIFY(
+        !SameDesignDoubled(Argb(pictures[0], 32), Argb(kevrola::ApplicationIcon(), 64), &where));
 }
 
 void TrayTest::iconFollowsPollsAndClicks() {
@@ -214,6 +269,90 @@ void TrayTest::menu() {
     QVERIFY(rig.exits.isEmpty());
 }
 
+void TrayTest::contextRequestOpensTheMenuOnce() {
+    DesktopRig rig;
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
+    QVERIFY(rig.StartAndPoll());
+    QMenu* menu = rig.form->PopupMenu1;
+    // A StatusNotifier host asking for the menu: nobody else opens it.
+    QVERIFY(!menu->isVisible());
+    emit rig.form->TrayIcon->activated(QSystemTrayIcon::Context);
+    QVERIFY(menu->isVisible());
+    menu->hide();
+    // The X11 tray: its own right click has opened the menu where it was.
+    const QPoint where(40, 40);
+    menu->popup(where);
+    const QPoint placed = menu->pos();
+    emit rig.form->TrayIcon->activated(QSystemTrayIcon::Context);
+    QVERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), placed);
+    menu->hide();
+    QVERIFY(!Form2->isVisible());
+    QVERIFY(rig.exits.isEmpty());
+}
+
+void TrayTest::whenTheTrayComes_data() {
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("box");
+    QTest::addColumn<Look>("look");
+    QTest::addColumn<QList<int>>("closing");
+
+    QTest::newRow("there at start") << "at start" << false << Look::Black << QList<int>{};
+    QTest::newRow("within the grace period")
+        << "within grace" << false << Look::Black << QList<int>{};
+    QTest::newRow("after the box") << "after the box" << true << Look::Black << QList<int>{};
+    QTest::newRow("never") << "never" << true << Look::Absent << QList<int>{1};
+}
+
+void TrayTest::whenTheTrayComes() {
+    QFETCH(QString, when);
+    QFETCH(bool, box);
+    QFETCH(Look, look);
+    QFETCH(QList<int>, closing);
+
+    DesktopRig rig;
+    rig.trayUp = when == QLatin1String("at start");
+    if (box)
+        rig.trayGraceMs = 50;
+    rig.server.SetStatusBody(Roster({"Arena"}, {"Ann"}));
+    QVERIFY(rig.StartAndPoll());
+    if (!rig.trayUp)
+        QCOMPARE(TrayLook(*rig.form), Look::Absent); // the icon waits for a tray
+    if (box) {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.messages.size(), 1, 5000);
+        const MessageRequest& said = rig.messages[0];
+        QCOMPARE(said.caption, QStringLiteral("Kevrola "));
+        QCOMPARE(said.icon, QMessageBox::Information);
+        QVERIFY(said.modal);
+        QVERIFY2(said.text.contains(QDir::toNativeSeparators(rig.dir.path())),
+                 qPrintable(said.text));
+        QVERIFY(said.text.contains(QLatin1String("Closing the window ends the program")));
+        // ... and then the window is the program's face.
+        QVERIFY(Form2->isVisible());
+        QVERIFY(rig.form->WindowIsFace());
+    }
+    if (when == QLatin1String("never")) {
+        // It goes on looking for a tray, and says nothing more.
+        const int probes = rig.trayProbes;
+        QVERIFY(kevrola::test::WaitUntil([&] { return rig.trayProbes > probes + 5; }));
+    } else if (!rig.trayUp) {
+        rig.trayUp = true;
+        QTRY_VERIFY_WITH_TIMEOUT(TrayLook(*rig.form) == Look::Black, 5000);
+    }
+    QCOMPARE(TrayLook(*rig.form), look);
+    if (look != Look::Absent)
+        QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:1 Games:1"));
+    QCOMPARE(rig.messages.size(), box ? 1 : 0);
+    QCOMPARE(rig.form->WindowIsFace(), when == QLatin1String("never"));
+
+    // With a tray the close box hides the window; without one it ends the program.
+    rig.form->Open->trigger();
+    QVERIFY(Form2->isVisible());
+    Form2->close();
+    QVERIFY(!Form2->isVisible());
+    QCOMPARE(rig.exits, closing);
+}
+
 void TrayTest::exits_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("code");
@@ -272,6 +411,7 @@ void TrayTest::runDesktopEndsWithItsExitCode_data() {
     QTest::newRow("SIGTERM") << "signal" << 0;
     QTest::newRow("Выход") << "menu" << 1;
     QTest::newRow("server gone at start-up") << "gone" << 1;
+    QTest::newRow("no tray, window closed") << "no tray" << 1;
 }
 
 void TrayTest::runDesktopEndsWithItsExitCode() {
@@ -288,6 +428,11 @@ void TrayTest::runDesktopEndsWithItsExitCode() {
     config.initialInterval = std::chrono::milliseconds(20);
     if (how == QLatin1String("gone"))
         server.Close();
+    kevrola::DesktopSeams seams;
+    // Offscreen has no tray of its own.
+    const bool trayUp = how != QLatin1String("no tray");
+    seams.trayAvailable = [trayUp](bool) { return trayUp; };
+    seams.trayGrace = std::chrono::milliseconds(50);
 
     QString boxText;
     QString boxCaption;
@@ -300,6 +445,13 @@ void TrayTest::runDesktopEndsWithItsExitCode() {
             boxCaption = box->windowTitle();
             boxIcon = box->icon();
             box->accept();
+            return;
+        }
+        if (!trayUp) {
+            if (Form2 && Form2->isVisible()) {
+                driver.stop();
+                Form2->close();
+            }
             return;
         }
         if (!Form1 || !Form1->TrayIcon || !Form1->TrayIcon->isVisible())
@@ -317,13 +469,16 @@ void TrayTest::runDesktopEndsWithItsExitCode() {
     connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(99); });
     watchdog.start(10000);
 
-    QCOMPARE(kevrola::RunDesktop(config), code);
+    QCOMPARE(kevrola::RunDesktop(config, seams), code);
     QVERIFY(!Form1);
     QVERIFY(!Form2);
     if (how == QLatin1String("gone")) {
         QCOMPARE(boxText, QStringLiteral("Сервер не найден."));
         QCOMPARE(boxCaption, QStringLiteral("Kevrola "));
         QCOMPARE(boxIcon, int(QMessageBox::NoIcon));
+    } else if (!trayUp) {
+        QCOMPARE(boxText, kevrola::NoTrayText(dir.path()));
+        QCOMPARE(boxCaption, QStringLiteral("Kevrola "));
     } else {
         QCOMPARE(boxText, QString());
     }
