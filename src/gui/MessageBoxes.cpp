@@ -14,6 +14,8 @@ void Prepare(QMessageBox& box, const MessageRequest& request) {
     box.setIcon(request.icon);
     box.setWindowTitle(request.caption);
     box.setText(request.text);
+    // What a box says, a folder's path say, can be copied out of it.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setStandardButtons(QMessageBox::Ok);
 }
 

@@ -39,3 +39,167 @@ start_server() {
     wait_for 10 grep -q 'listening on' "$WORK/server.out" || return 1
     PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/server.out")
 }
+
+# --- processes, the display, the windows of a process
+# (desktop-e2e.sh keeps copies of its own of the first few.)
+running() { kill -0 "$1" 2> /dev/null; }
+stopped() { ! running "$1"; }
+
+stop() { # pid...: TERM, then KILL whatever is still there after a grace period
+    local p
+    for p; do [ -n "$p" ] && kill "$p" 2> /dev/null; done
+    for p; do
+        [ -n "$p" ] || continue
+        wait_for 10 stopped "$p" || kill -KILL "$p" 2> /dev/null
+        wait "$p" 2> /dev/null
+    done
+}
+
+# An Xvfb of its own on a random display number (a just-ended server's number
+# may not take clients for a while); sets DISPLAY and XVFB_PID.
+xvfb_settled() { grep -q '^[0-9]' "$WORK/display" || stopped "$XVFB_PID"; }
+start_display() {
+    local n _
+    for _ in 1 2 3 4 5; do
+        n=$((100 + RANDOM % 900))
+        : > "$WORK/display"
+        Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
+            3> "$WORK/display" 2> "$WORK/xvfb.log" &
+        XVFB_PID=$!
+        if wait_for 15 xvfb_settled && running "$XVFB_PID"; then
+            DISPLAY=:$n
+            export DISPLAY
+            return 0
+        fi
+        stop "$XVFB_PID"
+        XVFB_PID=
+    done
+    return 1
+}
+
+window_named() { # pid, name: prints the visible top-level window of that name
+    xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2> /dev/null | head -n 1
+}
+shows() { test -n "$(window_named "$1" "$2")"; }
+hides() { test -z "$(window_named "$1" "$2")"; }
+
+popup_of() { # pid: prints the process's open popup menu, an override-redirect window
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do
+        xwininfo -stats -id "$w" 2> /dev/null | grep -q 'Override Redirect State: yes' || continue
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q TOOLTIP && continue
+        echo "$w"
+        return 0
+    done
+    return 1
+}
+has_popup() { popup_of "$1" > /dev/null; }
+no_popup() { ! has_popup "$1"; }
+
+exits_with() { # pid, code, seconds: sets MON_PID empty, the pid being no longer ours to stop
+    wait_for "$3" stopped "$1" || return 1
+    wait "$1"
+    local code=$?
+    MON_PID=
+    [ "$code" = "$2" ] || { echo "  exit code $code"; return 1; }
+}
+
+# --- the session bus
+# Runs the calling script again on a session bus of its own, which ends with it.
+in_private_bus() { # the script's arguments
+    if [ -z "${KEVROLA_E2E_BUS:-}" ]; then
+        KEVROLA_E2E_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+    fi
+}
+on_bus() { # name: someone owns it
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2> /dev/null | grep -q true
+}
+
+# --- StatusNotifier items, read and driven as a panel does
+WATCHER=(--dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher)
+watcher_get() { # property
+    gdbus call --session "${WATCHER[@]}" --method org.freedesktop.DBus.Properties.Get \
+        org.kde.StatusNotifierWatcher "$1" 2> /dev/null
+}
+host_registered() { watcher_get IsStatusNotifierHostRegistered | grep -q true; }
+sni_items() { # the watcher's items, one a line: a bus name, or a bus name and a path
+    watcher_get RegisteredStatusNotifierItems | grep -o "'[^']*'" | tr -d "'"
+}
+sni_item_of() { # pid: prints the item that process registered, as "busname path"
+    local item name pid
+    for item in $(sni_items); do
+        name=${item%%/*}
+        pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2> /dev/null |
+            sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')
+        [ "$pid" = "$1" ] || continue
+        case $item in
+        */*) echo "$name /${item#*/}" ;;
+        *) echo "$name /StatusNotifierItem" ;;
+        esac
+        return 0
+    done
+    return 1
+}
+no_sni_items() { [ -z "$(sni_items)" ]; }
+sni_get() { # "busname path", property
+    # shellcheck disable=SC2086
+    set -- $1 "$2"
+    gdbus call --session --dest "$1" --object-path "$2" \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$3" 2> /dev/null
+}
+sni_call() { # "busname path", method, arguments...
+    local item=$1 method=$2
+    shift 2
+    # shellcheck disable=SC2086
+    set -- $item "$method" "$@"
+    gdbus call --session --dest "$1" --object-path "$2" \
+        --method "org.kde.StatusNotifierItem.$3" "${@:4}" > /dev/null
+}
+sni_tooltip() { # "busname path": the title of the item's tooltip
+    sni_get "$1" ToolTip | sed -n "s/.*\], '\([^']*\)', '[^']*')>,)\$/\1/p"
+}
+sni_pixmap_sizes() { # "busname path": the sizes of the item's pictures, "32x32" a line
+    sni_get "$1" IconPixmap | grep -oE '\(([0-9]+), ([0-9]+), \[' | tr -dc '0-9,\n' |
+        awk -F, '{ print $1 "x" $2 }'
+}
+sni_colour() { # "busname path": "black" or "red" when the 32x32 picture is all that pure colour
+    sni_get "$1" IconPixmap | sed 's/), (/)\n(/g' | grep -E '^[^0-9]*32, 32, ' |
+        grep -oE '0x[0-9a-f]{2}' | awk '
+            { b[NR % 4] = $1 }
+            NR % 4 == 0 { if (b[1] != "0x00") { c = b[2] b[3] b[0]
+                              if (c == "0x000x000x00") black++; else if (c == "0xff0x000x00") red++; else other++ } }
+            END { if (red >= 50 && black + other == 0) print "red"
+                  else if (black >= 50 && red + other == 0) print "black"
+                  else printf "mixed (%d red, %d black, %d other pixels)\n", red, black, other }'
+}
+dbusmenu_click() { # "busname path", label: clicks that entry of the item's exported menu
+    local name path menu id
+    read -r name path <<< "$1"
+    menu=$(sni_get "$1" Menu | grep -o "'[^']*'" | tr -d "'")
+    [ -n "$menu" ] || return 1
+    id=$(gdbus call --session --dest "$name" --object-path "$menu" \
+        --method com.canonical.dbusmenu.GetLayout 0 'int32 -1' '@as []' 2> /dev/null |
+        grep -oE "<\(([0-9]+), \{[^}]*'label': <'$2'>" | grep -oE '^<\([0-9]+' | tr -dc 0-9)
+    [ -n "$id" ] || { echo "  no menu entry \"$2\""; return 1; }
+    gdbus call --session --dest "$name" --object-path "$menu" \
+        --method com.canonical.dbusmenu.Event "$id" clicked '<int32 0>' 0 > /dev/null
+}
+
+# --- notifications, as the notification daemon dunst shows them
+dunst_notified() { # text: a notification with this text has reached dunst
+    # What is on screen moves to the history, which dunstctl can read.
+    dunstctl close-all > /dev/null 2>&1
+    dunstctl history 2> /dev/null | grep -qF -- "$1"
+}
+
+docked() { # pid: an X11 tray's panel holds a window of that process, its icon
+    local panel w
+    for panel in $(xdotool search --onlyvisible --classname '^panel$' 2> /dev/null); do
+        for w in $(xwininfo -tree -id "$panel" 2> /dev/null | grep -oE '^ +0x[0-9a-f]+'); do
+            xprop -id "$w" _NET_WM_PID 2> /dev/null | grep -q " = $1\$" && return 0
+        done
+    done
+    return 1
+}

@@ -1,0 +1,137 @@
+#!/usr/bin/env bash
+# Runs the built desktop program as on a desktop whose panel shows
+# StatusNotifier items (KDE Plasma, GNOME with the AppIndicator extension, most
+# Wayland panels): a virtual X display, a session bus of its own, the watcher,
+# a panel that hosts the items, and the notification daemon dunst. The item is
+# read and driven over D-Bus as a panel does it: its properties, its Activate
+# and ContextMenu calls, and its menu as exported over dbusmenu.
+#
+# With KEVROLA_E2E_SCREENSHOT set to a file, the screen is saved there while the
+# panel shows the icon and the Statistics window is open.
+set -uo pipefail
+KEVROLA=$1
+SERVER=$2
+
+for tool in Xvfb dbus-run-session gdbus status-notifier-watcher gtk-sni-tray-standalone dunst \
+    dunstctl xdotool xwininfo xprop import convert; do
+    command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+done
+
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+in_private_bus "$@"
+
+WORK=$(mktemp -d)
+XVFB_PID=
+WATCHER_PID=
+HOST_PID=
+DUNST_PID=
+SERVER_PID=
+MON_PID=
+
+cleanup() {
+    stop "$MON_PID" "$SERVER_PID"
+    stop "$DUNST_PID" "$HOST_PID" "$WATCHER_PID"
+    stop "$XVFB_PID"
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+give_up() { # what, logs...
+    echo "FAILED: $1"
+    shift
+    cat "$@"
+    exit 1
+}
+
+start_display || give_up "Xvfb did not start" "$WORK/xvfb.log"
+mkdir -m 700 "$WORK/runtime"
+export XDG_RUNTIME_DIR=$WORK/runtime
+# GTK would start the accessibility bus for the panel; nothing here needs it.
+export NO_AT_BRIDGE=1
+export QT_QPA_PLATFORM=xcb
+unset SESSION_MANAGER QT_IM_MODULE XMODIFIERS
+
+# --- the desktop: watcher, panel, notification daemon
+status-notifier-watcher > "$WORK/watcher.log" 2>&1 &
+WATCHER_PID=$!
+wait_for 15 on_bus org.kde.StatusNotifierWatcher ||
+    give_up "the StatusNotifier watcher did not start" "$WORK/watcher.log"
+# A light panel, so that the black and the red glyph both show on it.
+gtk-sni-tray-standalone --top --beginning --size 32 --color '#d8d8d8' > "$WORK/host.log" 2>&1 &
+HOST_PID=$!
+wait_for 15 host_registered || give_up "the panel did not register as a host" "$WORK/host.log"
+dunst > "$WORK/dunst.log" 2>&1 &
+DUNST_PID=$!
+wait_for 15 on_bus org.freedesktop.Notifications || give_up "dunst did not start" "$WORK/dunst.log"
+
+panel() { xdotool search --onlyvisible --pid "$HOST_PID" 2> /dev/null | head -n 1; }
+panel_colour() { # "red" or "black" when the panel shows the glyph in that pure colour
+    import -window "$(panel)" png:- 2> /dev/null | convert png:- -format %c histogram:info:- |
+        awk '$3 == "#FF0000" { red = $1 + 0 } $3 == "#000000" { black = $1 + 0 }
+             END { if (red >= 50 && black == 0) print "red"
+                   else if (black >= 50 && red == 0) print "black"
+                   else printf "mixed (%d red, %d black pixels)\n", red, black }'
+}
+
+# --- the program
+last=
+item=
+registered() { item=$(sni_item_of "$MON_PID"); }
+tip_is() { last=$(sni_tooltip "$item"); [ "$last" = "$1" ]; }
+colour_is() { last=$(sni_colour "$item"); [ "$last" = "$1" ]; }
+panel_is() { last=$(panel_colour); [ "$last" = "$1" ]; }
+becomes() { # seconds, reader, value: the reader's last word is printed when it never came
+    wait_for "$1" "$2" "$3" || { echo "  it is: $last"; return 1; }
+}
+
+mkdir -p "$WORK/data"
+roster "Capture the Flag" "Duel" -- "Ann Lee" Bob > "$WORK/status.dat"
+start_server || give_up "the demo server did not start" "$WORK/server.out"
+INTERVAL=6
+"$KEVROLA" --server "127.0.0.1:$PORT" --interval $INTERVAL --data-dir "$WORK/data" \
+    > "$WORK/out" 2> "$WORK/err" &
+MON_PID=$!
+
+check "the item registers with the watcher" wait_for 10 registered
+check "its tooltip reads the counts" becomes 5 tip_is "Users:2 Games:2"
+check "its picture is the black glyph" becomes 5 colour_is black
+check "... offered at 32x32 and 64x64" \
+    test "$(sni_pixmap_sizes "$item" | grep -cxE '32x32|64x64')" = 2
+check "the panel shows it" becomes 5 panel_is black
+check "the Statistics window is not shown at start" hides "$MON_PID" Statistics
+
+sni_call "$item" Activate 0 0
+check "Activate opens the Statistics window" wait_for 5 shows "$MON_PID" Statistics
+dbusmenu_click "$item" "Скрыть"
+check "the exported menu's \"Скрыть\" hides it" wait_for 5 hides "$MON_PID" Statistics
+
+roster "Duel" -- Bob Cid > "$WORK/status.dat"
+check "a change while the window is hidden turns the picture red" \
+    becomes $((INTERVAL + 4)) colour_is red
+check "... on the panel too" becomes 5 panel_is red
+check "... and the tooltip gives the new counts" becomes 5 tip_is "Users:2 Games:1"
+
+sni_call "$item" Activate 0 0
+check "Activate opens the window again" wait_for 5 shows "$MON_PID" Statistics
+check "... and the picture is black again" becomes 5 colour_is black
+if [ -n "${KEVROLA_E2E_SCREENSHOT:-}" ]; then
+    wait_for 5 panel_is black
+    import -window root "$KEVROLA_E2E_SCREENSHOT"
+fi
+
+# A panel that asks the item for its menu instead of showing the exported one.
+xdotool mousemove 300 200
+sni_call "$item" ContextMenu 300 200
+check "ContextMenu opens the program's menu" wait_for 5 has_popup "$MON_PID"
+xdotool key Escape
+wait_for 5 no_popup "$MON_PID"
+
+dbusmenu_click "$item" "Выход"
+check "the exported menu's \"Выход\" ends the program with exit code 1" exits_with "$MON_PID" 1 10
+check "... and the item is gone from the watcher" wait_for 5 no_sni_items
+[ "$failures" = 0 ] || { echo "--- the program's messages:"; cat "$WORK/err"; }
+
+echo "$passes passed, $failures failed"
+[ "$failures" = 0 ]
