@@ -79,7 +79,7 @@ void TForm1::StartupFinished() {
     Form2 = form2_.get();
     Form2->installEventFilter(this);
     if (windowIsFace_)
-        OpenClick();
+        SayNoTray();
 }
 
 void TForm1::InitialPollCompleted() {
@@ -180,9 +180,16 @@ void TForm1::TrayAvailable() {
 
 void TForm1::TrayMissing() {
     windowIsFace_ = true;
+    // Not before the server check has passed: a server that is gone at
+    // start-up is all the user hears of then, and not once the program ends.
+    if (Form2 && !ending_)
+        SayNoTray();
+}
+
+void TForm1::SayNoTray() {
     seams_.message({NoTrayText(dataDir_), ApplicationTitle(), QMessageBox::Information, true});
     // The box waited for the user; a tray may have come meanwhile.
-    if (windowIsFace_)
+    if (windowIsFace_ && !ending_)
         OpenClick();
 }
 
@@ -222,11 +229,13 @@ void TForm1::HideClick() {
 }
 
 void TForm1::CloseClick() {
+    ending_ = true;
     UpdateTrayIcon(0, 0, NormalPicture, Remove);
     seams_.exit(1);
 }
 
 void TForm1::ServerNotFound() {
+    ending_ = true;
     seams_.message(
         {QString::fromUtf8(ServerNotFoundText), ApplicationTitle(), QMessageBox::NoIcon, true});
     UpdateTrayIcon(0, 0, NormalPicture, Remove);
@@ -234,6 +243,7 @@ void TForm1::ServerNotFound() {
 }
 
 void TForm1::EndSession() {
+    ending_ = true;
     UpdateTrayIcon(0, 0, NormalPicture, Remove);
     seams_.exit(0);
 }

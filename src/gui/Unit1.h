@@ -88,6 +88,7 @@ private:
     void ShowIcon();
     void TrayAvailable();
     void TrayMissing();
+    void SayNoTray();
 
     DesktopSeams seams_;
     QString dataDir_;
@@ -100,6 +101,8 @@ private:
     QIcon iconPicture_;
     QString iconTip_;
     bool windowIsFace_ = false;
+    // "Выход", a server that is gone, or the session's end: nothing more is said.
+    bool ending_ = false;
 };
 
 extern TForm1* Form1;

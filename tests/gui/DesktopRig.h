@@ -76,8 +76,9 @@ struct DesktopRig {
             if (onMessage)
                 onMessage(request);
         };
-        seams.trayAvailable = [this](bool) {
+        seams.trayAvailable = [this](bool settled) {
             ++trayProbes;
+            traySettled = settled;
             return trayUp;
         };
         seams.trayGrace = std::chrono::milliseconds(trayGraceMs);
@@ -120,6 +121,7 @@ struct DesktopRig {
     bool trayUp = true;
     int trayGraceMs = 600000;
     int trayProbes = 0;
+    bool traySettled = false; // the last probe came after the grace period
     std::unique_ptr<TForm1> form;
 };
 

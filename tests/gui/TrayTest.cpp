@@ -362,6 +362,9 @@ void TrayTest::exits_data() {
     const QStringList notFound{QStringLiteral("Сервер не найден.")};
     QTest::newRow("Выход") << "menu" << 1 << QStringList() << true;
     QTest::newRow("server gone at start-up") << "gone at start" << 1 << notFound << false;
+    // ... while the grace period for a tray runs out behind the message.
+    QTest::newRow("server gone at start-up, no tray")
+        << "gone at start, no tray" << 1 << notFound << false;
     QTest::newRow("server gone before a poll") << "gone later" << 1 << notFound << true;
     QTest::newRow("session end") << "session" << 0 << QStringList() << true;
 }
@@ -374,10 +377,19 @@ void TrayTest::exits() {
 
     DesktopRig rig;
     rig.server.SetStatusBody(Roster({}, {"Ann"}));
-    if (how == QLatin1String("gone at start")) {
+    if (how.startsWith(QLatin1String("gone at start"))) {
         rig.server.Close();
+        if (how.endsWith(QLatin1String("no tray"))) {
+            rig.trayUp = false;
+            rig.trayGraceMs = 20;
+            rig.onMessage = [&rig](const MessageRequest&) {
+                QVERIFY(kevrola::test::WaitUntil([&rig] { return rig.traySettled; }));
+            };
+        }
         rig.Start();
         QTRY_VERIFY_WITH_TIMEOUT(!rig.exits.isEmpty(), 5000);
+        if (rig.trayUp == false) // the grace period has run out by now
+            QVERIFY(rig.traySettled);
         // Nothing was set up behind the message: no window, no icon, no log.
         QVERIFY(!Form2);
         QVERIFY(!QFile::exists(rig.File("log.txt")));
