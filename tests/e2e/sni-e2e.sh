@@ -20,6 +20,11 @@ done
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 in_private_bus "$@"
+# For a sanitizer build: what Qt's D-Bus tray never frees (see the file),
+# told by name, which takes whole stacks rather than frame pointers.
+LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$(cd "$(dirname "$0")" && pwd)/qt-dbus-tray.supp"
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+export LSAN_OPTIONS ASAN_OPTIONS
 
 WORK=$(mktemp -d)
 XVFB_PID=
