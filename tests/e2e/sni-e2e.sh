@@ -138,5 +138,27 @@ check "the exported menu's \"Выход\" ends the program with exit code 1" exi
 check "... and the item is gone from the watcher" wait_for 5 no_sni_items
 [ "$failures" = 0 ] || { echo "--- the program's messages:"; cat "$WORK/err"; }
 
+# --- a panel that comes up a moment after the program, as in a session's start
+stop "$HOST_PID" "$WATCHER_PID"
+HOST_PID=
+WATCHER_PID=
+wait_for 10 eval '! on_bus org.kde.StatusNotifierWatcher'
+mkdir "$WORK/late"
+"$KEVROLA" --server "127.0.0.1:$PORT" --interval $INTERVAL --data-dir "$WORK/late" \
+    > "$WORK/out2" 2> "$WORK/err2" &
+MON_PID=$!
+# Past the initial poll, which would have shown the icon.
+sleep 1.5
+status-notifier-watcher > "$WORK/watcher2.log" 2>&1 &
+WATCHER_PID=$!
+gtk-sni-tray-standalone --top --beginning --size 32 --color '#d8d8d8' > "$WORK/host2.log" 2>&1 &
+HOST_PID=$!
+check "a panel that starts after the program still gets the item" wait_for 10 registered
+check "... with the counts" becomes 5 tip_is "Users:2 Games:1"
+check "... and no word of a missing tray" hides "$MON_PID" "Kevrola "
+dbusmenu_click "$item" "Выход"
+check "... and its \"Выход\" ends the program with exit code 1" exits_with "$MON_PID" 1 10
+[ "$failures" = 0 ] || { echo "--- the program's messages:"; cat "$WORK/err2"; }
+
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
