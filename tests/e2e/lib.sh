@@ -31,13 +31,20 @@ roster() { # games..., then -- users...: a status file on stdout
     for u in "$@"; do printf '7,100,%s\r\n' "$u"; done
 }
 
+# The demo server's first line may be read while it is still being written:
+# only a whole one, ended by its line break, has the whole port number.
+server_listening() {
+    grep -q 'listening on' "$WORK/server.out" && [ -z "$(tail -c 1 "$WORK/server.out")" ]
+}
+
 # The demo server on a free port, serving $WORK/status.dat as it is at each
 # request; sets SERVER_PID and PORT.
 start_server() {
     "$SERVER" --port 0 --file "$WORK/status.dat" > "$WORK/server.out" &
     SERVER_PID=$!
-    wait_for 10 grep -q 'listening on' "$WORK/server.out" || return 1
-    PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/server.out")
+    wait_for 10 server_listening || return 1
+    PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$WORK/server.out")
+    [ -n "$PORT" ]
 }
 
 # --- processes, the display, the windows of a process
