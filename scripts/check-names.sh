@@ -22,11 +22,16 @@ fi
 # Generated sources (moc, resources) must exist for the files to parse.
 cmake --build "$BUILD" --target all -j"$(nproc)" > /dev/null 2>&1 || true
 
-# Names Qt decides: every function declared in a signals or slots section.
+# Names Qt decides: every function declared in a signals or slots section, and
+# every override.
 exempt=$(find src tests tools -name '*.h' -o -name '*.cpp' | xargs awk '
     /^[ \t]*(Q_SIGNALS|signals|private slots|public slots|protected slots|private Q_SLOTS)[ \t]*:/ { on = 1; next }
     /^[ \t]*(public|private|protected)[ \t]*:/ || /^};/ { on = 0 }
     on && match($0, /[A-Za-z_][A-Za-z0-9_]*[ \t]*\(/) {
+        name = substr($0, RSTART, RLENGTH); sub(/[ \t]*\($/, "", name); print name
+    }
+    # Overrides of Qt virtuals are named by Qt.
+    /[ \t]override[ \t]*[;{]/ && match($0, /[A-Za-z_][A-Za-z0-9_]*[ \t]*\(/) {
         name = substr($0, RSTART, RLENGTH); sub(/[ \t]*\($/, "", name); print name
     }' | sort -u | paste -sd'|')
 
