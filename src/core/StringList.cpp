@@ -1,7 +1,9 @@
 #include "core/StringList.h"
 
 #include "core/Errors.h"
+#include "core/LineSplitter.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace kevrola {
@@ -44,41 +46,23 @@ void StringList::Clear() {
     spans_.clear();
 }
 
-void StringList::Split(const char* p, const char* const end) {
+void StringList::Split() {
     // Sized from the LF count, exact for CR LF and LF files, so the span table
     // is allocated once instead of growing through copies of itself.
+    const char* const text = bytes_.data();
+    const std::size_t size = bytes_.size();
     std::size_t lines = 1;
-    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', end - q))); ++q)
+    for (const char* q = text; (q = static_cast<const char*>(std::memchr(
+                                    q, '\n', static_cast<std::size_t>(text + size - q))));
+         ++q)
         ++lines;
     spans_.reserve(lines);
-    // memchr finds the breaks many bytes at a time; a CR before the LF, or a
-    // lone CR, ends the line where it stands. The next LF is looked for again
-    // only once p has passed it, so a file of CR line ends is not searched to
-    // its end once per line.
-    auto nextLf = [end](const char* from) {
-        return static_cast<const char*>(
-            std::memchr(from, '\n', static_cast<std::size_t>(end - from)));
+    LineSplitter splitter;
+    auto add = [this](std::uint64_t start, std::size_t length) {
+        spans_.push_back(Span{static_cast<std::size_t>(start), length});
     };
-    const char* lf = nextLf(p);
-    while (p < end) {
-        if (lf && lf < p)
-            lf = nextLf(p);
-        const char* stop = lf ? lf : end;
-        if (const char* cr = static_cast<const char*>(
-                std::memchr(p, '\r', static_cast<std::size_t>(stop - p)))) {
-            spans_.push_back(Span{static_cast<std::size_t>(p - bytes_.data()),
-                                  static_cast<std::size_t>(cr - p)});
-            p = cr + 1;
-            if (p < end && *p == '\n')
-                ++p;
-            continue;
-        }
-        spans_.push_back(
-            Span{static_cast<std::size_t>(p - bytes_.data()), static_cast<std::size_t>(stop - p)});
-        if (!lf)
-            break;
-        p = lf + 1;
-    }
+    splitter.Feed(text, size, add);
+    splitter.Finish(add);
 }
 
 StringList StringList::FromText(std::string_view text) {
@@ -88,10 +72,7 @@ StringList StringList::FromText(std::string_view text) {
 StringList StringList::FromText(std::string&& text) {
     StringList list;
     list.bytes_ = std::move(text);
-    if (const void* nul = std::memchr(list.bytes_.data(), '\0', list.bytes_.size()))
-        list.bytes_.resize(
-            static_cast<std::size_t>(static_cast<const char*>(nul) - list.bytes_.data()));
-    list.Split(list.bytes_.data(), list.bytes_.data() + list.bytes_.size());
+    list.Split();
     return list;
 }
 

@@ -31,9 +31,7 @@ public:
     void ReserveMore(std::size_t lines, std::size_t bytes);
     void Clear();
 
-    // Splits text into lines: CR LF, LF and CR each end a line, a NUL byte ends
-    // the text, a last line without a break counts and a break at the very end
-    // adds no empty line.
+    // Splits text into lines as LineSplitter does.
     static StringList FromText(std::string_view text);
     // The same, keeping the text as the lines' buffer instead of copying it.
     static StringList FromText(std::string&& text);
@@ -44,7 +42,7 @@ public:
     bool operator==(const StringList& other) const;
 
 private:
-    void Split(const char* begin, const char* end);
+    void Split();
     struct Span {
         std::size_t offset;
         std::size_t length;
