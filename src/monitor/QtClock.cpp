@@ -1,5 +1,8 @@
 #include "monitor/QtClock.h"
 
+#include <chrono>
+#include <utility>
+
 namespace kevrola {
 
 namespace {
@@ -44,23 +47,33 @@ QString QtClock::TimeFormat(const QLocale& locale) {
         .trimmed();
 }
 
-QtClock::QtClock(QLocale locale)
+QtClock::QtClock(QLocale locale, TimeSource now, Encoder encode)
     : locale_(std::move(locale)), dateFormat_(DateFormat(locale_)),
-      timeFormat_(TimeFormat(locale_)) {}
+      timeFormat_(TimeFormat(locale_)), now_(std::move(now)), encode_(std::move(encode)) {}
+
+qint64 QtClock::WallClockSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string QtClock::LocalEightBit(const QString& text) {
+    return text.toLocal8Bit().toStdString();
+}
 
 Timestamp QtClock::Stamp(const QDateTime& moment) const {
     // Both pieces from the one moment, so a line written at midnight cannot
     // pair one day's date with the other day's time.
-    return Timestamp{locale_.toString(moment.date(), dateFormat_).toStdString(),
-                     locale_.toString(moment.time(), timeFormat_).toStdString()};
+    return Timestamp{encode_(locale_.toString(moment.date(), dateFormat_)),
+                     encode_(locale_.toString(moment.time(), timeFormat_))};
 }
 
 const Timestamp& QtClock::Now() {
-    const QDateTime now = QDateTime::currentDateTime();
-    const qint64 second = now.toSecsSinceEpoch();
-    if (second != second_) {
-        stamp_ = Stamp(now);
+    const qint64 second = now_();
+    if (!stamped_ || second != second_) {
+        stamp_ = Stamp(QDateTime::fromSecsSinceEpoch(second));
         second_ = second;
+        stamped_ = true;
     }
     return stamp_;
 }
