@@ -74,6 +74,7 @@ bool HistoryLog::EnsureExists() {
 }
 
 bool HistoryLog::Append(const StringList& lines) {
+    lastWriteAt_ = -1;
     if (pending_.Empty() && lines.Empty())
         return true;
     if (!Write(lines)) {
@@ -121,6 +122,7 @@ bool HistoryLog::Write(const StringList& lines) {
         }
         return Fail("Cannot write to file " + path_ + ": " + reason);
     }
+    lastWriteAt_ = oldSize;
     return true;
 }
 

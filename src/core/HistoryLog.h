@@ -28,6 +28,9 @@ public:
     // on disk; false leaves it all queued, with LastError() saying why.
     bool Append(const StringList& lines);
 
+    // Where in the file the last Append() started writing, the queued lines
+    // first; -1 when it wrote nothing.
+    long long LastWriteAt() const { return lastWriteAt_; }
     // Lines that are waiting for a write that works.
     std::size_t PendingCount() const { return pending_.Count(); }
     const std::string& LastError() const { return lastError_; }
@@ -42,6 +45,7 @@ private:
     std::string path_;
     StringList pending_;
     std::string lastError_;
+    long long lastWriteAt_ = -1;
 };
 
 } // namespace kevrola

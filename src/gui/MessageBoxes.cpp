@@ -30,12 +30,18 @@ void ShowMessageBox(const MessageRequest& request) {
         return;
     }
     static QPointer<QMessageBox> open;
+    // A different warning while one is still up joins it, so neither hides
+    // the other.
+    QString text = request.text;
+    if (open && open->isVisible() && !open->text().contains(request.text))
+        text = open->text() + QStringLiteral("\n\n") + request.text;
     if (!open) {
         open = new QMessageBox;
         open->setAttribute(Qt::WA_DeleteOnClose);
         open->setModal(false);
     }
     Prepare(*open, request);
+    open->setText(text);
     open->show();
     open->raise();
 }

@@ -21,7 +21,8 @@ struct MessageRequest {
 using MessagePresenter = std::function<void(const MessageRequest&)>;
 
 // A box with only an OK button, centred on the screen. A non-modal request
-// while an earlier one is still open takes its place instead of stacking.
+// while an earlier one is still open goes into that box instead of stacking:
+// the same text once, a different one below it.
 void ShowMessageBox(const MessageRequest& request);
 
 } // namespace kevrola

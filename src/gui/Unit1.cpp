@@ -80,13 +80,16 @@ void TForm1::StartupFinished() {
     Form2->installEventFilter(this);
     if (windowIsFace_)
         SayNoTray();
+    const QString unreadable = Form2->PendingLines->ErrorString();
+    if (!unreadable.isEmpty())
+        HistoryReadFailed(unreadable);
 }
 
 void TForm1::InitialPollCompleted() {
     const RosterState& state = Monitor1->State();
     UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, Add);
     if (Form2)
-        Form2->AppendHistory(state.StatusList);
+        Form2->AppendHistory(state.StatusList, Monitor1->Log().LastWriteAt());
     NoteHistoryLogWorks();
 }
 
@@ -95,7 +98,7 @@ void TForm1::PeriodicPollCompleted(bool changed) {
     if (changed && Form2 && !Form2->isVisible())
         UpdateTrayIcon(state.UserCount, state.GameCount, NewsPicture, Change);
     if (Form2) {
-        Form2->AppendHistory(state.StatusList);
+        Form2->AppendHistory(state.StatusList, Monitor1->Log().LastWriteAt());
         Form2->FormShow();
     }
     NoteHistoryLogWorks();
@@ -115,6 +118,13 @@ void TForm1::HistoryWriteFailed(const QString& message) {
     historyWarningShown_ = true;
     seams_.message({message + tr("\n\nThe history lines are kept and written to the log as soon "
                                  "as it can take them."),
+                    ApplicationTitle(), QMessageBox::Warning, false});
+}
+
+void TForm1::HistoryReadFailed(const QString& message) {
+    // Once, at start-up: the History tab's first line keeps saying it.
+    seams_.message({message + tr("\n\nThe History tab shows only the lines of this session; "
+                                 "polling goes on."),
                     ApplicationTitle(), QMessageBox::Warning, false});
 }
 

@@ -84,6 +84,7 @@ private:
     void PeriodicPollCompleted(bool changed);
     void PollFailed(const QString& message);
     void HistoryWriteFailed(const QString& message);
+    void HistoryReadFailed(const QString& message);
     void NoteHistoryLogWorks();
     void ShowIcon();
     void TrayAvailable();

@@ -5,12 +5,11 @@
 
 #include <QCoreApplication>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QShowEvent>
-#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
-#include <QTextDocument>
-#include <algorithm>
+#include <utility>
 
 namespace kevrola {
 
@@ -41,37 +40,16 @@ void SettleSize(QWidget* widget) {
     widget->setAttribute(Qt::WA_PendingResizeEvent, false);
 }
 
-QPlainTextEdit* MakeMemo(QWidget* page, const QSize& size, const char* name) {
-    auto* memo = new QPlainTextEdit(page);
+MemoView* MakeMemo(QWidget* page, const QSize& size, const char* name) {
+    auto* memo = new MemoView(page);
     memo->setObjectName(QLatin1String(name));
-    memo->setReadOnly(true);
-    memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Nobody edits it; an undo record of a million lines would only cost memory.
-    memo->document()->setUndoRedoEnabled(false);
-    // A text pane lays out all its lines again whenever its width changes, and
-    // it would learn its width only when its tab is first shown: with a million
-    // lines of history that froze the program for seconds and kept a layout
-    // per line. So each pane gets its final size now, while it is empty, and
-    // keeps it: the window has a fixed size, the pane no layout that could
-    // resize it, and its scroll bar is always there.
+    // The pane gets its final size now rather than when its tab is first
+    // shown: the window has a fixed size and the pane fills its page.
     memo->ensurePolished();
     memo->setGeometry(QRect(QPoint(0, 0), size));
     SettleSize(memo);
     SettleSize(memo->viewport());
     return memo;
-}
-
-QString NamesText(const NameTable& names, int count) {
-    const auto n = static_cast<std::size_t>(std::clamp<int>(count, 0, int(names.size())));
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(n));
-    for (std::size_t i = 0; i < n; ++i)
-        lines << QString::fromLocal8Bit(names[i].data(), static_cast<qsizetype>(names[i].size()));
-    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -111,14 +89,28 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     Memo1 = MakeMemo(TabSheet3, pageSize, "Memo1");
     PageControl1->setCurrentIndex(0);
 
-    // The designed empty first line is the document's empty first block; every
-    // batch goes below it.
-    historyEnd_ = QTextCursor(Memo1->document());
-    PendingLines = new HistoryFeed(this);
-    connect(PendingLines, &HistoryFeed::batchReady, this, &TForm2::AppendHistoryBatch);
+    userLines_ = new RosterLines(this);
+    gameLines_ = new RosterLines(this);
+    Memo2->SetSource(userLines_);
+    Memo3->SetSource(gameLines_);
+    PendingLines = new HistoryLines(this);
+    Memo1->SetFollowEnd(true);
+    Memo1->SetSource(PendingLines);
     if (Form1)
         PendingLines->Open(Form1->Monitor1->LogFilePath());
-    PendingLines->Start();
+
+    const std::array<std::pair<QWidget*, MemoView*>, 3> tabs{
+        {{TabSheet1, Memo2}, {TabSheet2, Memo3}, {TabSheet3, Memo1}}};
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        tabs[i].first->resize(pageSize);
+        finders_[i] = new FindBar(tabs[i].second, tabs[i].first);
+    }
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        const int tab = PageControl1->currentIndex();
+        if (tab >= 0 && tab < int(finders_.size()))
+            finders_[std::size_t(tab)]->Open();
+    });
 }
 
 TForm2::~TForm2() {
@@ -134,14 +126,22 @@ void TForm2::showEvent(QShowEvent* event) {
         FormShow();
 }
 
+FindBar* TForm2::Finder(const MemoView* memo) const {
+    const std::array<const MemoView*, 3> memos{Memo2, Memo3, Memo1};
+    for (std::size_t i = 0; i < memos.size(); ++i)
+        if (memos[i] == memo)
+            return finders_[i];
+    return nullptr;
+}
+
 void TForm2::FormShow() {
     if (!Form1)
         return;
     const RosterState& state = Form1->Monitor1->State();
     if (isVisible())
         Form1->UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, TForm1::Change);
-    Memo2->clear();
-    Memo3->clear();
+    userLines_->Clear();
+    gameLines_->Clear();
     Label1->setText(CountsText(state.UserCount, state.GameCount));
     Label1->adjustSize();
     if (!Timer1->isActive())
@@ -151,24 +151,14 @@ void TForm2::FormShow() {
 void TForm2::Timer1Timer() {
     if (!Form1)
         return;
+    // The tabs read the tables where they are, as they draw; nothing is copied.
     const RosterState& state = Form1->Monitor1->State();
-    Memo2->setPlainText(NamesText(state.Users, state.UserCount));
-    Memo3->setPlainText(NamesText(state.Games, state.GameCount));
+    userLines_->Show(&state.Users, state.UserCount);
+    gameLines_->Show(&state.Games, state.GameCount);
 }
 
-void TForm2::AppendHistory(const StringList& lines) {
-    PendingLines->Append(lines);
-}
-
-void TForm2::AppendHistoryBatch(const QByteArray& text, qsizetype) {
-    // One insertion per batch: the document then lays out and signals once,
-    // not once per line.
-    QString block;
-    block.reserve(text.size() + 1);
-    block += QLatin1Char('\n');
-    block += QString::fromLocal8Bit(text);
-    historyEnd_.movePosition(QTextCursor::End);
-    historyEnd_.insertText(block);
+void TForm2::AppendHistory(const StringList& lines, qint64 writtenAt) {
+    PendingLines->Append(lines, writtenAt);
 }
 
 } // namespace kevrola

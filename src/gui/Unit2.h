@@ -1,20 +1,22 @@
 #pragma once
 
 #include "core/StringList.h"
-#include "gui/HistoryFeed.h"
+#include "gui/FindBar.h"
+#include "gui/HistoryLines.h"
+#include "gui/MemoView.h"
+#include "gui/RosterLines.h"
 
-#include <QByteArray>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 
 namespace kevrola {
 
 // The statistics window: the committed users and games and the history.
-// It keeps no roster of its own and reads the main form's state at each refresh.
+// It keeps no roster of its own: its Users and Games memos read the main
+// form's tables when they draw, and its History memo reads "log.txt".
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
@@ -23,7 +25,7 @@ public:
     static constexpr int DesignLeft = 108;
     static constexpr int DesignTop = 90;
 
-    // Starts loading "log.txt" as it is now into the History tab.
+    // Starts indexing "log.txt" as it is now for the History tab.
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
@@ -33,27 +35,35 @@ public:
     QWidget* TabSheet1;
     QWidget* TabSheet2;
     QWidget* TabSheet3;
-    QPlainTextEdit* Memo1; // History
-    QPlainTextEdit* Memo2; // Users
-    QPlainTextEdit* Memo3; // Games
-    // Lines on their way to the History tab: the log first, then the polls'.
-    HistoryFeed* PendingLines;
+    MemoView* Memo1; // History
+    MemoView* Memo2; // Users
+    MemoView* Memo3; // Games
+    // The History tab's lines: the log as its index grows, the polls' lines
+    // waiting for the index to be complete, then everything in order.
+    HistoryLines* PendingLines;
 
-    // Refreshes the summary now and the Users and Games tabs at the next tick
-    // of Timer1; while visible, also gives the tray icon its normal picture.
-    // Runs when the window appears and after every periodic poll.
+    // Empties the Users and Games tabs and writes the summary now, and points
+    // the tabs at the tables at the next tick of Timer1; while visible, also
+    // gives the tray icon its normal picture. Runs when the window appears and
+    // after every periodic poll.
     void FormShow();
     void Timer1Timer();
-    // One completed poll's history lines, shown after everything before them.
-    void AppendHistory(const StringList& lines);
+    // One completed poll's history lines, shown after everything before them;
+    // `writtenAt` is where "log.txt" took them, -1 when it did not.
+    void AppendHistory(const StringList& lines, qint64 writtenAt = -1);
+
+    RosterLines* UserLines() const { return userLines_; }
+    RosterLines* GameLines() const { return gameLines_; }
+    // The find bar of the tab that shows `memo`.
+    FindBar* Finder(const MemoView* memo) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void AppendHistoryBatch(const QByteArray& text, qsizetype lines);
-
-    QTextCursor historyEnd_;
+    RosterLines* userLines_;
+    RosterLines* gameLines_;
+    std::array<FindBar*, 3> finders_{};
 };
 
 extern TForm2* Form2;

@@ -108,7 +108,7 @@ struct DesktopRig {
             return {};
         if (!WaitUntil([] { return Form2->PendingLines->Idle(); }))
             return QStringLiteral("<history still loading>");
-        return Form2->Memo1->toPlainText();
+        return Form2->Memo1->PlainText();
     }
 
     int periodic;

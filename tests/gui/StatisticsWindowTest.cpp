@@ -1,12 +1,11 @@
 #include "gui/DesktopRig.h"
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTextDocument>
 
 using kevrola::Form2;
+using kevrola::MemoView;
 using kevrola::Monitor;
 using kevrola::TForm2;
 using kevrola::test::DesktopRig;
@@ -47,23 +46,21 @@ void StatisticsWindowTest::designValues() {
     QCOMPARE(w->Label1->pos(), QPoint(16, 17));
     QCOMPARE(w->PageControl1->geometry(), QRect(0, 40, 257, 257));
     QCOMPARE(w->PageControl1->currentIndex(), 0);
-    const QList<std::pair<QString, QPlainTextEdit*>> tabs{{QStringLiteral("Users"), w->Memo2},
-                                                          {QStringLiteral("Games"), w->Memo3},
-                                                          {QStringLiteral("History"), w->Memo1}};
+    const QList<std::pair<QString, MemoView*>> tabs{{QStringLiteral("Users"), w->Memo2},
+                                                    {QStringLiteral("Games"), w->Memo3},
+                                                    {QStringLiteral("History"), w->Memo1}};
     QCOMPARE(w->PageControl1->count(), tabs.size());
     for (int i = 0; i < tabs.size(); ++i) {
         QCOMPARE(w->PageControl1->tabText(i), tabs[i].first);
-        QPlainTextEdit* memo = tabs[i].second;
+        MemoView* memo = tabs[i].second;
         QCOMPARE(memo->parentWidget(), w->PageControl1->widget(i));
-        QVERIFY(memo->isReadOnly());
-        QVERIFY(memo->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
-        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(memo->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
     }
     // Nothing shown yet: each pane holds its one designed empty line.
-    QCOMPARE(w->Memo2->toPlainText(), QString());
-    QCOMPARE(w->Memo3->toPlainText(), QString());
+    QCOMPARE(w->Memo2->LineCount(), 1);
+    QCOMPARE(w->Memo2->PlainText(), QString());
+    QCOMPARE(w->Memo3->PlainText(), QString());
     QCOMPARE(rig.History(), QString());
 }
 
@@ -119,8 +116,8 @@ void StatisticsWindowTest::tabsAfterPolls() {
 
     // The summary at once, the name tabs at the fill timer's tick.
     QCOMPARE(Form2->Label1->text(), summary);
-    QTRY_COMPARE(Form2->Memo2->toPlainText(), users);
-    QTRY_COMPARE(Form2->Memo3->toPlainText(), games);
+    QTRY_COMPARE(Form2->Memo2->PlainText(), users);
+    QTRY_COMPARE(Form2->Memo3->PlainText(), games);
     QCOMPARE(Form2->isVisible(), open);
 }
 
@@ -180,16 +177,14 @@ void StatisticsWindowTest::pollsDuringTheLoadComeAfterTheLog() {
     rig.WriteFile("log.txt", log);
     rig.server.SetStatusBody(Roster({}, {"Ann"}));
     rig.Start();
-    // A slice of a few lines per turn of the event loop keeps the log loading
-    // while the initial poll appends to the same file.
-    connect(rig.form->Monitor1, &Monitor::startupFinished, this, [] {
-        Form2->PendingLines->SetBatchBytes(32);
-        Form2->PendingLines->SetTurnBudget(std::chrono::milliseconds(0));
-    });
+    // Small slices with a rest between them keep the log indexing while the
+    // initial poll appends to the same file.
+    kevrola::HistoryLines::SetDefaultIndexOptions({4096, std::chrono::milliseconds(5)});
+    auto restore = qScopeGuard([] { kevrola::HistoryLines::SetDefaultIndexOptions({}); });
     bool loadingDuringPoll = false;
     bool polled = false;
     connect(rig.form->Monitor1, &Monitor::initialPollCompleted, this, [&] {
-        loadingDuringPoll = !Form2->PendingLines->LogLoaded();
+        loadingDuringPoll = !Form2->PendingLines->Indexed();
         polled = true;
     });
     QVERIFY(kevrola::test::WaitUntil([&] { return polled; }));
@@ -219,7 +214,7 @@ void StatisticsWindowTest::closeBoxHides() {
     rig.server.SetStatusBody(Roster({}, {"Bob"}));
     QVERIFY(rig.Poll());
     QCOMPARE(Form2->Label1->text(), QStringLiteral("Users:1 Games:0"));
-    QTRY_COMPARE(Form2->Memo2->toPlainText(), QStringLiteral("Bob"));
+    QTRY_COMPARE(Form2->Memo2->PlainText(), QStringLiteral("Bob"));
 }
 
 void StatisticsWindowTest::panesKeepTheWidthTheyHadBeforeShowing() {
@@ -228,9 +223,9 @@ void StatisticsWindowTest::panesKeepTheWidthTheyHadBeforeShowing() {
     DesktopRig rig;
     rig.server.SetStatusBody(Roster({"Arena"}, {"Ann"}));
     QVERIFY(rig.StartAndPoll());
-    const QList<QPlainTextEdit*> memos{Form2->Memo2, Form2->Memo3, Form2->Memo1};
+    const QList<MemoView*> memos{Form2->Memo2, Form2->Memo3, Form2->Memo1};
     QList<int> widths;
-    for (QPlainTextEdit* memo : memos)
+    for (MemoView* memo : memos)
         widths << memo->viewport()->width();
     rig.form->OpenClick();
     for (int i = 0; i < memos.size(); ++i) {

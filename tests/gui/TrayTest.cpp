@@ -528,20 +528,33 @@ void TrayTest::failedPollShowsErrorWhilePollsWait() {
 void TrayTest::unwritableLogWarnsOnceWithoutStoppingPolls() {
     DesktopRig rig;
     rig.server.SetStatusBody(Roster({}, {"Ann"}));
-    // A folder where the log belongs: every write to it fails.
+    // A folder where the log belongs: it can be neither read nor written.
     QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("log.txt")));
     QVERIFY(rig.StartAndPoll());
     for (const QByteArray user : {"Bob", "Cy"}) {
         rig.server.SetStatusBody(Roster({}, {user}));
         QVERIFY(rig.Poll());
     }
-    QCOMPARE(rig.messages.size(), 1);
-    QCOMPARE(rig.messages[0].icon, QMessageBox::Warning);
-    QCOMPARE(rig.messages[0].caption, QStringLiteral("Kevrola "));
-    QVERIFY(!rig.messages[0].modal);
-    QVERIFY(rig.messages[0].text.contains(QLatin1String("log.txt")));
-    // The window still shows what happened.
-    QVERIFY(rig.History().endsWith(QLatin1String("D[T] New user:Cy\nD[T] Delete user:Bob")));
+    // One warning that the log cannot be written, one that it cannot be read,
+    // at start-up; none per poll.
+    QCOMPARE(rig.messages.size(), 2);
+    for (const MessageRequest& m : rig.messages) {
+        QCOMPARE(m.icon, QMessageBox::Warning);
+        QCOMPARE(m.caption, QStringLiteral("Kevrola "));
+        QVERIFY(!m.modal);
+        QVERIFY2(m.text.contains(rig.File("log.txt")), qPrintable(m.text));
+    }
+    QVERIFY(rig.messages[0].text.contains(QLatin1String("written to the log as soon")));
+    QVERIFY(rig.messages[1].text.contains(QLatin1String("file to open is a directory")));
+    QVERIFY(rig.messages[1].text.contains(QLatin1String("polling goes on")));
+    // The window still shows what happened, under a first line that says why
+    // the old history is missing.
+    const QStringList history = rig.History().split(QLatin1Char('\n'));
+    QVERIFY2(history[0].startsWith(QLatin1String("Cannot open file ") + rig.File("log.txt")),
+             qPrintable(history[0]));
+    QCOMPARE(history.mid(1),
+             (QStringList{"D[T] New user:Ann", "D[T] New user:Bob", "D[T] Delete user:Ann",
+                          "D[T] New user:Cy", "D[T] Delete user:Bob"}));
 
     // The log works again and takes the kept lines; a new failure is news again.
     QVERIFY(QDir(rig.dir.path()).rmdir(QStringLiteral("log.txt")));
@@ -549,13 +562,14 @@ void TrayTest::unwritableLogWarnsOnceWithoutStoppingPolls() {
     QCOMPARE(rig.ReadFile("log.txt"), QByteArray("D[T] New user:Ann\r\n"
                                                  "D[T] New user:Bob\r\nD[T] Delete user:Ann\r\n"
                                                  "D[T] New user:Cy\r\nD[T] Delete user:Bob\r\n"));
-    QCOMPARE(rig.messages.size(), 1);
+    QCOMPARE(rig.messages.size(), 2);
     QVERIFY(QFile::remove(rig.File("log.txt")));
     QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("log.txt")));
     rig.server.SetStatusBody(Roster({}, {"Di"}));
     QVERIFY(rig.Poll());
-    QCOMPARE(rig.messages.size(), 2);
+    QCOMPARE(rig.messages.size(), 3);
     QVERIFY(rig.exits.isEmpty());
+    QCOMPARE(rig.History().split(QLatin1Char('\n')).size(), 1 + 5 + 2);
 }
 
 QTEST_MAIN(TrayTest)

@@ -1,0 +1,315 @@
+#include "gui/HistoryLines.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <algorithm>
+#include <utility>
+
+namespace kevrola {
+
+namespace {
+
+constexpr std::uint64_t ReadBlockBytes = std::uint64_t(1) << 20;
+
+LogIndexer::Options& DefaultOptions() {
+    static LogIndexer::Options options;
+    return options;
+}
+
+QString Decode(const char* bytes, std::size_t size) {
+    return QString::fromLocal8Bit(bytes, qsizetype(LengthWithoutBreak(bytes, size)));
+}
+
+} // namespace
+
+HistoryLines::HistoryLines(QObject* parent) : LineSource(parent), options_(DefaultOptions()) {}
+
+void HistoryLines::SetDefaultIndexOptions(LogIndexer::Options options) {
+    DefaultOptions() = options;
+}
+
+HistoryLines::~HistoryLines() {
+    // Before anything the worker reports to goes.
+    indexer_.reset();
+}
+
+bool HistoryLines::Open(const QString& path) {
+    indexer_.reset();
+    ++generation_;
+    path_ = path;
+    file_.close();
+    index_.Clear();
+    error_.clear();
+    head_.clear();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        // Nothing logged yet; polls make the file.
+        openedSize_ = 0;
+        emit reset();
+        return true;
+    }
+    file_.setFileName(path);
+    // A FIFO or a device would block the reader or never end.
+    if (!info.isFile() && !info.isDir())
+        error_ = tr("Cannot open file %1: it is not a regular file").arg(path);
+    else if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        error_ = tr("Cannot open file %1: %2").arg(path, file_.errorString());
+    if (!error_.isEmpty()) {
+        file_.close();
+        head_ = error_ + tr("; the History tab shows only this session's lines.");
+        openedSize_ = 0;
+        emit reset();
+        return false;
+    }
+    openedSize_ = file_.size();
+    StartIndex(openedSize_);
+    emit reset();
+    return true;
+}
+
+void HistoryLines::StartIndex(qint64 limit) {
+    const quint64 generation = generation_;
+    indexer_ = std::make_unique<LogIndexer>(
+        path_, limit, options_, [this, generation](std::unique_ptr<LogIndexer::Batch> batch) {
+            std::shared_ptr<const LogIndexer::Batch> shared(std::move(batch));
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, shared] {
+                    if (generation == generation_)
+                        TakeBatch(*shared);
+                },
+                Qt::QueuedConnection);
+        });
+    indexer_->Start();
+}
+
+void HistoryLines::TakeBatch(const LogIndexer::Batch& batch) {
+    const qsizetype before = Count();
+    for (const std::uint64_t start : batch.starts)
+        index_.Add(start);
+    index_.SetEnd(batch.end);
+    if (!batch.done) {
+        if (Count() > before)
+            emit appended(before);
+        return;
+    }
+    indexer_.reset();
+    readBytes_ = batch.read;
+    headBytes_ = batch.head;
+    tailBytes_ = batch.tail;
+    if (batch.nulAt >= 0)
+        logNote_ = tr("A NUL byte at offset %1 of %2 ends its text; the %3 bytes from there on are "
+                      "not shown.")
+                       .arg(batch.nulAt)
+                       .arg(path_)
+                       .arg(openedSize_ - batch.nulAt);
+    else if (!batch.error.isEmpty())
+        logNote_ =
+            tr("%1 could not be read past byte %2: %3").arg(path_).arg(batch.read).arg(batch.error);
+    else
+        logNote_.clear();
+    noteLines_ = logNote_.isEmpty() ? 0 : 1;
+    for (Lines& lines : waiting_) {
+        polls_.push_back(std::move(lines));
+        pollEnds_.push_back((pollEnds_.empty() ? 0 : pollEnds_.back()) +
+                            qsizetype(polls_.back()->Count()));
+    }
+    waiting_.clear();
+    if (Count() > before)
+        emit appended(before);
+    emit indexed();
+}
+
+void HistoryLines::Append(const StringList& lines, qint64 writtenAt) {
+    if (Indexed())
+        Check(writtenAt);
+    if (lines.Empty())
+        return;
+    auto shared = std::make_shared<const StringList>(lines);
+    if (!Indexed()) {
+        waiting_.push_back(std::move(shared));
+        return;
+    }
+    AddPoll(std::move(shared));
+}
+
+void HistoryLines::AddPoll(Lines lines) {
+    const qsizetype before = Count();
+    const qsizetype count = qsizetype(lines->Count());
+    polls_.push_back(std::move(lines));
+    pollEnds_.push_back((pollEnds_.empty() ? 0 : pollEnds_.back()) + count);
+    emit appended(before);
+}
+
+void HistoryLines::Check(qint64 writtenAt) {
+    if (path_.isEmpty() || !error_.isEmpty())
+        return;
+    if (!QFileInfo::exists(path_)) {
+        // What was read can still be shown from the open file; say why it is
+        // not there to look at any more.
+        if (!vanished_) {
+            vanished_ = true;
+            head_ = tr("%1 is gone; its lines are shown as they were read.").arg(path_);
+            emit reset();
+        }
+        return;
+    }
+    if (!vanished_ && StillTheIndexedFile())
+        return;
+    vanished_ = false;
+    Reindex(writtenAt);
+}
+
+bool HistoryLines::StillTheIndexedFile() const {
+    if (openedSize_ == 0 && readBytes_ == 0)
+        return true;
+    QFile now(path_);
+    if (!now.open(QIODevice::ReadOnly) || now.size() < openedSize_)
+        return false;
+    if (now.read(headBytes_.size()) != headBytes_)
+        return false;
+    return now.seek(readBytes_ - tailBytes_.size()) && now.read(tailBytes_.size()) == tailBytes_;
+}
+
+void HistoryLines::Reindex(qint64 limit) {
+    indexer_.reset();
+    ++generation_;
+    // The polls' lines wait for the new index, to follow it as before.
+    waiting_.insert(waiting_.begin(), std::make_move_iterator(polls_.begin()),
+                    std::make_move_iterator(polls_.end()));
+    polls_.clear();
+    pollEnds_.clear();
+    index_.Clear();
+    logNote_.clear();
+    noteLines_ = 0;
+    readBytes_ = 0;
+    headBytes_.clear();
+    tailBytes_.clear();
+    file_.close();
+    file_.setFileName(path_);
+    head_ =
+        tr("%1 changed on disk while the program ran; it is read again from its start.").arg(path_);
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        head_ = tr("%1 changed on disk while the program ran and cannot be read again: %2")
+                    .arg(path_, file_.errorString());
+        openedSize_ = 0;
+        emit reset();
+        // No index to wait for.
+        LogIndexer::Batch none;
+        none.done = true;
+        TakeBatch(none);
+        return;
+    }
+    const qint64 size = file_.size();
+    openedSize_ = limit >= 0 ? std::min(limit, size) : size;
+    StartIndex(openedSize_);
+    emit reset();
+}
+
+void HistoryLines::CheckSoon() const {
+    // Called while lines are read for the screen: look at the file once that
+    // is over.
+    if (checkQueued_)
+        return;
+    checkQueued_ = true;
+    auto* self = const_cast<HistoryLines*>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            self->checkQueued_ = false;
+            if (self->Indexed())
+                self->Check(-1);
+        },
+        Qt::QueuedConnection);
+}
+
+qsizetype HistoryLines::Count() const {
+    return 1 + qsizetype(index_.Count()) + noteLines_ + (pollEnds_.empty() ? 0 : pollEnds_.back());
+}
+
+QString HistoryLines::LineText(qsizetype line) const {
+    QString text;
+    ReadLines(line, line + 1, [&](qsizetype, const QString& t) {
+        text = t;
+        return false;
+    });
+    return text;
+}
+
+void HistoryLines::ReadLines(qsizetype from, qsizetype to, const Visitor& visit) const {
+    qsizetype line = from;
+    if (line == 0) {
+        if (!visit(0, head_))
+            return;
+        ++line;
+    }
+    const qsizetype logEnd = 1 + qsizetype(index_.Count());
+    if (line < logEnd && line < to) {
+        if (!ReadLog(line - 1, std::min(to, logEnd) - 1, visit))
+            return;
+        line = std::min(to, logEnd);
+    }
+    const qsizetype notesEnd = logEnd + noteLines_;
+    if (line < notesEnd && line < to) {
+        if (!visit(line, logNote_))
+            return;
+        ++line;
+    }
+    if (line >= to)
+        return;
+    // The poll that holds `line`, then on through the polls.
+    qsizetype at = line - notesEnd;
+    auto poll = std::upper_bound(pollEnds_.begin(), pollEnds_.end(), at) - pollEnds_.begin();
+    for (; line < to && poll < qsizetype(polls_.size()); ++poll) {
+        const StringList& lines = *polls_[std::size_t(poll)];
+        const qsizetype first = poll == 0 ? 0 : pollEnds_[std::size_t(poll - 1)];
+        for (qsizetype i = at - first; i < qsizetype(lines.Count()) && line < to;
+             ++i, ++line, ++at) {
+            const std::string_view bytes = lines[std::size_t(i)];
+            if (!visit(line, QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()))))
+                return;
+        }
+    }
+}
+
+bool HistoryLines::ReadLog(qsizetype from, qsizetype to, const Visitor& visit) const {
+    const QString gone = tr("[this line is no longer in %1]").arg(path_);
+    qsizetype line = from;
+    while (line < to) {
+        // Neighbouring lines in one read, up to a block's worth.
+        const std::uint64_t start = index_.Start(std::size_t(line));
+        qsizetype end = line + 1;
+        while (end < to && index_.End(std::size_t(end)) - start <= ReadBlockBytes)
+            ++end;
+        const quint64 stop =
+            std::min(index_.End(std::size_t(end - 1)), start + std::uint64_t(MaxLineBytes));
+        QByteArray bytes;
+        if (file_.isOpen() && file_.seek(qint64(start)))
+            bytes = file_.read(qint64(stop - start));
+        for (qsizetype i = line; i < end; ++i) {
+            const std::uint64_t begin = index_.Start(std::size_t(i)) - start;
+            const std::uint64_t upto = index_.End(std::size_t(i)) - start;
+            QString text;
+            if (upto <= std::uint64_t(bytes.size())) {
+                text = Decode(bytes.constData() + begin, std::size_t(upto - begin));
+            } else if (end == line + 1 && upto - begin > std::uint64_t(MaxLineBytes) &&
+                       bytes.size() == MaxLineBytes) {
+                text = QString::fromLocal8Bit(bytes) +
+                       tr(" [cut at %1 bytes of %2; the file holds the whole line]")
+                           .arg(MaxLineBytes)
+                           .arg(upto - begin);
+            } else {
+                // The file is shorter than when it was read: no bytes from
+                // beyond its end, and a look at what happened to it.
+                text = gone;
+                CheckSoon();
+            }
+            if (!visit(i + 1, text))
+                return false;
+        }
+        line = end;
+    }
+    return true;
+}
+
+} // namespace kevrola

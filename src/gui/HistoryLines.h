@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/LineIndex.h"
+#include "core/StringList.h"
+#include "gui/LineSource.h"
+#include "gui/LogIndexer.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace kevrola {
+
+// The History tab's lines in the order they belong there: one line ahead of
+// the log (the memo's designed empty line, or what went wrong with the log),
+// "log.txt" as it was when opened, then the lines of each completed poll,
+// once each.
+//
+// The log is not held in memory. A worker reads it once and keeps where each
+// line starts; a line's text is read from the file when it is drawn, copied or
+// searched. The tab is usable at once, and the log's lines appear as the index
+// grows. Polls that complete meanwhile wait here and follow the log once it is
+// all indexed, so lines are only ever added at the end.
+//
+// Polls keep appending to the file; those lines come through Append() and are
+// never read from the file, so none shows twice. When the file on disk is no
+// longer the one indexed (replaced, cut short, removed and made anew), it is
+// indexed again from its start and the polls' lines stay.
+class HistoryLines : public LineSource {
+    Q_OBJECT
+public:
+    // A longer line is read only this far; the file itself keeps it whole.
+    static constexpr qint64 MaxLineBytes = qint64(16) << 20;
+
+    explicit HistoryLines(QObject* parent = nullptr);
+    ~HistoryLines() override;
+
+    // Notes the file's present size and starts indexing it. A missing file is
+    // an empty log. False, with ErrorString() set, when the file is there but
+    // cannot be read; the first line then says so and only polls add lines.
+    bool Open(const QString& path);
+    QString ErrorString() const { return error_; }
+
+    // One completed poll's lines. `writtenAt` is where the log took them, -1
+    // when it took none: should the file have changed under the index, it is
+    // indexed again only up to there, since the rest is these lines.
+    void Append(const StringList& lines, qint64 writtenAt = -1);
+
+    // The log's lines are all indexed; polls no longer wait.
+    bool Indexed() const { return !indexer_; }
+    bool Idle() const { return Indexed() && waiting_.empty(); }
+    qsizetype LogLines() const { return qsizetype(index_.Count()); }
+    std::size_t IndexBytes() const { return index_.MemoryBytes(); }
+
+    // How the log is read from the next Open() on: tests read it in small
+    // slices with a rest between them, to watch the index grow.
+    void SetIndexOptions(LogIndexer::Options options) { options_ = options; }
+    // The same for sources made from now on, for tests that cannot reach a
+    // source before it opens its log.
+    static void SetDefaultIndexOptions(LogIndexer::Options options);
+
+    qsizetype Count() const override;
+
+signals:
+    // The index is complete (again).
+    void indexed();
+
+protected:
+    QString LineText(qsizetype line) const override;
+    void ReadLines(qsizetype from, qsizetype to, const Visitor& visit) const override;
+
+private:
+    using Lines = std::shared_ptr<const StringList>;
+
+    void StartIndex(qint64 limit);
+    void TakeBatch(const LogIndexer::Batch& batch);
+    // False when the file on disk is no longer the one indexed.
+    bool StillTheIndexedFile() const;
+    void Reindex(qint64 limit);
+    void AddPoll(Lines lines);
+    // Log lines [from, to), counted from the log's first; false once `visit`
+    // has said to stop.
+    bool ReadLog(qsizetype from, qsizetype to, const Visitor& visit) const;
+    void Check(qint64 writtenAt);
+    void CheckSoon() const;
+
+    QString path_;
+    QString head_;
+    QString error_;
+    mutable QFile file_;
+    qint64 openedSize_ = 0;
+    LineIndex index_;
+    QString logNote_; // after the log's lines, when it could not be read whole
+    qsizetype noteLines_ = 0;
+
+    LogIndexer::Options options_;
+    std::unique_ptr<LogIndexer> indexer_;
+    quint64 generation_ = 0;
+    qint64 readBytes_ = 0;
+    QByteArray headBytes_;
+    QByteArray tailBytes_;
+
+    std::vector<Lines> waiting_;
+    std::vector<Lines> polls_;
+    std::vector<qsizetype> pollEnds_; // lines of polls_[0..i], summed
+    bool vanished_ = false;
+    mutable bool checkQueued_ = false;
+};
+
+} // namespace kevrola

@@ -1,0 +1,46 @@
+#include "gui/RosterLines.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kevrola {
+
+RosterLines::RosterLines(QObject* parent) : LineSource(parent) {}
+
+void RosterLines::Clear() {
+    table_ = nullptr;
+    count_ = 0;
+    emit reset();
+}
+
+void RosterLines::Show(const NameTable* table, int count) {
+    table_ = table;
+    count_ = table ? std::max(count, 0) : 0;
+    emit reset();
+}
+
+void RosterLines::SetBoldNames(std::function<bool(std::string_view)> isBold) {
+    isBold_ = std::move(isBold);
+    emit reset();
+}
+
+qsizetype RosterLines::Count() const {
+    if (!table_)
+        return count_;
+    return std::min(count_, static_cast<qsizetype>(table_->size()));
+}
+
+QString RosterLines::LineText(qsizetype line) const {
+    if (!table_ || line < 0 || line >= Count())
+        return QString();
+    const Name& name = (*table_)[static_cast<std::size_t>(line)];
+    return QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+bool RosterLines::IsBold(qsizetype line) const {
+    if (!isBold_ || !table_ || line < 0 || line >= Count())
+        return false;
+    return isBold_((*table_)[static_cast<std::size_t>(line)]);
+}
+
+} // namespace kevrola
