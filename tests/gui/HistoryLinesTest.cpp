@@ -1,0 +1,269 @@
+#include "gui/HistoryLines.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/stat.h>
+
+using kevrola::HistoryLines;
+using kevrola::LogIndexer;
+using kevrola::StringList;
+
+namespace {
+
+StringList Lines(std::initializer_list<const char*> lines) {
+    StringList list;
+    for (const char* line : lines)
+        list.Add(line);
+    return list;
+}
+
+QStringList All(const HistoryLines& history) {
+    QStringList out;
+    history.Read(0, history.Count(), [&](qsizetype, const QString& text) {
+        out << text;
+        return true;
+    });
+    return out;
+}
+
+bool Indexed(HistoryLines& history) {
+    return QTest::qWaitFor([&] { return history.Idle(); }, 10000);
+}
+
+// What a poll does to the log: its lines at the end, each with CR LF. Returns
+// where they went.
+qint64 AppendToFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::Append))
+        return -1;
+    const qint64 at = file.size();
+    file.write(bytes);
+    return at;
+}
+
+} // namespace
+
+class HistoryLinesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsTheLogAsTheStatusFileIsRead_data();
+    void readsTheLogAsTheStatusFileIsRead();
+    void pollsWhileTheIndexGrowsComeAfterTheLog();
+    void readsNothingPastWhatItIndexed();
+    void aLogReplacedOrCutShortIsReadAgain_data();
+    void aLogReplacedOrCutShortIsReadAgain();
+    void aLogCutShortUnderTheScreenIsNoticed();
+    void aVanishedLogStaysShown();
+    void anUnreadableLogSaysSo_data();
+    void anUnreadableLogSaysSo();
+
+private:
+    QString Write(const QByteArray& bytes) {
+        const QString path = QDir(dir_.path()).filePath(QStringLiteral("log.txt"));
+        QFile::remove(path);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    QTemporaryDir dir_;
+};
+
+void HistoryLinesTest::readsTheLogAsTheStatusFileIsRead_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("lines"); // after the first, empty line
+    const QString megabyte(1 << 20, QLatin1Char('m'));
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+    QTest::newRow("line ends of every kind, a last line without one")
+        << QByteArray("a\r\nb\nc\rd\r\n\r\ne") << QStringList{"a", "b", "c", "d", "", "e"};
+    QTest::newRow("CR only") << QByteArray("one\rtwo\r\rfour\r")
+                             << QStringList{"one", "two", "", "four"};
+    QTest::newRow("invalid UTF-8 is shown, not dropped")
+        << QByteArray("ok\r\n\xff\xfe bad \xc3\r\nafter\r\n")
+        << QStringList{"ok", QString::fromLocal8Bit("\xff\xfe bad \xc3"), "after"};
+    QTest::newRow("a NUL ends the text, and a line says so")
+        << QByteArray("a\r\nb\0hidden\r\nmore\r\n", 20)
+        << QStringList{"a", "b",
+                       "A NUL byte at offset 4 of <log> ends its text; the 16 bytes from there on "
+                       "are not shown."};
+    QTest::newRow("a line of a megabyte")
+        << QByteArray("x\r\n") + megabyte.toLatin1() + "\r\ny" << QStringList{"x", megabyte, "y"};
+}
+
+void HistoryLinesTest::readsTheLogAsTheStatusFileIsRead() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, lines);
+    const QString path = Write(file);
+    lines.replaceInStrings(QStringLiteral("<log>"), path);
+    lines.prepend(QString());
+    // Slices of one byte cut every CR LF in two once.
+    for (const qint64 slice : {qint64(1), qint64(7), LogIndexer::DefaultSliceBytes}) {
+        if (slice == 1 && file.size() > 100000)
+            continue;
+        HistoryLines history;
+        history.SetIndexOptions({slice, std::chrono::milliseconds(0)});
+        QVERIFY(history.Open(path));
+        QVERIFY(Indexed(history));
+        QVERIFY2(All(history) == lines, qPrintable(QStringLiteral("slices of %1").arg(slice)));
+        QCOMPARE(history.Text(history.Count() - 1), lines.last());
+    }
+}
+
+void HistoryLinesTest::pollsWhileTheIndexGrowsComeAfterTheLog() {
+    QByteArray log;
+    for (int i = 0; i < 3000; ++i)
+        log += "old " + QByteArray::number(i) + "\r\n";
+    const QString path = Write(log);
+    HistoryLines history;
+    history.SetIndexOptions({1024, std::chrono::milliseconds(2)});
+    qsizetype growing = 0;
+    connect(&history, &HistoryLines::appended, this, [&] { ++growing; });
+    QVERIFY(history.Open(path));
+    // Polls complete and write while the log is still being indexed.
+    QTRY_VERIFY(history.Count() > 100);
+    QVERIFY(!history.Indexed());
+    history.Append(Lines({"p1", "p2"}), AppendToFile(path, "p1\r\np2\r\n"));
+    history.Append(Lines({}), -1);
+    history.Append(Lines({""}), AppendToFile(path, "\r\n")); // an empty line is a line
+    QVERIFY(Indexed(history));
+    QVERIFY(growing > 3);
+    const QStringList all = All(history);
+    QCOMPARE(all.size(), 1 + 3000 + 3);
+    QCOMPARE(all.first(), QString());
+    QCOMPARE(all[1], QStringLiteral("old 0"));
+    QCOMPARE(all[3000], QStringLiteral("old 2999"));
+    QCOMPARE(all.mid(3001), (QStringList{"p1", "p2", ""}));
+
+    // Once indexed, a poll's lines go straight to the end.
+    QSignalSpy appended(&history, &HistoryLines::appended);
+    history.Append(Lines({"p3"}), AppendToFile(path, "p3\r\n"));
+    QCOMPARE(appended.size(), 1);
+    QCOMPARE(appended[0][0].value<qsizetype>(), 3004);
+    QCOMPARE(history.Text(3004), QStringLiteral("p3"));
+}
+
+void HistoryLinesTest::readsNothingPastWhatItIndexed() {
+    // A log without its last break: the first poll's write adds one.
+    const QString path = Write("old 1\r\nold 2");
+    HistoryLines history;
+    QVERIFY(history.Open(path));
+    QVERIFY(Indexed(history));
+    const qint64 at = AppendToFile(path, "\r\nnew\r\n");
+    history.Append(Lines({"new"}), at + 2);
+    QCOMPARE(All(history), (QStringList{"", "old 1", "old 2", "new"}));
+}
+
+void HistoryLinesTest::aLogReplacedOrCutShortIsReadAgain_data() {
+    QTest::addColumn<QByteArray>("replacement"); // empty: cut to nothing
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("replaced by another file") << QByteArray("other 1\r\nother 2\r\n") << true;
+    QTest::newRow("rewritten in place, longer") << QByteArray("x\r\n").repeated(20) << false;
+    QTest::newRow("cut to nothing") << QByteArray() << false;
+}
+
+void HistoryLinesTest::aLogReplacedOrCutShortIsReadAgain() {
+    QFETCH(QByteArray, replacement);
+    QFETCH(bool, renamed);
+    const QString path = Write("old 1\r\nold 2\r\n");
+    HistoryLines history;
+    QVERIFY(history.Open(path));
+    QVERIFY(Indexed(history));
+    history.Append(Lines({"p1"}), AppendToFile(path, "p1\r\n"));
+
+    if (renamed) {
+        const QString other = QDir(dir_.path()).filePath(QStringLiteral("other.txt"));
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(replacement);
+        f.close();
+        QVERIFY(std::rename(QFile::encodeName(other).constData(),
+                            QFile::encodeName(path).constData()) == 0);
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(replacement);
+    }
+    // The next poll writes its lines to the file as it now is.
+    history.Append(Lines({"p2"}), AppendToFile(path, "p2\r\n"));
+    QVERIFY(Indexed(history));
+
+    QStringList expected{QStringLiteral("%1 changed on disk while the program ran; it is read "
+                                        "again from its start.")
+                             .arg(path)};
+    for (const QByteArray& line : replacement.split('\n'))
+        if (!line.isEmpty())
+            expected << QString::fromLatin1(line.chopped(1));
+    expected << QStringLiteral("p1") << QStringLiteral("p2");
+    QCOMPARE(All(history), expected);
+}
+
+void HistoryLinesTest::aLogCutShortUnderTheScreenIsNoticed() {
+    QByteArray log;
+    for (int i = 0; i < 100; ++i)
+        log += "a longer line of the old log, number " + QByteArray::number(i) + "\r\n";
+    const QString path = Write(log);
+    HistoryLines history;
+    QVERIFY(history.Open(path));
+    QVERIFY(Indexed(history));
+    QVERIFY(QFile::resize(path, 10));
+    // What is no longer there is not made up from beyond the end.
+    QCOMPARE(history.Text(50), QStringLiteral("[this line is no longer in %1]").arg(path));
+    QSignalSpy reset(&history, &HistoryLines::reset);
+    QVERIFY(reset.wait(5000));
+    QVERIFY(Indexed(history));
+    QCOMPARE(All(history).mid(1), QStringList{"a longer l"});
+}
+
+void HistoryLinesTest::aVanishedLogStaysShown() {
+    const QString path = Write("old 1\r\nold 2\r\n");
+    HistoryLines history;
+    QVERIFY(history.Open(path));
+    QVERIFY(Indexed(history));
+    QVERIFY(QFile::remove(path));
+    // A poll whose write failed, say for a folder that went read-only.
+    history.Append(Lines({"p1"}), -1);
+    QCOMPARE(All(history), (QStringList{QStringLiteral("%1 is gone; its lines are shown as they "
+                                                       "were read.")
+                                            .arg(path),
+                                        "old 1", "old 2", "p1"}));
+    // Made anew by the next poll's write.
+    history.Append(Lines({"p2"}), AppendToFile(path, "p2\r\n"));
+    QVERIFY(Indexed(history));
+    QCOMPARE(All(history).mid(1), (QStringList{"p1", "p2"}));
+}
+
+void HistoryLinesTest::anUnreadableLogSaysSo_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder") << "folder"
+                              << "file to open is a directory";
+    QTest::newRow("a FIFO, which would block the reader") << "fifo"
+                                                          << "it is not a regular file";
+}
+
+void HistoryLinesTest::anUnreadableLogSaysSo() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("log.txt"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("log.txt")));
+    else
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    HistoryLines history;
+    QVERIFY(!history.Open(path));
+    QCOMPARE(history.ErrorString(), QStringLiteral("Cannot open file %1: %2").arg(path, reason));
+    QVERIFY(history.Idle());
+    history.Append(Lines({"p1"}), -1);
+    const QStringList all = All(history);
+    QCOMPARE(all.size(), 2);
+    QVERIFY(all[0].startsWith(history.ErrorString()));
+    QCOMPARE(all[1], QStringLiteral("p1"));
+}
+
+QTEST_GUILESS_MAIN(HistoryLinesTest)
+#include "HistoryLinesTest.moc"
