@@ -1,5 +1,7 @@
 #include "gui/DesktopRig.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -22,7 +24,23 @@ private slots:
     void pollsDuringTheLoadComeAfterTheLog();
     void closeBoxHides();
     void panesKeepTheWidthTheyHadBeforeShowing();
+    void aPollWithoutChangesDoesNotReadTheTables();
+    void badNames_data();
+    void badNames();
+    void historyKeepsItsNewestLineInSight();
+    void historyCopiesAcrossManyLines();
 };
+
+namespace {
+
+QList<QByteArray> Users(int count) {
+    QList<QByteArray> users;
+    for (int i = 0; i < count; ++i)
+        users << "player " + QByteArray::number(i);
+    return users;
+}
+
+} // namespace
 
 void StatisticsWindowTest::designValues() {
     DesktopRig rig;
@@ -235,6 +253,123 @@ void StatisticsWindowTest::panesKeepTheWidthTheyHadBeforeShowing() {
         // And the pane still fills its page.
         QCOMPARE(memos[i]->geometry(), Form2->PageControl1->widget(i)->rect());
     }
+}
+
+void StatisticsWindowTest::aPollWithoutChangesDoesNotReadTheTables() {
+    DesktopRig rig;
+    const QByteArray roster = Roster({"Arena"}, Users(10000));
+    rig.server.setStatusBody(roster);
+    QVERIFY(rig.StartAndPoll());
+    kevrola::LineSource* users = Form2->Memo2->Source();
+
+    // Hidden, the tabs are not drawn, and nothing is read.
+    qint64 before = users->Reads();
+    QVERIFY(rig.Poll());
+    QVERIFY(QTest::qWaitFor([] { return !Form2->Timer1->isActive(); }));
+    QCoreApplication::processEvents();
+    QCOMPARE(users->Reads() - before, 0);
+    QCOMPARE(Form2->Memo2->LineCount(), 10000);
+
+    // Shown, a poll costs the lines of a screen or two, not the table.
+    rig.form->OpenClick();
+    QVERIFY(QTest::qWaitForWindowExposed(Form2));
+    QVERIFY(QTest::qWaitFor([] { return !Form2->Timer1->isActive(); }));
+    QCoreApplication::processEvents();
+    const int screen = int(Form2->Memo2->BottomLine() - Form2->Memo2->TopLine()) + 1;
+    before = users->Reads();
+    QVERIFY(rig.Poll());
+    QVERIFY(QTest::qWaitFor([] { return !Form2->Timer1->isActive(); }));
+    QCoreApplication::processEvents();
+    const qint64 read = users->Reads() - before;
+    QVERIFY2(read > 0 && read <= 3 * screen,
+             qPrintable(QStringLiteral("%1 lines read, %2 on screen").arg(read).arg(screen)));
+    QCOMPARE(Form2->Memo2->Source(), users);
+}
+
+void StatisticsWindowTest::badNames_data() {
+    QTest::addColumn<QList<QByteArray>>("names");
+    const QByteArray huge(100000, 'n');
+    QTest::newRow("invalid UTF-8") << QList<QByteArray>{"ok", "\xff\xfe\xc3",
+                                                        "Bad\x80"
+                                                        "Byte"};
+    QTest::newRow("a name of 100,000 bytes") << QList<QByteArray>{"before", huge, "after"};
+    QTest::newRow("empty after the comma, and twice") << QList<QByteArray>{"", "Ann", "", "Ann"};
+}
+
+void StatisticsWindowTest::badNames() {
+    QFETCH(QList<QByteArray>, names);
+    DesktopRig rig;
+    rig.server.setStatusBody(Roster({}, {"first"}));
+    QVERIFY(rig.StartAndPoll());
+    rig.form->OpenClick();
+    rig.server.setStatusBody(Roster({}, names));
+    QVERIFY(rig.Poll());
+    QStringList expected;
+    for (const QByteArray& name : names)
+        expected << QString::fromLocal8Bit(name);
+    QTRY_COMPARE(Form2->Memo2->LineCount(), names.size());
+    QCOMPARE(Form2->Memo2->PlainText(), expected.join(QLatin1Char('\n')));
+    // Drawn and copied as they are.
+    QVERIFY(!Form2->grab().isNull());
+    Form2->Memo2->SelectAll();
+    Form2->Memo2->Copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected.join(QLatin1Char('\n')));
+    // And the history lines carry the bytes.
+    QVERIFY(rig.ReadFile("log.txt").contains("D[T] New user:" + names[1] + "\r\n"));
+}
+
+void StatisticsWindowTest::historyKeepsItsNewestLineInSight() {
+    DesktopRig rig;
+    QByteArray log;
+    for (int i = 0; i < 2000; ++i)
+        log += "old " + QByteArray::number(i) + "\r\n";
+    rig.WriteFile("log.txt", log);
+    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    QVERIFY(rig.StartAndPoll());
+    rig.form->OpenClick();
+    Form2->PageControl1->setCurrentIndex(2);
+    MemoView* history = Form2->Memo1;
+    QVERIFY(kevrola::test::WaitUntil([] { return Form2->PendingLines->Idle(); }));
+    QCOMPARE(history->BottomLine(), 2001); // the empty line, the log, the poll
+    QCOMPARE(history->LineCount(), 2002);
+
+    rig.server.setStatusBody(Roster({}, {"Ann", "Bob"}));
+    QVERIFY(rig.Poll());
+    QCOMPARE(history->BottomLine(), 2002);
+
+    // Scrolled up to read, polls do not move it.
+    history->verticalScrollBar()->setValue(300);
+    rig.server.setStatusBody(Roster({}, {"Cy"}));
+    QVERIFY(rig.Poll());
+    QCOMPARE(history->TopLine(), 300);
+    QCOMPARE(history->LineCount(), 2006);
+    history->verticalScrollBar()->setValue(history->verticalScrollBar()->maximum());
+    rig.server.setStatusBody(Roster({}, {"Di"}));
+    QVERIFY(rig.Poll());
+    QCOMPARE(history->BottomLine(), 2007);
+}
+
+void StatisticsWindowTest::historyCopiesAcrossManyLines() {
+    DesktopRig rig;
+    QByteArray log;
+    QStringList lines;
+    for (int i = 0; i < 12000; ++i) {
+        lines << QStringLiteral("03/14/2024[12:00:00] New user:P%1").arg(i);
+        log += lines.last().toLatin1() + "\r\n";
+    }
+    rig.WriteFile("log.txt", log);
+    rig.server.setStatusBody(Roster({}, {}));
+    QVERIFY(rig.StartAndPoll());
+    QVERIFY(kevrola::test::WaitUntil([] { return Form2->PendingLines->Idle(); }));
+    MemoView* history = Form2->Memo1;
+    QSignalSpy copied(history, &MemoView::copied);
+    history->Select({5, 3}, {11990, 10});
+    history->Copy();
+    QVERIFY(copied.wait(10000));
+    QStringList expected = lines.mid(4, 11990 - 5 + 1);
+    expected.first() = expected.first().mid(3);
+    expected.last() = expected.last().left(10);
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected.join(QLatin1Char('\n')));
 }
 
 QTEST_MAIN(StatisticsWindowTest)
