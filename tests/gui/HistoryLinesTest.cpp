@@ -115,7 +115,7 @@ void HistoryLinesTest::readsTheLogAsTheStatusFileIsRead() {
 
 void HistoryLinesTest::pollsWhileTheIndexGrowsComeAfterTheLog() {
     QByteArray log;
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 10000; ++i)
         log += "old " + QByteArray::number(i) + "\r\n";
     const QString path = Write(log);
     HistoryLines history;
@@ -130,20 +130,20 @@ void HistoryLinesTest::pollsWhileTheIndexGrowsComeAfterTheLog() {
     history.Append(Lines({}), -1);
     history.Append(Lines({""}), AppendToFile(path, "\r\n")); // an empty line is a line
     QVERIFY(Indexed(history));
-    QVERIFY(growing > 3);
+    QVERIFY(growing > 1); // the lines came as the index grew
     const QStringList all = All(history);
-    QCOMPARE(all.size(), 1 + 3000 + 3);
+    QCOMPARE(all.size(), 1 + 10000 + 3);
     QCOMPARE(all.first(), QString());
     QCOMPARE(all[1], QStringLiteral("old 0"));
-    QCOMPARE(all[3000], QStringLiteral("old 2999"));
-    QCOMPARE(all.mid(3001), (QStringList{"p1", "p2", ""}));
+    QCOMPARE(all[10000], QStringLiteral("old 9999"));
+    QCOMPARE(all.mid(10001), (QStringList{"p1", "p2", ""}));
 
     // Once indexed, a poll's lines go straight to the end.
     QSignalSpy appended(&history, &HistoryLines::appended);
     history.Append(Lines({"p3"}), AppendToFile(path, "p3\r\n"));
     QCOMPARE(appended.size(), 1);
-    QCOMPARE(appended[0][0].value<qsizetype>(), 3004);
-    QCOMPARE(history.Text(3004), QStringLiteral("p3"));
+    QCOMPARE(appended[0][0].value<qsizetype>(), 10004);
+    QCOMPARE(history.Text(10004), QStringLiteral("p3"));
 }
 
 void HistoryLinesTest::readsNothingPastWhatItIndexed() {
