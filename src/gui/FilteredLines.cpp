@@ -32,6 +32,7 @@ FilteredLines::FilteredLines(LineSource* source, QObject* parent)
 
 void FilteredLines::SetNeedle(const QString& needle, bool fromEnd) {
     needle_ = needle;
+    matcher_ = TextMatcher(needle);
     fromEnd_ = fromEnd;
     Restart();
 }
@@ -49,10 +50,6 @@ void FilteredLines::Restart() {
     emit progress();
 }
 
-bool FilteredLines::Matches(const QString& text) const {
-    return text.contains(needle_, Qt::CaseInsensitive);
-}
-
 void FilteredLines::Slice() {
     if (!source_ || needle_.isEmpty())
         return;
@@ -64,8 +61,8 @@ void FilteredLines::Slice() {
     while (high_ < source_->Count() && clock.nsecsElapsed() < budgetNs) {
         const qsizetype end = std::min(high_ + ChunkLines, source_->Count());
         const qsizetype before = Count();
-        source_->Read(high_, end, [&](qsizetype line, const QString& text) {
-            if (Matches(text))
+        source_->Read(high_, end, [&](qsizetype line, QStringView text) {
+            if (matcher_.Matches(text))
                 matches_.push_back(line);
             return true;
         });
@@ -79,8 +76,8 @@ void FilteredLines::Slice() {
     while (low_ > 0 && clock.nsecsElapsed() < budgetNs) {
         const qsizetype begin = std::max<qsizetype>(0, low_ - ChunkLines);
         above.clear();
-        source_->Read(begin, low_, [&](qsizetype line, const QString& text) {
-            if (Matches(text))
+        source_->Read(begin, low_, [&](qsizetype line, QStringView text) {
+            if (matcher_.Matches(text))
                 above.push_back(line);
             return true;
         });
@@ -130,7 +127,7 @@ void FilteredLines::ReadLines(qsizetype from, qsizetype to, const Visitor& visit
             ++run;
         bool more = true;
         qsizetype at = line;
-        source_->Read(first, first + run, [&](qsizetype, const QString& text) {
+        source_->Read(first, first + run, [&](qsizetype, QStringView text) {
             more = visit(at++, text);
             return more;
         });

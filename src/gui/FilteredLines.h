@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/LineSource.h"
+#include "gui/TextMatcher.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -45,10 +46,10 @@ protected:
 private:
     void Restart();
     void Slice();
-    bool Matches(const QString& text) const;
 
     QPointer<LineSource> source_;
     QString needle_;
+    TextMatcher matcher_;
     bool fromEnd_ = false;
     bool searching_ = false;
     std::deque<qsizetype> matches_; // source lines, in order

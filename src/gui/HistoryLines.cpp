@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QStringDecoder>
 #include <algorithm>
 #include <utility>
 
@@ -16,9 +17,21 @@ LogIndexer::Options& DefaultOptions() {
     return options;
 }
 
-QString Decode(const char* bytes, std::size_t size) {
-    return QString::fromLocal8Bit(bytes, qsizetype(LengthWithoutBreak(bytes, size)));
-}
+// Lines decoded one after another into one buffer, as the names are: from the
+// local 8-bit encoding, each on its own.
+class Decoder {
+public:
+    QStringView operator()(const char* bytes, qsizetype size) {
+        const QByteArrayView view(bytes, size);
+        buffer_.resize(decoder_.requiredSpace(size));
+        QChar* end = decoder_.appendToBuffer(buffer_.data(), view);
+        return QStringView(buffer_.constData(), end - buffer_.constData());
+    }
+
+private:
+    QStringDecoder decoder_{QStringDecoder::System, QStringDecoder::Flag::Stateless};
+    QString buffer_;
+};
 
 } // namespace
 
@@ -229,8 +242,8 @@ qsizetype HistoryLines::Count() const {
 
 QString HistoryLines::LineText(qsizetype line) const {
     QString text;
-    ReadLines(line, line + 1, [&](qsizetype, const QString& t) {
-        text = t;
+    ReadLines(line, line + 1, [&](qsizetype, QStringView t) {
+        text = t.toString();
         return false;
     });
     return text;
@@ -258,6 +271,7 @@ void HistoryLines::ReadLines(qsizetype from, qsizetype to, const Visitor& visit)
     if (line >= to)
         return;
     // The poll that holds `line`, then on through the polls.
+    Decoder decode;
     qsizetype at = line - notesEnd;
     auto poll = std::upper_bound(pollEnds_.begin(), pollEnds_.end(), at) - pollEnds_.begin();
     for (; line < to && poll < qsizetype(polls_.size()); ++poll) {
@@ -266,7 +280,7 @@ void HistoryLines::ReadLines(qsizetype from, qsizetype to, const Visitor& visit)
         for (qsizetype i = at - first; i < qsizetype(lines.Count()) && line < to;
              ++i, ++line, ++at) {
             const std::string_view bytes = lines[std::size_t(i)];
-            if (!visit(line, QString::fromLocal8Bit(bytes.data(), qsizetype(bytes.size()))))
+            if (!visit(line, decode(bytes.data(), qsizetype(bytes.size()))))
                 return;
         }
     }
@@ -274,6 +288,7 @@ void HistoryLines::ReadLines(qsizetype from, qsizetype to, const Visitor& visit)
 
 bool HistoryLines::ReadLog(qsizetype from, qsizetype to, const Visitor& visit) const {
     const QString gone = tr("[this line is no longer in %1]").arg(path_);
+    Decoder decode;
     qsizetype line = from;
     while (line < to) {
         // Neighbouring lines in one read, up to a block's worth.
@@ -289,15 +304,17 @@ bool HistoryLines::ReadLog(qsizetype from, qsizetype to, const Visitor& visit) c
         for (qsizetype i = line; i < end; ++i) {
             const std::uint64_t begin = index_.Start(std::size_t(i)) - start;
             const std::uint64_t upto = index_.End(std::size_t(i)) - start;
-            QString text;
+            QString cut;
+            QStringView text;
             if (upto <= std::uint64_t(bytes.size())) {
-                text = Decode(bytes.constData() + begin, std::size_t(upto - begin));
+                const char* at = bytes.constData() + begin;
+                text = decode(at, qsizetype(LengthWithoutBreak(at, std::size_t(upto - begin))));
             } else if (end == line + 1 && upto - begin > std::uint64_t(MaxLineBytes) &&
                        bytes.size() == MaxLineBytes) {
-                text = QString::fromLocal8Bit(bytes) +
-                       tr(" [cut at %1 bytes of %2; the file holds the whole line]")
-                           .arg(MaxLineBytes)
-                           .arg(upto - begin);
+                text = cut = QString::fromLocal8Bit(bytes) +
+                             tr(" [cut at %1 bytes of %2; the file holds the whole line]")
+                                 .arg(MaxLineBytes)
+                                 .arg(upto - begin);
             } else {
                 // The file is shorter than when it was read: no bytes from
                 // beyond its end, and a look at what happened to it.

@@ -14,7 +14,7 @@ void LineSource::Read(qsizetype from, qsizetype to, const Visitor& visit) const 
     to = std::min(to, Count());
     if (from >= to)
         return;
-    ReadLines(from, to, [&](qsizetype line, const QString& text) {
+    ReadLines(from, to, [&](qsizetype line, QStringView text) {
         ++reads_;
         return visit(line, text);
     });

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 #include <functional>
 
@@ -14,7 +15,8 @@ class LineSource : public QObject {
     Q_OBJECT
 public:
     // Gets each line in turn; false stops the reading.
-    using Visitor = std::function<bool(qsizetype line, const QString& text)>;
+    // The text is only good during the call.
+    using Visitor = std::function<bool(qsizetype line, QStringView text)>;
 
     using QObject::QObject;
 

@@ -22,7 +22,7 @@ namespace {
 
 // How much of a line is drawn: all of it up to the limit, never half of a
 // surrogate pair.
-int ShownLength(const QString& text) {
+int ShownLength(QStringView text) {
     if (text.size() <= MemoView::MaxShownChars)
         return int(text.size());
     int shown = MemoView::MaxShownChars;
@@ -535,7 +535,7 @@ QString MemoView::Extract(Position from, Position to) const {
     QString out;
     if (!source_ || !(from < to))
         return out;
-    source_->Read(from.line, to.line + 1, [&](qsizetype line, const QString& text) {
+    source_->Read(from.line, to.line + 1, [&](qsizetype line, QStringView text) {
         // A column at the cut of a long line stands for its end: what is not
         // drawn is copied all the same.
         const int shown = ShownLength(text);
@@ -545,7 +545,7 @@ QString MemoView::Extract(Position from, Position to) const {
         if (line > from.line)
             out += QLatin1Char('\n');
         if (end > start)
-            out += QStringView(text).mid(start, end - start);
+            out += text.mid(start, end - start);
         return true;
     });
     return out;

@@ -46,6 +46,7 @@ class FindTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void matchesAsQStringDoes();
     void showsOnlyTheLinesThatContainTheText_data();
     void showsOnlyTheLinesThatContainTheText();
     void resultsComeAsTheyAreFound();
@@ -55,6 +56,32 @@ private slots:
     void newLinesAreSearchedToo();
     void ctrlFInEachTab();
 };
+
+void FindTest::matchesAsQStringDoes() {
+    // The fast way through lines of ASCII must find what QString finds, also
+    // where letters outside ASCII fold into it (Kelvin sign, long s).
+    const QStringList texts{"New user:Kelvin",
+                            "new USER:kelvin",
+                            "\u212Aelvin",
+                            "Stra\u00DFe",
+                            "strasse",
+                            "\u017Fun",
+                            "sun",
+                            "\u00C4rger",
+                            "\u00E4rger",
+                            "arger",
+                            "",
+                            "k",
+                            "x\u212A"};
+    const QStringList needles{"kelvin",  "KELVIN",  "\u212A", "k",       "\u017F", "S",      "sun",
+                              "\u00E4r", "\u00C4R", "ar",     "strasse", "\u00DF", "user:k", "z"};
+    for (const QString& needle : needles) {
+        const kevrola::TextMatcher matcher(needle);
+        for (const QString& text : texts)
+            QVERIFY2(matcher.Matches(text) == text.contains(needle, Qt::CaseInsensitive),
+                     qPrintable(QStringLiteral("'%1' in '%2'").arg(needle, text)));
+    }
+}
 
 void FindTest::showsOnlyTheLinesThatContainTheText_data() {
     QTest::addColumn<QString>("needle");

@@ -22,8 +22,8 @@ StringList Lines(std::initializer_list<const char*> lines) {
 
 QStringList All(const HistoryLines& history) {
     QStringList out;
-    history.Read(0, history.Count(), [&](qsizetype, const QString& text) {
-        out << text;
+    history.Read(0, history.Count(), [&](qsizetype, QStringView text) {
+        out << text.toString();
         return true;
     });
     return out;
