@@ -21,4 +21,16 @@ bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log);
 // Makes the fetched tables and counts the committed ones.
 void CommitRosters(RosterState& state);
 
+// CommitRosters in two halves, so that copying a large roster can happen
+// away from where the committed tables are being read: PrepareCommit copies
+// the fetched tables into `next`; ApplyCommit then swaps them in at no cost
+// and leaves the old ones in `next`, whose strings the next PrepareCommit
+// reuses.
+struct RosterCommit {
+    NameTable games;
+    NameTable users;
+};
+void PrepareCommit(const RosterState& state, RosterCommit& next);
+void ApplyCommit(RosterState& state, RosterCommit& next);
+
 } // namespace kevrola

@@ -134,11 +134,14 @@ void HistoryLines::TakeBatch(const LogIndexer::Batch& batch) {
 }
 
 void HistoryLines::Append(const StringList& lines, qint64 writtenAt) {
+    Append(std::make_shared<const StringList>(lines), writtenAt);
+}
+
+void HistoryLines::Append(std::shared_ptr<const StringList> shared, qint64 writtenAt) {
     if (Indexed())
         Check(writtenAt);
-    if (lines.Empty())
+    if (!shared || shared->Empty())
         return;
-    auto shared = std::make_shared<const StringList>(lines);
     if (!Indexed()) {
         waiting_.push_back(std::move(shared));
         return;

@@ -47,6 +47,8 @@ public:
     // One completed poll's lines. `writtenAt` is where the log took them, -1
     // when it took none: should the file have changed under the index, it is
     // indexed again only up to there, since the rest is these lines.
+    void Append(std::shared_ptr<const StringList> lines, qint64 writtenAt = -1);
+    // The same with a copy of the lines.
     void Append(const StringList& lines, qint64 writtenAt = -1);
 
     // The log's lines are all indexed; polls no longer wait.

@@ -39,6 +39,9 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
         seams_.trayAvailable = SystemTrayAvailable;
 
     Monitor1 = new Monitor(config, this);
+    // The History tab keeps each poll's lines; they are copied on the poll's
+    // thread rather than here.
+    Monitor1->SetKeepPollLines(true);
     ImageList1 = TrayPictures();
 
     PopupMenu1 = new QMenu(this);
@@ -89,7 +92,7 @@ void TForm1::InitialPollCompleted() {
     const RosterState& state = Monitor1->State();
     UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, Add);
     if (Form2)
-        Form2->AppendHistory(state.StatusList, Monitor1->Log().LastWriteAt());
+        Form2->AppendHistory(PollLines(), Monitor1->Log().LastWriteAt());
     NoteHistoryLogWorks();
 }
 
@@ -98,10 +101,16 @@ void TForm1::PeriodicPollCompleted(bool changed) {
     if (changed && Form2 && !Form2->isVisible())
         UpdateTrayIcon(state.UserCount, state.GameCount, NewsPicture, Change);
     if (Form2) {
-        Form2->AppendHistory(state.StatusList, Monitor1->Log().LastWriteAt());
+        Form2->AppendHistory(PollLines(), Monitor1->Log().LastWriteAt());
         Form2->FormShow();
     }
     NoteHistoryLogWorks();
+}
+
+std::shared_ptr<const StringList> TForm1::PollLines() const {
+    if (auto lines = Monitor1->PollLines())
+        return lines;
+    return std::make_shared<const StringList>(Monitor1->State().StatusList);
 }
 
 void TForm1::PollFailed(const QString& message) {

@@ -90,6 +90,8 @@ private:
     void TrayAvailable();
     void TrayMissing();
     void SayNoTray();
+    // The completed poll's history lines, to be kept.
+    std::shared_ptr<const StringList> PollLines() const;
 
     DesktopSeams seams_;
     QString dataDir_;

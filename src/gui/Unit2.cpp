@@ -157,8 +157,8 @@ void TForm2::Timer1Timer() {
     gameLines_->Show(&state.Games, state.GameCount);
 }
 
-void TForm2::AppendHistory(const StringList& lines, qint64 writtenAt) {
-    PendingLines->Append(lines, writtenAt);
+void TForm2::AppendHistory(std::shared_ptr<const StringList> lines, qint64 writtenAt) {
+    PendingLines->Append(std::move(lines), writtenAt);
 }
 
 } // namespace kevrola

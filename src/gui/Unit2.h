@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 namespace kevrola {
 
@@ -50,7 +51,7 @@ public:
     void Timer1Timer();
     // One completed poll's history lines, shown after everything before them;
     // `writtenAt` is where "log.txt" took them, -1 when it did not.
-    void AppendHistory(const StringList& lines, qint64 writtenAt = -1);
+    void AppendHistory(std::shared_ptr<const StringList> lines, qint64 writtenAt = -1);
 
     RosterLines* UserLines() const { return userLines_; }
     RosterLines* GameLines() const { return gameLines_; }

@@ -1,5 +1,6 @@
 #include "monitor/Monitor.h"
 
+#include "core/ChangeLog.h"
 #include "core/StatusParser.h"
 #include "monitor/QtClock.h"
 #include "net/HttpClient.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMetaMethod>
+#include <QMetaObject>
 #include <exception>
 #include <utility>
 
@@ -50,7 +52,17 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
     });
 }
 
-Monitor::~Monitor() = default;
+Monitor::~Monitor() {
+    // A poll still at work uses the state: it ends before the state does.
+    if (worker_) {
+        worker_->quit();
+        worker_->wait();
+    }
+}
+
+void Monitor::SetKeepPollLines(bool keep) {
+    keepPollLines_ = keep;
+}
 
 QString Monitor::StatusFilePath() const {
     return config_.appDir + StatusFileName;
@@ -133,30 +145,67 @@ void Monitor::PollStatus(PollKind kind) {
             FinishPoll(kind, false, error);
             return;
         }
-        bool logged = true;
         const bool reportLines =
             isSignalConnected(QMetaMethod::fromSignal(&Monitor::historyAppended));
-        StringList queued;
-        try {
-            Trace(Step::LoadStatus);
-            LoadStatus(state_);
-            Trace(Step::LogChanges);
-            // What the log will write first, if it can: lines queued earlier.
-            if (reportLines)
-                queued = log_.Pending();
-            logged = LogChanges(state_, *clock_, log_);
-            Trace(Step::CommitRosters);
-            CommitRosters(state_);
-        } catch (const std::exception& e) {
-            FinishPoll(kind, false, QString::fromUtf8(e.what()));
-            return;
-        }
-        if (!logged)
-            emit historyWriteFailed(QString::fromStdString(log_.LastError()));
-        else if (reportLines && (!queued.Empty() || !state_.StatusList.Empty()))
-            emit historyAppended(ToByteArrays(queued) + ToByteArrays(state_.StatusList));
-        FinishPoll(kind, true, QString());
+        OffThread([this, kind, reportLines] {
+            auto outcome = std::make_shared<PollOutcome>(Work(reportLines));
+            QMetaObject::invokeMethod(
+                this, [this, kind, outcome] { CompletePoll(kind, *outcome); },
+                Qt::QueuedConnection);
+        });
     });
+}
+
+Monitor::PollOutcome Monitor::Work(bool reportLines) {
+    // On the worker thread. The committed tables are only read here; the
+    // window may be drawing from them meanwhile.
+    PollOutcome outcome;
+    StringList queued;
+    try {
+        Trace(Step::LoadStatus);
+        LoadStatus(state_);
+        Trace(Step::LogChanges);
+        // What the log will write first, if it can: lines queued earlier.
+        if (reportLines)
+            queued = log_.Pending();
+        outcome.logged = LogChanges(state_, *clock_, log_);
+        Trace(Step::CommitRosters);
+        PrepareCommit(state_, next_);
+    } catch (const std::exception& e) {
+        outcome.ok = false;
+        outcome.error = QString::fromUtf8(e.what());
+        return outcome;
+    }
+    if (keepPollLines_)
+        outcome.lines = std::make_shared<const StringList>(state_.StatusList);
+    if (outcome.logged && reportLines && (!queued.Empty() || !state_.StatusList.Empty()))
+        outcome.appended = ToByteArrays(queued) + ToByteArrays(state_.StatusList);
+    return outcome;
+}
+
+void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
+    if (!outcome.ok) {
+        FinishPoll(kind, false, outcome.error);
+        return;
+    }
+    ApplyCommit(state_, next_);
+    pollLines_ = std::move(outcome.lines);
+    if (!outcome.logged)
+        emit historyWriteFailed(QString::fromStdString(log_.LastError()));
+    else if (!outcome.appended.isEmpty())
+        emit historyAppended(outcome.appended);
+    FinishPoll(kind, true, QString());
+}
+
+void Monitor::OffThread(std::function<void()> work) {
+    if (!worker_) {
+        worker_ = std::make_unique<QThread>();
+        worker_->setObjectName(QStringLiteral("poll"));
+        workerContext_ = std::make_unique<QObject>();
+        workerContext_->moveToThread(worker_.get());
+        worker_->start();
+    }
+    QMetaObject::invokeMethod(workerContext_.get(), std::move(work), Qt::QueuedConnection);
 }
 
 void Monitor::FinishPoll(PollKind kind, bool ok, const QString& error) {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -43,6 +44,11 @@ struct MonitorConfig {
 // Never two requests or two polls at once: a tick that falls due while
 // start-up, another poll, or the handling of a poll's signals (an error shown
 // to the user, say) is still under way is skipped.
+//
+// Reading, comparing and logging a downloaded status file takes a thread of
+// its own, so a roster of a million users does not hold up the event loop;
+// the committed tables change only in the swap at the end, on the thread of
+// this object, and are only read meanwhile.
 class Monitor : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +71,12 @@ public:
 
     // Replaces the clock that stamps history lines (tests).
     void SetClock(std::unique_ptr<Clock> clock);
+
+    // Keeps a copy of each completed poll's history lines, made on the poll's
+    // thread, for PollLines().
+    void SetKeepPollLines(bool keep);
+    // The last completed poll's lines, when kept; null otherwise.
+    std::shared_ptr<const StringList> PollLines() const { return pollLines_; }
 
     QTimer* Timer1; // periodic poll
     QTimer* Timer2; // initial poll
@@ -93,7 +105,18 @@ private:
     void ProbeServer(std::function<void()> then);
     void DownloadStatus(const QString& url, const QString& fileName,
                         std::function<void(bool ok, const QString& error)> then);
+    struct PollOutcome {
+        bool ok = true;
+        QString error;
+        bool logged = true;
+        std::shared_ptr<const StringList> lines;
+        QList<QByteArray> appended;
+    };
+
     void PollStatus(PollKind kind);
+    PollOutcome Work(bool reportLines);
+    void CompletePoll(PollKind kind, PollOutcome& outcome);
+    void OffThread(std::function<void()> work);
     void FinishPoll(PollKind kind, bool ok, const QString& error);
     void Trace(Step step);
 
@@ -103,6 +126,11 @@ private:
     std::unique_ptr<Clock> clock_;
     net::HttpClient* http_;
     std::function<void(bool, const QString&)> onHttpFinished_;
+    RosterCommit next_;
+    bool keepPollLines_ = false;
+    std::shared_ptr<const StringList> pollLines_;
+    std::unique_ptr<QThread> worker_;
+    std::unique_ptr<QObject> workerContext_;
     bool started_ = false;
     bool busy_ = false;
     bool initialDone_ = false;

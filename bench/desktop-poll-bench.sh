@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# The built program against large rosters, run as a user runs it: in console
+# mode, and as the desktop program on Xvfb with the trayer tray host, its
+# window hidden and shown. The demo server serves a status file in --file mode.
+#
+# Each run starts on an empty roster; half a period before the first periodic
+# poll the file is replaced by one of N users, so that poll finds every user
+# new (the "first poll"), and the two after it find no change. For N of
+# 100,000 and 1,000,000 it prints:
+#  - CPU of the first poll and of a poll with no changes, and their ratio;
+#  - the desktop's CPU per poll over the console's;
+#  - the longest event-loop stall of the desktop program, asked from outside
+#    over X11 (event_loop_ping.cpp);
+#  - peak resident memory;
+#  - the floor: `curl -o` of the same file from the same server, plus `wc -l`.
+# CPU is the process's, all threads, less what it spends idle over as long.
+# TZ is unset, as on a desktop.
+#
+# Usage: bench/desktop-poll-bench.sh [users...]     (default: 100000 1000000)
+#   KEVROLA_BENCH_INTERVAL  seconds between polls (default 12)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${KEVROLA_BENCH_BUILD_DIR:-build/bench-release}
+INTERVAL=${KEVROLA_BENCH_INTERVAL:-12}
+SIZES=("$@")
+[ ${#SIZES[@]} -gt 0 ] || SIZES=(100000 1000000)
+
+for tool in Xvfb trayer xdotool xprop xwininfo curl /usr/bin/time; do
+    command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 1; }
+done
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEVROLA_BENCHMARKS=ON > /dev/null
+cmake --build "$BUILD" -j2 --target kevrola kevrola-demo-server kevrola_loop_ping > /dev/null
+KEVROLA=$BUILD/src/app/kevrola
+SERVER=$BUILD/tools/kevrola-demo-server
+PING=$BUILD/bench/kevrola_loop_ping
+
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+    local p
+    for p in "${PIDS[@]}"; do kill "$p" 2> /dev/null || true; done
+    wait 2> /dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+unset TZ
+
+now() { date +%s.%N; }
+sleep_until() { # epoch seconds
+    local rest
+    rest=$(awk -v t="$1" -v n="$(now)" 'BEGIN { d = t - n; if (d < 0) d = 0; printf "%.3f\n", d }')
+    sleep "$rest"
+}
+cpu_ns() { # pid: CPU time of all its threads, in ns
+    cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
+}
+peak_mib() { awk '/VmHWM/ { printf "%.0f\n", $2 / 1024 }' "/proc/$1/status"; }
+wait_for() { # seconds, command...
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -ge $deadline ] && return 1
+        sleep 0.1
+    done
+}
+
+roster() { # users: a status file on stdout, three games and that many users
+    awk -v n="$1" 'BEGIN {
+        printf "Kevrola status\r\n[GAMES]\r\n1,2,Capture the Flag\r\n1,2,Duel\r\n1,2,Arena\r\n"
+        printf "[USERS]\r\n"
+        for (i = 0; i < n; i++) printf "7,100,Player %d\r\n", i }'
+}
+
+# --- the display, the tray host and the server
+n=$((100 + RANDOM % 900))
+Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp 2> "$WORK/xvfb.log" &
+PIDS+=($!)
+export DISPLAY=:$n
+x_up() { xwininfo -root > /dev/null 2>&1; }
+wait_for 10 x_up || { echo "Xvfb did not start"; exit 1; }
+trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 32 \
+    --SetDockType false --SetPartialStrut false > "$WORK/trayer.log" 2>&1 &
+PIDS+=($!)
+tray_up() { test -n "$(xdotool search --onlyvisible --classname '^panel$' 2> /dev/null)"; }
+wait_for 15 tray_up || { echo "the tray host did not start"; exit 1; }
+sleep 0.5
+mkdir -m 700 "$WORK/runtime"
+export XDG_RUNTIME_DIR=$WORK/runtime
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus
+unset SESSION_MANAGER QT_IM_MODULE XMODIFIERS
+
+roster 0 > "$WORK/status.dat"
+"$SERVER" --port 0 --file "$WORK/status.dat" > "$WORK/server.out" &
+PIDS+=($!)
+wait_for 10 grep -qs 'listening on' "$WORK/server.out"
+PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/server.out")
+URL=http://127.0.0.1:$PORT/status/server.dat
+
+tray_icon() { # pid: the program's icon window once docked
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do
+        xprop -id "$w" _XEMBED_INFO 2> /dev/null | grep -q ' = ' || continue
+        xwininfo -tree -id "$w" 2> /dev/null | grep -q 'Parent window id:.*(the root window)' ||
+            { echo "$w"; return 0; }
+    done
+    return 1
+}
+has_icon() { tray_icon "$1" > /dev/null; }
+window_shown() { test -n "$(xdotool search --all --onlyvisible --pid "$1" --name '^Statistics$' 2> /dev/null)"; }
+
+# Runs one mode: prints "first noChange1 noChange2 idlePerSecond peak stallFirst stallRest" (ms,
+# MiB). Answering pings costs the program CPU, so a run either pings or counts CPU.
+run() { # users, mode (console, hidden, shown), ping (yes or no)
+    local users=$1 mode=$2 ping=$3 data=$WORK/data-$mode-$1-$3 pid t0 c0 c1 c2 c3 i0 i1 ti0 ti1
+    mkdir -p "$data"
+    roster 0 > "$WORK/status.dat.new" && mv "$WORK/status.dat.new" "$WORK/status.dat"
+    local args=(--server "127.0.0.1:$PORT" --interval "$INTERVAL" --data-dir "$data")
+    [ "$mode" = console ] && args+=(--console)
+    t0=$(now)
+    QT_QPA_PLATFORM=xcb "$KEVROLA" "${args[@]}" > /dev/null 2> "$WORK/err-$mode-$users" &
+    pid=$!
+    PIDS+=($pid)
+    local pinger=
+    if [ "$mode" != console ]; then
+        wait_for 15 has_icon "$pid" || { echo "no tray icon" >&2; return 1; }
+        if [ "$mode" = shown ]; then
+            local icon
+            icon=$(tray_icon "$pid")
+            xdotool mousemove --window "$icon" 8 8 click 1
+            wait_for 5 window_shown "$pid" || { echo "no window" >&2; return 1; }
+        fi
+        if [ "$ping" = yes ]; then
+            "$PING" "$(tray_icon "$pid")" $((INTERVAL * 4)) > "$WORK/ping-$mode-$users" &
+            pinger=$!
+        fi
+    fi
+    # Idle, after start-up and the initial poll.
+    sleep_until "$(awk -v t="$t0" 'BEGIN { printf "%.3f\n", t + 2.5 }')"
+    ti0=$(now); i0=$(cpu_ns "$pid")
+    sleep_until "$(awk -v t="$t0" -v i="$INTERVAL" 'BEGIN { printf "%.3f\n", t + i / 2 }')"
+    ti1=$(now); i1=$(cpu_ns "$pid")
+    c0=$i1
+    cp "$WORK/status-$users.dat" "$WORK/status.dat.new" && mv "$WORK/status.dat.new" "$WORK/status.dat"
+    local mark1 mark2
+    sleep_until "$(awk -v t="$t0" -v i="$INTERVAL" 'BEGIN { printf "%.3f\n", t + 1.5 * i }')"
+    c1=$(cpu_ns "$pid"); mark1=$(now)
+    local logged
+    logged=$(wc -l < "$data/log.txt")
+    [ "$logged" -ge "$users" ] || echo "  warning: the first poll had not finished $((INTERVAL / 2)) s after it began" >&2
+    sleep_until "$(awk -v t="$t0" -v i="$INTERVAL" 'BEGIN { printf "%.3f\n", t + 2.5 * i }')"
+    c2=$(cpu_ns "$pid"); mark2=$(now)
+    sleep_until "$(awk -v t="$t0" -v i="$INTERVAL" 'BEGIN { printf "%.3f\n", t + 3.5 * i }')"
+    c3=$(cpu_ns "$pid")
+    local peak
+    peak=$(peak_mib "$pid")
+    kill "$pid"
+    wait "$pid" 2> /dev/null || true
+    [ -n "$pinger" ] && { kill "$pinger" 2> /dev/null || true; wait "$pinger" 2> /dev/null || true; }
+    local stalls="- -"
+    if [ -n "$pinger" ]; then
+        stalls=$(awk -v a="$t0" -v m="$mark1" '
+            $1 == "stall" { if ($2 <= m) f = $3 > f ? $3 : f; else r = $3 > r ? $3 : r }
+            END { printf "%.1f %.1f\n", f, r }' "$WORK/ping-$mode-$users")
+    fi
+    awk -v c0="$c0" -v c1="$c1" -v c2="$c2" -v c3="$c3" -v i0="$i0" -v i1="$i1" \
+        -v ti0="$ti0" -v ti1="$ti1" -v iv="$INTERVAL" -v peak="$peak" -v s="$stalls" 'BEGIN {
+        idle = (i1 - i0) / (ti1 - ti0) / 1e6    # ms of CPU per second idle
+        first = (c1 - c0) / 1e6 - idle * iv
+        same1 = (c2 - c1) / 1e6 - idle * iv
+        same2 = (c3 - c2) / 1e6 - idle * iv
+        printf("%.2f %.2f %.2f %.3f %d %s\n", first, same1, same2, idle, peak, s) }'
+}
+
+floor_ms() { # users: CPU of curl -o and of wc -l on the file, 10 runs each, per run
+    local out=$WORK/floor.dat
+    /usr/bin/time -f '%U %S' -o "$WORK/curl.time" \
+        bash -c "for i in 1 2 3 4 5 6 7 8 9 10; do curl -s -o '$out' '$URL'; done"
+    /usr/bin/time -f '%U %S' -o "$WORK/wc.time" \
+        bash -c "for i in 1 2 3 4 5 6 7 8 9 10; do wc -l '$out' > /dev/null; done"
+    cmp -s "$out" "$WORK/status-$1.dat" || echo "  warning: curl got another file" >&2
+    awk '{ c = ($1 + $2) * 100 } END { printf "%.2f ", c }' "$WORK/curl.time"
+    awk '{ c = ($1 + $2) * 100 } END { printf "%.2f\n", c }' "$WORK/wc.time"
+}
+
+printf '%-9s %-8s %9s %9s %7s %9s %8s %9s %9s %7s\n' users mode "first ms" "same ms" ratio \
+    "vs cons." "peak MB" "stall 1st" "stall" "idle/s"
+for users in "${SIZES[@]}"; do
+    roster "$users" > "$WORK/status-$users.dat"
+    cp "$WORK/status-$users.dat" "$WORK/status.dat"
+    read -r curl wc <<< "$(floor_ms "$users")"
+    console_same=
+    for mode in console hidden shown; do
+        read -r first same1 same2 idle peak _ _ <<< "$(run "$users" "$mode" no)"
+        stall1=-
+        stall2=-
+        [ "$mode" = console ] || read -r _ _ _ _ _ stall1 stall2 <<< "$(run "$users" "$mode" yes)"
+        same=$(awk -v a="$same1" -v b="$same2" 'BEGIN { printf "%.2f", a < b ? a : b }')
+        [ "$mode" = console ] && console_same=$same
+        awk -v u="$users" -v m="$mode" -v f="$first" -v s="$same" -v c="$console_same" \
+            -v p="$peak" -v s1="$stall1" -v s2="$stall2" -v i="$idle" 'BEGIN {
+            ratio = s > 0 ? f / s : 0
+            versus = m == "console" ? "-" : sprintf("%.2f", s / c)
+            printf("%-9s %-8s %9.1f %9.2f %7.1f %9s %8d %9s %9s %7.3f\n", u, m, f, s, ratio, versus,
+                   p, s1, s2, i) }'
+    done
+    awk -v u="$users" -v c="$curl" -v w="$wc" -v b="$(stat -c %s "$WORK/status-$users.dat")" 'BEGIN {
+        printf "%-9s floor: curl -o %.2f ms + wc -l %.2f ms = %.2f ms of CPU (%.1f MB)\n",
+               u, c, w, c + w, b / 1048576 }'
+done
+echo "first: CPU of the poll that finds every user new; same: of the cheaper of two polls"
+echo "without changes; ratio: first/same; vs cons.: same over the console's same; stall: the"
+echo "longest wait of the event loop during the first poll and after it (ms, a run of its own;"
+echo "the console has no window to ask); idle/s: CPU per second between polls, taken off."
