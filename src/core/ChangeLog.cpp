@@ -95,14 +95,9 @@ void CommitRosters(RosterState& state) {
     state.UserCount = state.FetchedUserCount;
 }
 
-void PrepareCommit(const RosterState& state, RosterCommit& next) {
-    next.games = state.FetchedGames;
-    next.users = state.FetchedUsers;
-}
-
-void ApplyCommit(RosterState& state, RosterCommit& next) {
-    state.Games.swap(next.games);
-    state.Users.swap(next.users);
+void SwapInRosters(RosterState& state) {
+    state.Games.swap(state.FetchedGames);
+    state.Users.swap(state.FetchedUsers);
     state.GameCount = state.FetchedGameCount;
     state.UserCount = state.FetchedUserCount;
 }

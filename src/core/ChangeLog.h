@@ -21,16 +21,10 @@ bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log);
 // Makes the fetched tables and counts the committed ones.
 void CommitRosters(RosterState& state);
 
-// CommitRosters in two halves, so that copying a large roster can happen
-// away from where the committed tables are being read: PrepareCommit copies
-// the fetched tables into `next`; ApplyCommit then swaps them in at no cost
-// and leaves the old ones in `next`, whose strings the next PrepareCommit
-// reuses.
-struct RosterCommit {
-    NameTable games;
-    NameTable users;
-};
-void PrepareCommit(const RosterState& state, RosterCommit& next);
-void ApplyCommit(RosterState& state, RosterCommit& next);
+// CommitRosters at no cost, for rosters too large to copy where the committed
+// tables are being read: the fetched tables and counts become the committed
+// ones by a swap, which leaves the previous poll's names in the fetched
+// tables. Nothing reads those before the next parse overwrites them.
+void SwapInRosters(RosterState& state);
 
 } // namespace kevrola

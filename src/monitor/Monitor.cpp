@@ -157,8 +157,8 @@ void Monitor::PollStatus(PollKind kind) {
 }
 
 Monitor::PollOutcome Monitor::Work(bool reportLines) {
-    // On the worker thread. The committed tables are only read here; the
-    // window may be drawing from them meanwhile.
+    // On the worker thread. The committed tables are only read here: the
+    // window may be drawing them meanwhile.
     PollOutcome outcome;
     StringList queued;
     try {
@@ -169,8 +169,6 @@ Monitor::PollOutcome Monitor::Work(bool reportLines) {
         if (reportLines)
             queued = log_.Pending();
         outcome.logged = LogChanges(state_, *clock_, log_);
-        Trace(Step::CommitRosters);
-        PrepareCommit(state_, next_);
     } catch (const std::exception& e) {
         outcome.ok = false;
         outcome.error = QString::fromUtf8(e.what());
@@ -188,7 +186,9 @@ void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
         FinishPoll(kind, false, outcome.error);
         return;
     }
-    ApplyCommit(state_, next_);
+    // Where the committed tables are read, and at no cost.
+    Trace(Step::CommitRosters);
+    SwapInRosters(state_);
     pollLines_ = std::move(outcome.lines);
     if (!outcome.logged)
         emit historyWriteFailed(QString::fromStdString(log_.LastError()));

@@ -126,7 +126,6 @@ private:
     std::unique_ptr<Clock> clock_;
     net::HttpClient* http_;
     std::function<void(bool, const QString&)> onHttpFinished_;
-    RosterCommit next_;
     bool keepPollLines_ = false;
     std::shared_ptr<const StringList> pollLines_;
     std::unique_ptr<QThread> worker_;

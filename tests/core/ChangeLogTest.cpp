@@ -151,31 +151,23 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CommitRostersTest, FetchedTablesBecomeTheCommittedOnes) {
-    // At once, and in two halves with the copy made ahead, twice over, so the
-    // second commit starts from what the first left behind.
-    for (const bool halves : {false, true}) {
+    for (const bool swap : {false, true}) {
         RosterState state = State(PassCase{"",
                                            {"g1", "g2"},
                                            {"Ann", "Bob", "Cid", "Dan", "Eve"},
                                            {"g3"},
                                            {"Bob", "Dan", "Fay"},
                                            {}});
-        kevrola::RosterCommit next;
-        for (int round = 0; round < 2; ++round) {
-            if (halves) {
-                kevrola::PrepareCommit(state, next);
-                // The committed tables are as they were until the swap.
-                EXPECT_EQ(state.UserCount, round == 0 ? 5 : 3);
-                kevrola::ApplyCommit(state, next);
-            } else {
-                kevrola::CommitRosters(state);
-            }
-            EXPECT_EQ(state.Games, NameTable{"g3"});
-            EXPECT_EQ(state.GameCount, 1);
-            EXPECT_EQ(state.Users, (NameTable{"Bob", "Dan", "Fay"}));
-            EXPECT_EQ(state.UserCount, 3);
-            EXPECT_EQ(state.FetchedUsers, state.Users);
-        }
+        if (swap)
+            kevrola::SwapInRosters(state);
+        else
+            kevrola::CommitRosters(state);
+        EXPECT_EQ(state.Games, NameTable{"g3"});
+        EXPECT_EQ(state.GameCount, 1);
+        EXPECT_EQ(state.Users, (NameTable{"Bob", "Dan", "Fay"}));
+        EXPECT_EQ(state.UserCount, 3);
+        // The counts of the fetched tables still say what was fetched.
+        EXPECT_EQ(state.FetchedUserCount, 3);
     }
 }
 

@@ -1,8 +1,7 @@
 #include "monitor/MonitorFixture.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
-
-#include "support/FileSizeLimit.h"
 
 using kevrola::Monitor;
 using kevrola::NameTable;
@@ -87,7 +86,8 @@ void FaultTest::misbehavingServerThenHealthyAgain() {
     for (int i = 0; i < messages.size(); ++i)
         QVERIFY2(failures[i].contains(messages[i], Qt::CaseInsensitive),
                  qPrintable(QStringLiteral("%1: %2").arg(i).arg(failures[i])));
-    QCOMPARE(rig.monitor->State().Users, (NameTable{"Bob", "Cid"}));
+    // The log is written on the poll's thread, the tables committed after it.
+    QTRY_COMPARE(rig.monitor->State().Users, (NameTable{"Bob", "Cid"}));
     // No mass "Delete user" from a cut-short roster: only the real changes.
     QCOMPARE(rig.Log(), QByteArray("D[T] New game:g1\r\nD[T] New user:Ann\r\nD[T] New user:Bob\r\n"
                                    "D[T] New user:Cid\r\nD[T] Delete user:Ann\r\n"));
@@ -146,7 +146,8 @@ void FaultTest::fullDiskLosesNoLine() {
 
     {
         // Room for a few bytes only: a write stops part way, as on a full disk.
-        const kevrola::test::FileSizeLimit limit(static_cast<unsigned long long>(before.size()) + 8);
+        const kevrola::test::FileSizeLimit limit(static_cast<unsigned long long>(before.size()) +
+                                                 8);
         QVERIFY(limit.Active());
         // The status file of the next poll must still fit: keep it under the limit.
         roster = "[GAMES]\r\n[USERS]\r\n1,Bob";
