@@ -5,7 +5,7 @@
 #
 # Each run starts on an empty roster; half a period before the first periodic
 # poll the file is replaced by one of N users, so that poll finds every user
-# new (the "first poll"), and the two after it find no change. For N of
+# new (the "first poll"), and those after it find no change. For N of
 # 100,000 and 1,000,000 it prints:
 #  - CPU of the first poll and of a poll with no changes, and their ratio;
 #  - the desktop's CPU per poll over the console's;
@@ -17,11 +17,13 @@
 # TZ is unset, as on a desktop.
 #
 # Usage: bench/desktop-poll-bench.sh [users...]     (default: 100000 1000000)
-#   KEVROLA_BENCH_INTERVAL  seconds between polls (default 12)
+#   KEVROLA_BENCH_INTERVAL    seconds between polls (default 12)
+#   KEVROLA_BENCH_SAME_POLLS  polls without changes after the first (default 4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${KEVROLA_BENCH_BUILD_DIR:-build/bench-release}
 INTERVAL=${KEVROLA_BENCH_INTERVAL:-12}
+SAME=${KEVROLA_BENCH_SAME_POLLS:-4}
 SIZES=("$@")
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(100000 1000000)
 
@@ -108,10 +110,11 @@ tray_icon() { # pid: the program's icon window once docked
 has_icon() { tray_icon "$1" > /dev/null; }
 window_shown() { test -n "$(xdotool search --all --onlyvisible --pid "$1" --name '^Statistics$' 2> /dev/null)"; }
 
-# Runs one mode: prints "first noChange1 noChange2 idlePerSecond peak stallFirst stallRest" (ms,
-# MiB). Answering pings costs the program CPU, so a run either pings or counts CPU.
+# Runs one mode: prints "first same idlePerSecond peak stallFirst stallRest" (ms, MiB), where
+# same is the cheapest of the polls without changes. Answering pings costs the program CPU,
+# so a run either pings or counts CPU.
 run() { # users, mode (console, hidden, shown), ping (yes or no)
-    local users=$1 mode=$2 ping=$3 data=$WORK/data-$mode-$1-$3 pid t0 c0 c1 c2 c3 i0 i1 ti0 ti1
+    local users=$1 mode=$2 ping=$3 data=$WORK/data-$mode-$1-$3 pid t0 c0 i0 i1 ti0 ti1
     mkdir -p "$data"
     roster 0 > "$WORK/status.dat.new" && mv "$WORK/status.dat.new" "$WORK/status.dat"
     local args=(--server "127.0.0.1:$PORT" --interval "$INTERVAL" --data-dir "$data")
@@ -130,7 +133,7 @@ run() { # users, mode (console, hidden, shown), ping (yes or no)
             wait_for 5 window_shown "$pid" || { echo "no window" >&2; return 1; }
         fi
         if [ "$ping" = yes ]; then
-            "$PING" "$(tray_icon "$pid")" $((INTERVAL * 4)) > "$WORK/ping-$mode-$users" &
+            "$PING" "$(tray_icon "$pid")" $((INTERVAL * (SAME + 3))) > "$WORK/ping-$mode-$users" &
             pinger=$!
         fi
     fi
@@ -141,16 +144,18 @@ run() { # users, mode (console, hidden, shown), ping (yes or no)
     ti1=$(now); i1=$(cpu_ns "$pid")
     c0=$i1
     cp "$WORK/status-$users.dat" "$WORK/status.dat.new" && mv "$WORK/status.dat.new" "$WORK/status.dat"
-    local mark1 mark2
-    sleep_until "$(awk -v t="$t0" -v i="$INTERVAL" 'BEGIN { printf "%.3f\n", t + 1.5 * i }')"
-    c1=$(cpu_ns "$pid"); mark1=$(now)
-    local logged
-    logged=$(wc -l < "$data/log.txt")
-    [ "$logged" -ge "$users" ] || echo "  warning: the first poll had not finished $((INTERVAL / 2)) s after it began" >&2
-    sleep_until "$(awk -v t="$t0" -v i="$INTERVAL" 'BEGIN { printf "%.3f\n", t + 2.5 * i }')"
-    c2=$(cpu_ns "$pid"); mark2=$(now)
-    sleep_until "$(awk -v t="$t0" -v i="$INTERVAL" 'BEGIN { printf "%.3f\n", t + 3.5 * i }')"
-    c3=$(cpu_ns "$pid")
+    # One poll in each window, half a period either side of it: the first,
+    # then SAME polls without changes.
+    local k cpus=() mark1
+    for k in $(seq 1 $((SAME + 1))); do
+        sleep_until "$(awk -v t="$t0" -v i="$INTERVAL" -v k="$k" 'BEGIN { printf "%.3f\n", t + (k + 0.5) * i }')"
+        cpus+=("$(cpu_ns "$pid")")
+        if [ "$k" = 1 ]; then
+            mark1=$(now)
+            [ "$(wc -l < "$data/log.txt")" -ge "$users" ] ||
+                echo "  warning: the first poll had not finished $((INTERVAL / 2)) s after it began" >&2
+        fi
+    done
     local peak
     peak=$(peak_mib "$pid")
     kill "$pid"
@@ -162,13 +167,16 @@ run() { # users, mode (console, hidden, shown), ping (yes or no)
             $1 == "stall" { if ($2 <= m) f = $3 > f ? $3 : f; else r = $3 > r ? $3 : r }
             END { printf "%.1f %.1f\n", f, r }' "$WORK/ping-$mode-$users")
     fi
-    awk -v c0="$c0" -v c1="$c1" -v c2="$c2" -v c3="$c3" -v i0="$i0" -v i1="$i1" \
-        -v ti0="$ti0" -v ti1="$ti1" -v iv="$INTERVAL" -v peak="$peak" -v s="$stalls" 'BEGIN {
+    echo "$c0 ${cpus[*]}" | awk -v i0="$i0" -v i1="$i1" -v ti0="$ti0" -v ti1="$ti1" \
+        -v iv="$INTERVAL" -v peak="$peak" -v s="$stalls" '{
         idle = (i1 - i0) / (ti1 - ti0) / 1e6    # ms of CPU per second idle
-        first = (c1 - c0) / 1e6 - idle * iv
-        same1 = (c2 - c1) / 1e6 - idle * iv
-        same2 = (c3 - c2) / 1e6 - idle * iv
-        printf("%.2f %.2f %.2f %.3f %d %s\n", first, same1, same2, idle, peak, s) }'
+        first = ($2 - $1) / 1e6 - idle * iv
+        same = -1
+        for (k = 3; k <= NF; k++) {
+            c = ($k - $(k - 1)) / 1e6 - idle * iv
+            if (same < 0 || c < same) same = c
+        }
+        printf("%.2f %.2f %.3f %d %s\n", first, same, idle, peak, s) }'
 }
 
 floor_ms() { # users: CPU of curl -o and of wc -l on the file, 10 runs each, per run
@@ -190,11 +198,10 @@ for users in "${SIZES[@]}"; do
     read -r curl wc <<< "$(floor_ms "$users")"
     console_same=
     for mode in console hidden shown; do
-        read -r first same1 same2 idle peak _ _ <<< "$(run "$users" "$mode" no)"
+        read -r first same idle peak _ _ <<< "$(run "$users" "$mode" no)"
         stall1=-
         stall2=-
-        [ "$mode" = console ] || read -r _ _ _ _ _ stall1 stall2 <<< "$(run "$users" "$mode" yes)"
-        same=$(awk -v a="$same1" -v b="$same2" 'BEGIN { printf "%.2f", a < b ? a : b }')
+        [ "$mode" = console ] || read -r _ _ _ _ stall1 stall2 <<< "$(run "$users" "$mode" yes)"
         [ "$mode" = console ] && console_same=$same
         awk -v u="$users" -v m="$mode" -v f="$first" -v s="$same" -v c="$console_same" \
             -v p="$peak" -v s1="$stall1" -v s2="$stall2" -v i="$idle" 'BEGIN {
@@ -207,7 +214,7 @@ for users in "${SIZES[@]}"; do
         printf "%-9s floor: curl -o %.2f ms + wc -l %.2f ms = %.2f ms of CPU (%.1f MB)\n",
                u, c, w, c + w, b / 1048576 }'
 done
-echo "first: CPU of the poll that finds every user new; same: of the cheaper of two polls"
+echo "first: CPU of the poll that finds every user new; same: of the cheapest of $SAME polls"
 echo "without changes; ratio: first/same; vs cons.: same over the console's same; stall: the"
 echo "longest wait of the event loop during the first poll and after it (ms, a run of its own;"
 echo "the console has no window to ask); idle/s: CPU per second between polls, taken off."
