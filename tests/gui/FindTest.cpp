@@ -215,7 +215,7 @@ void FindTest::ctrlFInEachTab() {
     DesktopRig rig;
     rig.WriteFile("log.txt", "03/14/2024[12:00:00] New user:Ann\r\n"
                              "03/14/2024[12:00:01] New user:Bob\r\n");
-    rig.server.setStatusBody(Roster({"Arena", "Dune"}, {"Ann", "Bob", "Annie"}));
+    rig.server.SetStatusBody(Roster({"Arena", "Dune"}, {"Ann", "Bob", "Annie"}));
     QVERIFY(rig.StartAndPoll());
     rig.form->OpenClick();
     QTRY_COMPARE(Form2->Memo2->LineCount(), 3);
@@ -240,7 +240,7 @@ void FindTest::ctrlFInEachTab() {
     }
 
     // A poll refills the Users tab under its filter.
-    rig.server.setStatusBody(Roster({"Arena"}, {"Bob", "Annie", "Hannah"}));
+    rig.server.SetStatusBody(Roster({"Arena"}, {"Bob", "Annie", "Hannah"}));
     QVERIFY(rig.Poll());
     QTRY_COMPARE(Form2->Memo2->PlainText(), QStringLiteral("Annie\nHannah"));
     QTest::keyClick(Form2->Finder(Form2->Memo2)->Edit(), Qt::Key_Escape);

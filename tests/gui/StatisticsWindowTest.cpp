@@ -258,7 +258,7 @@ void StatisticsWindowTest::panesKeepTheWidthTheyHadBeforeShowing() {
 void StatisticsWindowTest::aPollWithoutChangesDoesNotReadTheTables() {
     DesktopRig rig;
     const QByteArray roster = Roster({"Arena"}, Users(10000));
-    rig.server.setStatusBody(roster);
+    rig.server.SetStatusBody(roster);
     QVERIFY(rig.StartAndPoll());
     kevrola::LineSource* users = Form2->Memo2->Source();
 
@@ -299,10 +299,10 @@ void StatisticsWindowTest::badNames_data() {
 void StatisticsWindowTest::badNames() {
     QFETCH(QList<QByteArray>, names);
     DesktopRig rig;
-    rig.server.setStatusBody(Roster({}, {"first"}));
+    rig.server.SetStatusBody(Roster({}, {"first"}));
     QVERIFY(rig.StartAndPoll());
     rig.form->OpenClick();
-    rig.server.setStatusBody(Roster({}, names));
+    rig.server.SetStatusBody(Roster({}, names));
     QVERIFY(rig.Poll());
     QStringList expected;
     for (const QByteArray& name : names)
@@ -324,7 +324,7 @@ void StatisticsWindowTest::historyKeepsItsNewestLineInSight() {
     for (int i = 0; i < 2000; ++i)
         log += "old " + QByteArray::number(i) + "\r\n";
     rig.WriteFile("log.txt", log);
-    rig.server.setStatusBody(Roster({}, {"Ann"}));
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
     QVERIFY(rig.StartAndPoll());
     rig.form->OpenClick();
     Form2->PageControl1->setCurrentIndex(2);
@@ -333,18 +333,18 @@ void StatisticsWindowTest::historyKeepsItsNewestLineInSight() {
     QCOMPARE(history->BottomLine(), 2001); // the empty line, the log, the poll
     QCOMPARE(history->LineCount(), 2002);
 
-    rig.server.setStatusBody(Roster({}, {"Ann", "Bob"}));
+    rig.server.SetStatusBody(Roster({}, {"Ann", "Bob"}));
     QVERIFY(rig.Poll());
     QCOMPARE(history->BottomLine(), 2002);
 
     // Scrolled up to read, polls do not move it.
     history->verticalScrollBar()->setValue(300);
-    rig.server.setStatusBody(Roster({}, {"Cy"}));
+    rig.server.SetStatusBody(Roster({}, {"Cy"}));
     QVERIFY(rig.Poll());
     QCOMPARE(history->TopLine(), 300);
     QCOMPARE(history->LineCount(), 2006);
     history->verticalScrollBar()->setValue(history->verticalScrollBar()->maximum());
-    rig.server.setStatusBody(Roster({}, {"Di"}));
+    rig.server.SetStatusBody(Roster({}, {"Di"}));
     QVERIFY(rig.Poll());
     QCOMPARE(history->BottomLine(), 2007);
 }
@@ -358,7 +358,7 @@ void StatisticsWindowTest::historyCopiesAcrossManyLines() {
         log += lines.last().toLatin1() + "\r\n";
     }
     rig.WriteFile("log.txt", log);
-    rig.server.setStatusBody(Roster({}, {}));
+    rig.server.SetStatusBody(Roster({}, {}));
     QVERIFY(rig.StartAndPoll());
     QVERIFY(kevrola::test::WaitUntil([] { return Form2->PendingLines->Idle(); }));
     MemoView* history = Form2->Memo1;
