@@ -15,10 +15,6 @@ void Pass(const NameTable& from, const NameTable& against, const char* eventText
           RosterState& state, Clock& clock) {
     if (from.empty())
         return;
-    // The usual poll finds the roster as it was; that costs one linear compare
-    // instead of building a hash set.
-    if (from == against)
-        return;
 
     const std::string_view text(eventText);
     // One history line: date, "[", time, the event text and the name, with
@@ -81,10 +77,18 @@ void Pass(const NameTable& from, const NameTable& against, const char* eventText
 bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log) {
     state.Changed = 0;
     state.StatusList.Clear();
-    Pass(state.FetchedGames, state.Games, NewGameText, state, clock);
-    Pass(state.FetchedUsers, state.Users, NewUserText, state, clock);
-    Pass(state.Games, state.FetchedGames, DeleteGameText, state, clock);
-    Pass(state.Users, state.FetchedUsers, DeleteUserText, state, clock);
+    // Equal tables, the usual poll, have nothing to find in either direction:
+    // a million names are compared once, not once per pass.
+    const bool sameGames = state.FetchedGames == state.Games;
+    const bool sameUsers = state.FetchedUsers == state.Users;
+    if (!sameGames)
+        Pass(state.FetchedGames, state.Games, NewGameText, state, clock);
+    if (!sameUsers)
+        Pass(state.FetchedUsers, state.Users, NewUserText, state, clock);
+    if (!sameGames)
+        Pass(state.Games, state.FetchedGames, DeleteGameText, state, clock);
+    if (!sameUsers)
+        Pass(state.Users, state.FetchedUsers, DeleteUserText, state, clock);
     return log.Append(state.StatusList);
 }
 
