@@ -309,6 +309,15 @@ void StatisticsWindowTest::badNames() {
         expected << QString::fromLocal8Bit(name);
     QTRY_COMPARE(Form2->Memo2->LineCount(), names.size());
     QCOMPARE(Form2->Memo2->PlainText(), expected.join(QLatin1Char('\n')));
+    // A name longer than the memo is wide wraps: a few rows below its first,
+    // the same line still.
+    for (qsizetype line = 0; line < names.size(); ++line) {
+        if (names[line].size() < 1000)
+            continue;
+        Form2->Memo2->ScrollToLine(line);
+        const int row = Form2->Memo2->fontMetrics().lineSpacing();
+        QCOMPARE(Form2->Memo2->LineAt(QPoint(10, MemoView::Margin + 4 * row)), line);
+    }
     // Drawn and copied as they are.
     QVERIFY(!Form2->grab().isNull());
     Form2->Memo2->SelectAll();
