@@ -95,20 +95,22 @@ bool HistoryLog::Write(const StringList& lines) {
     std::setvbuf(f, nullptr, _IONBF, 0);
 
     long oldSize = -1;
-    bool needsBreak = false;
+    std::string_view lineEnd;
     if (std::fseek(f, 0, SEEK_END) == 0)
         oldSize = std::ftell(f);
     if (oldSize > 0 && std::fseek(f, -1, SEEK_END) == 0) {
         // A last line cut short by an earlier crash must not swallow the first
-        // new one.
-        needsBreak = std::fgetc(f) != '\n';
+        // new one. A crash between the CR and the LF left a CR that only wants
+        // its LF: another CR LF would read back as an empty line.
+        const int last = std::fgetc(f);
+        lineEnd = last == '\n' ? "" : last == '\r' ? "\n" : "\r\n";
         std::fseek(f, 0, SEEK_END);
     }
 
     errno = 0;
     LineWriter out(f);
     // Lines queued by earlier polls go first.
-    const bool written = (!needsBreak || out.Raw("\r\n")) && out.Lines(pending_) &&
+    const bool written = (lineEnd.empty() || out.Raw(lineEnd)) && out.Lines(pending_) &&
                          out.Lines(lines) && out.Flush() && std::fflush(f) == 0;
     const std::string reason = Reason();
     const bool closed = std::fclose(f) == 0;

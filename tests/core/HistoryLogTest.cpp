@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 
 using kevrola::HistoryLog;
 using kevrola::StringList;
@@ -64,9 +65,16 @@ TEST_F(HistoryLogTest, EnsureExistsReportsALogThatCannotBeCreated) {
 }
 
 TEST_F(HistoryLogTest, ALastLineCutShortStillGetsItsOwnLine) {
-    dir.Write("log.txt", "whole\r\nhalf a li");
-    ASSERT_TRUE(log.Append(List({"next"})));
-    EXPECT_EQ(dir.Read("log.txt"), "whole\r\nhalf a li\r\nnext\r\n");
+    // Cut inside a line, and cut between a line's CR and its LF.
+    const std::pair<std::string, std::string> cases[] = {
+        {"whole\r\nhalf a li", "whole\r\nhalf a li\r\nnext\r\n"},
+        {"whole\r\nwhole too\r", "whole\r\nwhole too\r\nnext\r\n"},
+    };
+    for (const auto& [before, after] : cases) {
+        dir.Write("log.txt", before);
+        ASSERT_TRUE(log.Append(List({"next"})));
+        EXPECT_EQ(dir.Read("log.txt"), after);
+    }
 }
 
 TEST_F(HistoryLogTest, LinesOfAFailedAppendComeFirstOnceTheFileIsBack) {
