@@ -1,10 +1,11 @@
 #include "app/Options.h"
 
+#include "net/HttpAddress.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace kevrola {
 
@@ -23,16 +24,15 @@ template <typename T> std::optional<T> Fail(QString* error, const QString& why) 
 } // namespace
 
 std::optional<QString> StatusUrlFor(const QString& server, QString* error) {
-    const QString host = server.section(u':', 0, 0);
-    const bool hasPort = server.contains(u':');
-    bool portOk = true;
-    const uint port = hasPort ? server.section(u':', 1).toUInt(&portOk) : 80;
-    const bool hostOk =
-        !host.isEmpty() && !host.contains(QRegularExpression(QStringLiteral("[/\\s@?#\\\\]")));
-    if (!hostOk || !portOk || port == 0 || port > 65535 || server.count(u':') > 1)
+    // The client reads the result with the same rules, so what passes here cannot fail there as
+    // a bad address.
+    QString why;
+    std::optional<net::HttpAddress> address = net::HttpAddress::ParseServer(server, &why);
+    if (!address)
         return Fail<QString>(
-            error, Tr("Bad value for --server: \"%1\" (expected HOST or HOST:PORT)").arg(server));
-    return server + QLatin1String(StatusPath);
+            error, Tr("Bad value for --server: %1; expected %2").arg(why, net::ServerForms()));
+    address->path = QLatin1String(StatusPath);
+    return address->ToString();
 }
 
 std::optional<Options> ParseOptions(const QStringList& arguments, const QString& defaultServer,
@@ -45,8 +45,8 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption server(
         QStringLiteral("server"),
-        Tr("Status server as HOST[:PORT] (default %1).").arg(defaultServer), Tr("HOST[:PORT]"),
-        defaultServer);
+        Tr("Status server: %1 (default %2).").arg(net::ServerForms(), defaultServer),
+        Tr("HOST[:PORT]"), defaultServer);
     const QCommandLineOption interval(QStringLiteral("interval"),
                                       Tr("Seconds between two polls (default 60)."), Tr("SECONDS"),
                                       QStringLiteral("60"));

@@ -23,7 +23,7 @@ struct Options {
 std::optional<Options> ParseOptions(const QStringList& arguments, const QString& defaultServer,
                                     QString* error = nullptr);
 
-// Checks "host[:port]" and turns it into the status file's address.
+// Checks a status server as the user gives it and turns it into the status file's address.
 std::optional<QString> StatusUrlFor(const QString& server, QString* error = nullptr);
 
 } // namespace kevrola

@@ -1,11 +1,21 @@
 #include "net/HttpAddress.h"
 
+#include <QHostAddress>
+#include <QUrl>
+
 namespace kevrola::net {
 
 namespace {
 
-// Host and path go verbatim into the request; anything outside printable ASCII (spaces, CR, LF,
-// non-ASCII) would corrupt it or smuggle extra header lines, so such text is refused.
+const QLatin1String HttpScheme("http://");
+
+struct Authority {
+    QString host;
+    quint16 port = 80;
+};
+
+// The path goes verbatim into the request line; anything outside printable ASCII (spaces, CR,
+// LF, non-ASCII) would corrupt it or smuggle extra header lines, so such text is refused.
 bool IsPrintableAscii(QStringView text) {
     for (QChar c : text) {
         if (c.unicode() <= 0x20 || c.unicode() >= 0x7f)
@@ -14,76 +24,178 @@ bool IsPrintableAscii(QStringView text) {
     return true;
 }
 
-std::optional<HttpAddress> Fail(QString* error, const QString& text, const QString& why) {
+// Only the characters an IPv6 literal is written with: QHostAddress alone would also take a
+// zone ("%eth0"), which has no place in a Host header.
+bool IsIpv6Literal(const QString& text) {
+    for (QChar c : text) {
+        const bool hex =
+            (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!hex && c != u':' && c != u'.')
+            return false;
+    }
+    QHostAddress address;
+    return address.setAddress(text) && address.protocol() == QAbstractSocket::IPv6Protocol;
+}
+
+std::optional<quint16> ParsePort(QStringView text) {
+    if (text.isEmpty() || text.size() > 5)
+        return std::nullopt;
+    uint port = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        port = port * 10 + (c.unicode() - u'0');
+    }
+    if (port == 0 || port > 65535)
+        return std::nullopt;
+    return static_cast<quint16>(port);
+}
+
+template <typename T> std::optional<T> Fail(QString* why, const QString& text) {
+    if (why)
+        *why = text;
+    return std::nullopt;
+}
+
+std::optional<Authority> ParseAuthority(const QString& text, QString* why) {
+    Authority authority;
+    QString portText;
+    bool hasPort = false;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        if (close < 0)
+            return Fail<Authority>(why, QStringLiteral("unterminated \"[\" in the host"));
+        authority.host = text.mid(1, close - 1);
+        if (!IsIpv6Literal(authority.host))
+            return Fail<Authority>(
+                why, QStringLiteral("\"%1\" in brackets is no IPv6 address").arg(authority.host));
+        const QString rest = text.mid(close + 1);
+        if (!rest.isEmpty()) {
+            if (!rest.startsWith(u':'))
+                return Fail<Authority>(why, QStringLiteral("unexpected text after \"]\""));
+            hasPort = true;
+            portText = rest.mid(1);
+        }
+    } else if (text.count(u':') > 1) {
+        // Without brackets, a second colon can only belong to an IPv6 literal, which then
+        // takes every colon: there is no room for a port.
+        if (!IsIpv6Literal(text))
+            return Fail<Authority>(why, QStringLiteral("more than one \":\" and no IPv6 address "
+                                                       "(write [IPv6]:PORT for a port)"));
+        authority.host = text;
+    } else {
+        const qsizetype colon = text.indexOf(u':');
+        authority.host = colon < 0 ? text : text.left(colon);
+        if (colon >= 0) {
+            hasPort = true;
+            portText = text.mid(colon + 1);
+        }
+        if (authority.host.isEmpty())
+            return Fail<Authority>(why, QStringLiteral("empty host"));
+        // Also what makes "Bücher.example" the "xn--bcher-kva.example" that DNS knows.
+        const QByteArray ace = QUrl::toAce(authority.host);
+        if (ace.isEmpty())
+            return Fail<Authority>(
+                why, QStringLiteral("\"%1\" is no valid host name").arg(authority.host));
+        authority.host = QString::fromLatin1(ace);
+    }
+
+    if (hasPort) {
+        const std::optional<quint16> port = ParsePort(portText);
+        if (!port)
+            return Fail<Authority>(
+                why, QStringLiteral("bad port \"%1\" (expected 1 to 65535)").arg(portText));
+        authority.port = *port;
+    }
+    return authority;
+}
+
+// The text after "http://", or the text itself without a scheme; nullopt for another scheme.
+std::optional<QString> WithoutScheme(const QString& text, bool* hadScheme, QString* why) {
+    *hadScheme = text.startsWith(HttpScheme, Qt::CaseInsensitive);
+    if (*hadScheme)
+        return text.mid(HttpScheme.size());
+    const qsizetype scheme = text.indexOf(QLatin1String("://"));
+    if (scheme >= 0)
+        return Fail<QString>(why, QStringLiteral("unsupported scheme \"%1\" (only http:// is "
+                                                 "understood)")
+                                      .arg(text.left(scheme)));
+    return text;
+}
+
+std::optional<HttpAddress> Invalid(QString* error, const QString& text, const QString& why) {
     if (error)
         *error = QStringLiteral("invalid address \"%1\": %2").arg(text, why);
     return std::nullopt;
 }
 
 QString Bracketed(const QString& host) {
-    return host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return host.contains(u':') ? u'[' + host + u']' : host;
 }
 
 } // namespace
 
+QString ServerForms() {
+    return QStringLiteral("HOST, HOST:PORT, [IPv6]:PORT, an IPv6 address or http://HOST[:PORT]");
+}
+
 std::optional<HttpAddress> HttpAddress::Parse(const QString& rawText, QString* error) {
     const QString text = rawText.trimmed();
     if (text.isEmpty())
-        return Fail(error, text, QStringLiteral("the address is empty"));
-    if (text.contains(QLatin1String("://")))
-        return Fail(error, text, QStringLiteral("give host[:port]/path without a scheme"));
+        return Invalid(error, text, QStringLiteral("the address is empty"));
+    QString why;
+    bool hadScheme = false;
+    const std::optional<QString> rest = WithoutScheme(text, &hadScheme, &why);
+    if (!rest)
+        return Invalid(error, text, why);
 
-    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    const qsizetype slash = rest->indexOf(u'/');
     if (slash < 0)
-        return Fail(error, text, QStringLiteral("no path (expected host[:port]/path)"));
+        return Invalid(error, text, QStringLiteral("no path (expected host[:port]/path)"));
+    const std::optional<Authority> authority = ParseAuthority(rest->left(slash), &why);
+    if (!authority)
+        return Invalid(error, text, why);
 
-    const QString authority = text.left(slash);
     HttpAddress address;
-    address.path = text.mid(slash);
-
-    QString portText;
-    bool hasPort = false;
-    if (authority.startsWith(QLatin1Char('['))) {
-        const qsizetype close = authority.indexOf(QLatin1Char(']'));
-        if (close < 0)
-            return Fail(error, text, QStringLiteral("unterminated \"[\" in the host"));
-        address.host = authority.mid(1, close - 1);
-        const QString rest = authority.mid(close + 1);
-        if (!rest.isEmpty()) {
-            if (!rest.startsWith(QLatin1Char(':')))
-                return Fail(error, text, QStringLiteral("unexpected text after \"]\""));
-            hasPort = true;
-            portText = rest.mid(1);
-        }
-    } else {
-        const qsizetype colon = authority.indexOf(QLatin1Char(':'));
-        address.host = colon < 0 ? authority : authority.left(colon);
-        if (colon >= 0) {
-            hasPort = true;
-            portText = authority.mid(colon + 1);
-        }
-    }
-
-    if (address.host.isEmpty())
-        return Fail(error, text, QStringLiteral("empty host"));
-    if (!IsPrintableAscii(address.host))
-        return Fail(error, text, QStringLiteral("the host contains spaces or unusual characters"));
-
-    if (hasPort) {
-        bool digitsOnly = !portText.isEmpty() && portText.size() <= 5;
-        for (QChar c : portText)
-            digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        const uint port = digitsOnly ? portText.toUInt() : 0;
-        if (port == 0 || port > 65535)
-            return Fail(error, text,
-                        QStringLiteral("bad port \"%1\" (expected 1 to 65535)").arg(portText));
-        address.port = static_cast<quint16>(port);
-    }
-
+    address.host = authority->host;
+    address.port = authority->port;
+    address.path = rest->mid(slash);
     if (!IsPrintableAscii(address.path))
-        return Fail(error, text, QStringLiteral("the path contains spaces or unusual characters"));
-
+        return Invalid(error, text,
+                       QStringLiteral("the path contains spaces or unusual characters"));
     return address;
+}
+
+std::optional<HttpAddress> HttpAddress::ParseServer(const QString& rawText, QString* error) {
+    const QString text = rawText.trimmed();
+    if (text.isEmpty())
+        return Invalid(error, text, QStringLiteral("the address is empty"));
+    QString why;
+    bool hadScheme = false;
+    std::optional<QString> rest = WithoutScheme(text, &hadScheme, &why);
+    if (!rest)
+        return Invalid(error, text, why);
+    // What a browser's address bar gives when the URL is copied.
+    if (hadScheme && rest->endsWith(u'/'))
+        rest->chop(1);
+    const qsizetype slash = rest->indexOf(u'/');
+    if (slash >= 0)
+        return Invalid(
+            error, text,
+            QStringLiteral("unexpected path \"%1\" (give the server only)").arg(rest->mid(slash)));
+    const std::optional<Authority> authority = ParseAuthority(*rest, &why);
+    if (!authority)
+        return Invalid(error, text, why);
+
+    HttpAddress address;
+    address.host = authority->host;
+    address.port = authority->port;
+    address.path = QStringLiteral("/");
+    return address;
+}
+
+QString HttpAddress::ToString() const {
+    return HostHeader() + path;
 }
 
 QString HttpAddress::HostHeader() const {
@@ -91,7 +203,7 @@ QString HttpAddress::HostHeader() const {
 }
 
 QString HttpAddress::Endpoint() const {
-    return Bracketed(host) + QLatin1Char(':') + QString::number(port);
+    return Bracketed(host) + u':' + QString::number(port);
 }
 
 } // namespace kevrola::net

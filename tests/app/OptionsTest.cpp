@@ -26,6 +26,15 @@ void OptionsTest::parses_data() {
     QTest::newRow("host and port, console")
         << QStringList{"--server=127.0.0.1:9000", "--interval", "5", "--console"}
         << "127.0.0.1:9000/status/server.dat" << 5000 << true;
+    // The forms a user types reach the client in the one form it reads.
+    QTest::newRow("pasted url") << QStringList{"--server", "http://127.0.0.1:8155/"}
+                                << "127.0.0.1:8155/status/server.dat" << 60000 << false;
+    QTest::newRow("ipv6 and port") << QStringList{"--server", "[::1]:8155"}
+                                   << "[::1]:8155/status/server.dat" << 60000 << false;
+    QTest::newRow("ipv6 alone") << QStringList{"--server", "::1"} << "[::1]/status/server.dat"
+                                << 60000 << false;
+    QTest::newRow("internationalised host")
+        << QStringList{"--server", "ä:80"} << "xn--4ca/status/server.dat" << 60000 << false;
 }
 
 void OptionsTest::parses() {
@@ -49,6 +58,8 @@ void OptionsTest::rejects_data() {
     QTest::newRow("server empty") << QStringList{"--server", ""} << "--server";
     QTest::newRow("port too big") << QStringList{"--server", "host:70000"} << "--server";
     QTest::newRow("port text") << QStringList{"--server", "host:http"} << "--server";
+    QTest::newRow("server says what was expected")
+        << QStringList{"--server", "ä b:80"} << "expected HOST, HOST:PORT, [IPv6]:PORT";
     QTest::newRow("missing value") << QStringList{"--interval"} << "interval";
     QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
 }

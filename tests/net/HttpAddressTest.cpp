@@ -16,6 +16,10 @@ private slots:
     void parsesGoodAddresses();
     void rejectsBadAddresses_data();
     void rejectsBadAddresses();
+    void parsesServers_data();
+    void parsesServers();
+    void rejectsServers_data();
+    void rejectsServers();
     void buildsRequest_data();
     void buildsRequest();
 };
@@ -42,6 +46,10 @@ void HttpAddressTest::parsesGoodAddresses_data() {
                                   << "::1" << 8155 << "/s";
     QTest::newRow("ipv6 literal without port") << "[::1]/s"
                                                << "::1" << 80 << "/s";
+    QTest::newRow("http scheme") << "HTTP://h:81/x"
+                                 << "h" << 81 << "/x";
+    QTest::newRow("internationalised host") << "bücher.example:8155/x"
+                                            << "xn--bcher-kva.example" << 8155 << "/x";
 }
 
 void HttpAddressTest::parsesGoodAddresses() {
@@ -77,9 +85,9 @@ void HttpAddressTest::rejectsBadAddresses_data() {
     QTest::newRow("signed port") << "h:+80/x"
                                  << "bad port";
     QTest::newRow("second colon") << "h:80:81/x"
-                                  << "bad port";
-    QTest::newRow("scheme") << "http://h/x"
-                            << "without a scheme";
+                                  << "more than one \":\"";
+    QTest::newRow("other scheme") << "ftp://h/x"
+                                  << "unsupported scheme \"ftp\"";
     QTest::newRow("space in path") << "h/a b"
                                    << "path";
     QTest::newRow("line break in host") << "h\r\nX-Evil: 1/x"
@@ -88,6 +96,8 @@ void HttpAddressTest::rejectsBadAddresses_data() {
                                           << "unterminated";
     QTest::newRow("junk after bracket") << "[::1]x/x"
                                         << "after \"]\"";
+    QTest::newRow("zone in brackets") << "[fe80::1%eth0]:80/x"
+                                      << "no IPv6 address";
 }
 
 void HttpAddressTest::rejectsBadAddresses() {
@@ -97,6 +107,122 @@ void HttpAddressTest::rejectsBadAddresses() {
     QVERIFY(!HttpAddress::Parse(text, &error));
     QVERIFY2(error.contains(why), qPrintable(error));
     QVERIFY2(error.contains(QLatin1String("invalid address")), qPrintable(error));
+}
+
+void HttpAddressTest::parsesServers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+
+    QTest::newRow("host") << "status.example"
+                          << "status.example" << 80;
+    QTest::newRow("host and port") << "127.0.0.1:8155"
+                                   << "127.0.0.1" << 8155;
+    QTest::newRow("bracketed ipv6 and port") << "[::1]:8155"
+                                             << "::1" << 8155;
+    QTest::newRow("bracketed ipv6") << "[2001:db8::5]"
+                                    << "2001:db8::5" << 80;
+    QTest::newRow("ipv6 alone") << "::1"
+                                << "::1" << 80;
+    QTest::newRow("ipv6 alone, colons all its own") << "::1:8155"
+                                                    << "::1:8155" << 80;
+    QTest::newRow("ipv6 with ipv4 tail") << "::ffff:127.0.0.1"
+                                         << "::ffff:127.0.0.1" << 80;
+    QTest::newRow("http") << "http://127.0.0.1:8155"
+                          << "127.0.0.1" << 8155;
+    QTest::newRow("http, trailing slash") << "http://127.0.0.1:8155/"
+                                          << "127.0.0.1" << 8155;
+    QTest::newRow("http in capitals, no port") << "HTTP://status.example/"
+                                               << "status.example" << 80;
+    QTest::newRow("http and ipv6") << "http://[::1]:8155/"
+                                   << "::1" << 8155;
+    QTest::newRow("internationalised host") << "ä:80"
+                                            << "xn--4ca" << 80;
+    QTest::newRow("internationalised labels") << "Bücher.example:8155"
+                                              << "xn--bcher-kva.example" << 8155;
+    QTest::newRow("ideographic full stop") << "例え。テスト"
+                                           << "xn--r8jz45g.xn--zckzah" << 80;
+    QTest::newRow("ascii names in lower case, like DNS") << "LocalHost:8155"
+                                                         << "localhost" << 8155;
+    QTest::newRow("surrounding blanks") << " h:82\t"
+                                        << "h" << 82;
+}
+
+// Whatever the option check accepts, the client reads back to the same address: the two can
+// no longer disagree about a server.
+void HttpAddressTest::parsesServers() {
+    QFETCH(QString, text);
+    QString error;
+    std::optional<HttpAddress> server = HttpAddress::ParseServer(text, &error);
+    QVERIFY2(server, qPrintable(error));
+    QTEST(server->host, "host");
+    QTEST(int(server->port), "port");
+    QCOMPARE(server->path, QStringLiteral("/"));
+
+    server->path = QStringLiteral("/status/server.dat");
+    const std::optional<HttpAddress> client = HttpAddress::Parse(server->ToString(), &error);
+    QVERIFY2(client, qPrintable(error));
+    QCOMPARE(*client, *server);
+}
+
+void HttpAddressTest::rejectsServers_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("empty") << "  "
+                           << "empty";
+    QTest::newRow("path") << "host/x"
+                          << "unexpected path \"/x\"";
+    QTest::newRow("slash without http") << "host/"
+                                        << "unexpected path";
+    QTest::newRow("whole status url") << "http://h:8155/status/server.dat"
+                                      << "unexpected path \"/status/server.dat\"";
+    QTest::newRow("https") << "https://h"
+                           << "unsupported scheme \"https\"";
+    QTest::newRow("scheme alone") << "http://"
+                                  << "empty host";
+    QTest::newRow("port alone") << ":8155"
+                                << "empty host";
+    QTest::newRow("empty port") << "h:"
+                                << "bad port \"\"";
+    QTest::newRow("port zero") << "h:0"
+                               << "bad port";
+    QTest::newRow("port too large") << "h:65536"
+                                    << "bad port \"65536\" (expected 1 to 65535)";
+    QTest::newRow("port by name") << "h:http"
+                                  << "bad port";
+    QTest::newRow("two ports") << "h:80:81"
+                               << "more than one \":\"";
+    QTest::newRow("ipv6 with port, no brackets") << "::1:99999"
+                                                 << "more than one \":\"";
+    QTest::newRow("unterminated bracket") << "[::1"
+                                          << "unterminated";
+    QTest::newRow("junk after bracket") << "[::1]8155"
+                                        << "after \"]\"";
+    QTest::newRow("name in brackets") << "[h]:80"
+                                      << "no IPv6 address";
+    QTest::newRow("zone in brackets") << "[fe80::1%eth0]:80"
+                                      << "no IPv6 address";
+    QTest::newRow("blank in host") << "a b"
+                                   << "\"a b\" is no valid host name";
+    QTest::newRow("blank in internationalised host") << "ä b:80"
+                                                     << "no valid host name";
+    QTest::newRow("user") << "user@h"
+                          << "no valid host name";
+    QTest::newRow("empty label") << "a..b"
+                                 << "no valid host name";
+    QTest::newRow("line break") << "h\r\nX-Evil: 1"
+                                << "no valid host name";
+}
+
+void HttpAddressTest::rejectsServers() {
+    QFETCH(QString, text);
+    QFETCH(QString, why);
+    QString error;
+    QVERIFY(!HttpAddress::ParseServer(text, &error));
+    QVERIFY2(error.contains(why), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("invalid address \"%1\"").arg(text.trimmed())),
+             qPrintable(error));
 }
 
 void HttpAddressTest::buildsRequest_data() {
@@ -115,6 +241,8 @@ void HttpAddressTest::buildsRequest_data() {
         << QByteArray("GET /status.txt HTTP/1.0\r\nHost: 127.0.0.1:8155\r\n\r\n");
     QTest::newRow("ipv6 host bracketed")
         << "[::1]:8155/s" << true << QByteArray("HEAD /s HTTP/1.0\r\nHost: [::1]:8155\r\n\r\n");
+    QTest::newRow("internationalised host in its ACE form")
+        << "ä/s" << false << QByteArray("GET /s HTTP/1.0\r\nHost: xn--4ca\r\n\r\n");
 }
 
 void HttpAddressTest::buildsRequest() {

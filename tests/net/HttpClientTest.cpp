@@ -4,6 +4,7 @@
 #include "net/NetTestTools.h"
 #include "support/TestHttpServer.h"
 
+#include <QHostInfo>
 #include <QtTest>
 
 using namespace kevrola::test;
@@ -30,6 +31,8 @@ private slots:
     void headWritesNoFile();
     void looksUpNamesThroughResolver_data();
     void looksUpNamesThroughResolver();
+    void fallsBackToTheNextAddress_data();
+    void fallsBackToTheNextAddress();
 };
 
 void HttpClientTest::sendsExactRequest_data() {
@@ -249,6 +252,66 @@ void HttpClientTest::looksUpNamesThroughResolver() {
         return;
     QVERIFY2(finished.ok, qPrintable(finished.error));
     QCOMPARE(looked.size(), 1);
+}
+
+void HttpClientTest::fallsBackToTheNextAddress_data() {
+    QTest::addColumn<QString>("listenOn");
+    // Empty: the system's resolver, asked for localhost, the one name a test may look up.
+    QTest::addColumn<QStringList>("resolved");
+
+    QTest::newRow("server on 127.0.0.1 only, ::1 tried first")
+        << "127.0.0.1" << QStringList{"::1", "127.0.0.1"};
+    QTest::newRow("server on ::1 only, 127.0.0.1 tried first")
+        << "::1" << QStringList{"127.0.0.1", "::1"};
+    QTest::newRow("system resolver, server on 127.0.0.1 only") << "127.0.0.1" << QStringList{};
+    QTest::newRow("system resolver, server on ::1 only") << "::1" << QStringList{};
+}
+
+// With IPv6, localhost often resolves to ::1 and 127.0.0.1, and a server may listen on one of
+// them only: the client must get through on whichever answers.
+void HttpClientTest::fallsBackToTheNextAddress() {
+    QFETCH(QString, listenOn);
+    QFETCH(QStringList, resolved);
+
+    const QHostAddress listenAddress(listenOn);
+    const bool v6 = listenAddress.protocol() == QAbstractSocket::IPv6Protocol;
+    TestHttpServer server;
+    if (!server.Listen(0, listenAddress))
+        QSKIP("cannot listen on this loopback address here");
+    // Nothing may answer on the other family at that port, or the fallback would not be needed.
+    QTcpServer other;
+    if (!other.listen(v6 ? QHostAddress(QHostAddress::LocalHost)
+                         : QHostAddress(QHostAddress::LocalHostIPv6),
+                      server.Port()))
+        QSKIP("the other loopback family is not available at that port here");
+    other.close();
+
+    if (resolved.isEmpty()) {
+        const QList<QHostAddress> system =
+            QHostInfo::fromName(QStringLiteral("localhost")).addresses();
+        if (!system.contains(listenAddress))
+            QSKIP(
+                qPrintable(QStringLiteral("localhost does not resolve to %1 here").arg(listenOn)));
+        client_->SetResolver({});
+    } else {
+        client_->SetResolver([resolved](const QString&, ResolveDone done) {
+            QList<QHostAddress> addresses;
+            for (const QString& a : resolved)
+                addresses << QHostAddress(a);
+            done(addresses, QString());
+        });
+    }
+    server.SetStatusBody("status\n");
+
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(QStringLiteral("localhost:%1/status.txt").arg(server.Port()), BodyPath()));
+    Finished finished;
+    WaitForFinished(spy, &finished);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(finished.ok, qPrintable(finished.error));
+    QCOMPARE(ContentOf(BodyPath()), QByteArray("status\n"));
+    QCOMPARE(server.ConnectionCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(HttpClientTest)

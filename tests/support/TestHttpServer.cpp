@@ -101,9 +101,10 @@ TestHttpServer::~TestHttpServer() {
     Close();
 }
 
-bool TestHttpServer::Listen(quint16 port) {
-    if (!server_.listen(QHostAddress::LocalHost, port))
+bool TestHttpServer::Listen(quint16 port, const QHostAddress& address) {
+    if (!server_.listen(address, port))
         return false;
+    address_ = address;
     port_ = server_.serverPort();
     return true;
 }
@@ -122,7 +123,10 @@ void TestHttpServer::Close() {
 }
 
 QString TestHttpServer::Address(const QString& path) const {
-    return QStringLiteral("127.0.0.1:%1%2").arg(port_).arg(path);
+    const QString host = address_.protocol() == QAbstractSocket::IPv6Protocol
+                             ? u'[' + address_.toString() + u']'
+                             : address_.toString();
+    return QStringLiteral("%1:%2%3").arg(host).arg(port_).arg(path);
 }
 
 void TestHttpServer::SetStatusBody(QByteArray body) {

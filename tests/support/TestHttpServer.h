@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
@@ -43,14 +44,16 @@ public:
     ~TestHttpServer() override;
 
     // Port 0 picks a free one. Listening again after Close() on Port() brings the server back.
-    bool Listen(quint16 port = 0);
+    // One address only, 127.0.0.1 unless told otherwise (::1, say, for a server of one family).
+    bool Listen(quint16 port = 0,
+                const QHostAddress& address = QHostAddress(QHostAddress::LocalHost));
     // Stops listening (new connections are refused) and closes the open connections at once,
     // whatever they were doing, like a server that has gone away.
     void Close();
     bool IsListening() const { return server_.isListening(); }
     // The port last listened on, kept after Close().
     quint16 Port() const { return port_; }
-    // "127.0.0.1:<port><path>", as the client takes it.
+    // "127.0.0.1:<port><path>" (or "[::1]:<port><path>"), as the client takes it.
     QString Address(const QString& path = QStringLiteral("/status.txt")) const;
 
     void Enqueue(Step step) { script_.append(std::move(step)); }
@@ -84,6 +87,7 @@ private:
 
     QTcpServer server_;
     quint16 port_ = 0;
+    QHostAddress address_{QHostAddress::LocalHost};
     QList<Step> script_;
     Responder responder_;
     QList<QByteArray> requests_;
