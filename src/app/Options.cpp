@@ -15,6 +15,10 @@ QString Tr(const char* text) {
     return QCoreApplication::translate("kevrola", text);
 }
 
+constexpr qint64 DefaultMaxStatusMiB = DefaultMaxStatusBytes / (1024 * 1024);
+// The status file is read into memory whole: a limit beyond this protects nothing.
+constexpr qint64 MaxStatusMiB = 4096;
+
 template <typename T> std::optional<T> Fail(QString* error, const QString& why) {
     if (error)
         *error = why;
@@ -55,7 +59,11 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         Tr("Folder for server.dat and log.txt (default: the program's folder)."), Tr("DIR"));
     const QCommandLineOption console(QStringLiteral("console"),
                                      Tr("Run without windows or tray icon; print the history."));
-    parser.addOptions({server, interval, dataDir, console});
+    const QCommandLineOption maxStatusSize(
+        QStringLiteral("max-status-size"),
+        Tr("Largest status file to download, in MiB (default %1).").arg(DefaultMaxStatusMiB),
+        Tr("MIB"), QString::number(DefaultMaxStatusMiB));
+    parser.addOptions({server, interval, dataDir, console, maxStatusSize});
 
     if (!parser.parse(arguments))
         return Fail<Options>(error, parser.errorText());
@@ -80,6 +88,13 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
                              Tr("Bad value for --interval: \"%1\" (expected 1 to 86400 seconds)")
                                  .arg(parser.value(interval)));
     options.config.periodicInterval = std::chrono::seconds(seconds);
+    const qint64 mib = parser.value(maxStatusSize).toLongLong(&ok);
+    if (!ok || mib < 1 || mib > MaxStatusMiB)
+        return Fail<Options>(error, Tr("Bad value for --max-status-size: \"%1\" (expected 1 to %2 "
+                                       "MiB)")
+                                        .arg(parser.value(maxStatusSize))
+                                        .arg(MaxStatusMiB));
+    options.config.maxStatusBytes = mib * 1024 * 1024;
     options.dataDir = parser.value(dataDir);
     if (parser.isSet(dataDir) && options.dataDir.isEmpty())
         return Fail<Options>(error, Tr("Bad value for --data-dir: the folder is empty"));

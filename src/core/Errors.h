@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -10,6 +11,23 @@ class EFOpenError : public std::runtime_error {
 public:
     explicit EFOpenError(const std::string& path)
         : std::runtime_error("Cannot open file " + path) {}
+};
+
+// A file larger than a reader was allowed to take into memory; the message names the full path
+// and the limit.
+class EFileTooLarge : public std::runtime_error {
+public:
+    EFileTooLarge(const std::string& path, std::uint64_t limit)
+        : std::runtime_error("Cannot read file " + path + ": it is larger than the limit of " +
+                             SizeText(limit)) {}
+
+    // "64 MiB (67108864 bytes)", or "1000 bytes" for a limit of no whole MiB.
+    static std::string SizeText(std::uint64_t bytes) {
+        constexpr std::uint64_t MiB = 1024 * 1024;
+        if (bytes % MiB == 0 && bytes > 0)
+            return std::to_string(bytes / MiB) + " MiB (" + std::to_string(bytes) + " bytes)";
+        return std::to_string(bytes) + " bytes";
+    }
 };
 
 // An indexed read of a string list outside its bounds.

@@ -50,14 +50,14 @@ void ParseGames(const StringList& list, int index, RosterState& state) {
     ParseSection(list, index, "[GAMES]", state.FetchedGames, state.FetchedGameCount);
 }
 
-void LoadStatus(RosterState& state) {
+void LoadStatus(RosterState& state, std::uint64_t maxBytes) {
     // Release the previous poll's lines before the new ones are read, so the
     // two never take memory at once.
     {
         // Moved from, not assigned: a string assigned an empty one keeps its buffer.
         const StringList previous(std::move(state.StatusList));
     }
-    state.StatusList = StringList::FromText(ReadWholeFile(state.AppDir + StatusFileName));
+    state.StatusList = StringList::FromText(ReadWholeFile(state.AppDir + StatusFileName, maxBytes));
     const int users = ParseUsers(state.StatusList, state);
     ParseGames(state.StatusList, users - 1, state);
 }

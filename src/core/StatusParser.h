@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/RosterState.h"
+#include "core/TextFile.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +14,10 @@ inline constexpr const char* StatusFileName = "server.dat";
 
 // Reads AppDir + "server.dat" into a fresh StatusList and fills the fetched
 // tables from its "[USERS]" and "[GAMES]" sections.
-// Throws EFOpenError when the file cannot be read and EListError (-1) when a
+// Throws EFOpenError when the file cannot be read, EFileTooLarge when it holds
+// more than maxBytes (the tables are then untouched) and EListError (-1) when a
 // section header is missing; the state is then left as the walks got it.
-void LoadStatus(RosterState& state);
+void LoadStatus(RosterState& state, std::uint64_t maxBytes = NoSizeLimit);
 
 // Walks up from the last line to the last "[USERS]" line, fills FetchedUsers
 // with the entries below it in file order and returns its index.

@@ -43,6 +43,7 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
     connect(Timer2, &QTimer::timeout, this, &Monitor::Timer2Timer);
 
     http_->SetTimeout(config_.requestTimeout);
+    http_->SetMaxBodyBytes(config_.maxStatusBytes);
     connect(http_, &net::HttpClient::finished, this, [this](bool ok, const QString& error) {
         // Taken before the call, so a callback that starts the next request
         // does not lose its own continuation.
@@ -163,7 +164,8 @@ Monitor::PollOutcome Monitor::Work(bool reportLines) {
     StringList queued;
     try {
         Trace(Step::LoadStatus);
-        LoadStatus(state_);
+        // The download kept to the limit; the file may still have been replaced since.
+        LoadStatus(state_, static_cast<std::uint64_t>(config_.maxStatusBytes));
         Trace(Step::LogChanges);
         // What the log will write first, if it can: lines queued earlier.
         if (reportLines)

@@ -26,6 +26,10 @@ class HttpClient;
 // does not answer the check before a poll; the program then ends with code 1.
 inline constexpr const char* ServerNotFoundText = "Сервер не найден.";
 
+// The largest status file a poll takes, unless told otherwise: far above any real roster, far
+// below what would fill a disk or the memory.
+inline constexpr qint64 DefaultMaxStatusBytes = qint64(64) * 1024 * 1024;
+
 struct MonitorConfig {
     // "host[:port]/path" of the status file.
     QString statusUrl;
@@ -34,6 +38,8 @@ struct MonitorConfig {
     std::chrono::milliseconds periodicInterval{60000};
     std::chrono::milliseconds initialInterval{1000};
     std::chrono::milliseconds requestTimeout{30000};
+    // A larger download fails the poll and leaves no "server.dat".
+    qint64 maxStatusBytes = DefaultMaxStatusBytes;
 };
 
 // The poll cycle: a server check at start-up, an initial poll repeated until

@@ -12,11 +12,21 @@ namespace {
 // into the body file.
 constexpr qint64 ReadChunkBytes = 64 * 1024;
 
+QString LimitText(qint64 bytes) {
+    constexpr qint64 MiB = 1024 * 1024;
+    if (bytes % MiB == 0)
+        return QStringLiteral("%1 MiB (%2 bytes)").arg(bytes / MiB).arg(bytes);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
 } // namespace
 
 HttpClient::HttpClient(QObject* parent)
     : QObject(parent), socket_(this), bodyFile_(this), timer_(this) {
     timer_.setSingleShot(true);
+    // Qt would otherwise take whatever the kernel holds into its own buffer; this way no more
+    // than one chunk waits in memory between the socket and the body file.
+    socket_.setReadBufferSize(ReadChunkBytes);
     connect(&timer_, &QTimer::timeout, this, &HttpClient::OnTimeout);
     connect(&socket_, &QTcpSocket::connected, this, &HttpClient::OnConnected);
     connect(&socket_, &QTcpSocket::readyRead, this, &HttpClient::OnReadyRead);
@@ -40,6 +50,10 @@ HttpClient::~HttpClient() {
 
 void HttpClient::SetTimeout(std::chrono::milliseconds timeout) {
     timeout_ = std::max(timeout, std::chrono::milliseconds::zero());
+}
+
+void HttpClient::SetMaxBodyBytes(qint64 bytes) {
+    maxBodyBytes_ = std::max<qint64>(bytes, 0);
 }
 
 void HttpClient::SetResolver(Resolver resolver) {
@@ -68,6 +82,7 @@ bool HttpClient::Start(Method method, const QString& address, const QString& bod
     phase_ = Phase::Starting;
     method_ = method;
     bodyFilePath_ = bodyFilePath;
+    bodyLimit_ = maxBodyBytes_;
     reader_ = AnswerReader(method == Method::Head ? AnswerReader::BodyHandling::Ignore
                                                   : AnswerReader::BodyHandling::Keep);
     lastStatusCode_ = 0;
@@ -247,11 +262,40 @@ void HttpClient::Consume(QByteArrayView chunk) {
     if (result.headerCompleted) {
         lastStatusCode_ = reader_.StatusCode();
         phase_ = Phase::ReceivingBody;
-        if (method_ == Method::Get && !OpenBodyFile())
-            return;
+        if (method_ == Method::Get) {
+            const std::optional<qint64> announced = reader_.ContentLength();
+            if (bodyLimit_ > 0 && announced && *announced > bodyLimit_) {
+                End(false,
+                    QStringLiteral("the body of http://%1 is larger than the limit of %2: its "
+                                   "Content-Length is %3 bytes; nothing was stored")
+                        .arg(address_.ToString(), LimitText(bodyLimit_))
+                        .arg(*announced));
+                return;
+            }
+            if (!OpenBodyFile())
+                return;
+        }
     }
-    if (!result.body.isEmpty())
+    if (!result.body.isEmpty() && WithinBodyLimit())
         WriteBody(result.body);
+}
+
+bool HttpClient::WithinBodyLimit() {
+    // Checked before the chunk is written, so the file never holds more than the limit.
+    if (bodyLimit_ <= 0 || reader_.BodyBytesKept() <= bodyLimit_)
+        return true;
+    const QString discarded = DiscardBodyFile();
+    End(false, QStringLiteral("the body of http://%1 grew past the limit of %2; the download was "
+                              "stopped and the partial body file \"%3\" %4")
+                   .arg(address_.ToString(), LimitText(bodyLimit_), bodyFilePath_, discarded));
+    return false;
+}
+
+QString HttpClient::DiscardBodyFile() {
+    bodyFile_.close();
+    if (!QFile::remove(bodyFilePath_) && QFile::exists(bodyFilePath_))
+        return QStringLiteral("could not be removed");
+    return QStringLiteral("was removed");
 }
 
 bool HttpClient::OpenBodyFile() {
@@ -266,10 +310,23 @@ bool HttpClient::OpenBodyFile() {
 }
 
 bool HttpClient::WriteBody(QByteArrayView bytes) {
-    if (bodyFile_.write(bytes.data(), bytes.size()) != bytes.size()) {
-        End(false, QStringLiteral("cannot write body file \"%1\": %2")
-                       .arg(bodyFilePath_, bodyFile_.errorString()));
-        return false;
+    while (!bytes.isEmpty()) {
+        // A full disk often starts with a short write that sets no error; writing the rest
+        // brings out the reason.
+        const qint64 written = bodyFile_.write(bytes.data(), bytes.size());
+        if (written <= 0) {
+            // What is there is no status file, and it takes the room the history log needs.
+            const QString why = bodyFile_.errorString();
+            const qint64 stored = bodyFile_.size();
+            const QString discarded = DiscardBodyFile();
+            End(false, QStringLiteral("cannot write body file \"%1\" after %2 bytes: %3; the "
+                                      "partial file %4")
+                           .arg(bodyFilePath_)
+                           .arg(stored)
+                           .arg(why, discarded));
+            return false;
+        }
+        bytes = bytes.sliced(written);
     }
     return true;
 }

@@ -37,6 +37,9 @@ using Resolver = std::function<void(const QString& host, ResolveDone done)>;
 //
 // Deleting the client cancels the request in flight: the connection is dropped, the body file
 // closed (keeping what arrived) and no signal or callback follows.
+//
+// A body that would pass the size limit, or that the disk cannot take, fails the request and
+// leaves no body file: a status file cut off by either would read as a roster that lost people.
 class HttpClient : public QObject {
     Q_OBJECT
 
@@ -46,6 +49,9 @@ public:
 
     // For the requests started afterwards.
     void SetTimeout(std::chrono::milliseconds timeout);
+    // For the requests started afterwards: a GET whose body is larger fails, without storing
+    // anything, once its Content-Length or its first byte past the limit shows it. 0: no limit.
+    void SetMaxBodyBytes(qint64 bytes);
     // An empty resolver restores the system one (QHostInfo). IP literals are never looked up.
     void SetResolver(Resolver resolver);
 
@@ -56,7 +62,8 @@ public:
     bool Head(const QString& address);
     // The body goes to bodyFilePath, created anew once the answer header is complete and written
     // chunk by chunk as it arrives. A failure before that leaves the file as it was; a failure
-    // in the body leaves what had arrived.
+    // in the body leaves what had arrived, except past the size limit or on a failed write,
+    // which remove the file.
     bool Get(const QString& address, const QString& bodyFilePath);
 
     // Of the last request's answer; 0 and nullopt when it had no complete header.
@@ -90,11 +97,15 @@ private:
     void Consume(QByteArrayView chunk);
     bool OpenBodyFile();
     bool WriteBody(QByteArrayView bytes);
+    bool WithinBodyLimit();
+    // Closes and removes the body file; "was removed" or "could not be removed", for messages.
+    QString DiscardBodyFile();
     bool Receiving() const;
     QString ResetMessage() const;
     void End(bool ok, const QString& error);
 
     std::chrono::milliseconds timeout_ = DefaultTimeout;
+    qint64 maxBodyBytes_ = 0;
     Resolver resolver_;
 
     Phase phase_ = Phase::Idle;
@@ -102,6 +113,7 @@ private:
     Method method_ = Method::Get;
     HttpAddress address_;
     QString bodyFilePath_;
+    qint64 bodyLimit_ = 0; // maxBodyBytes_ as the request started
     AnswerReader reader_;
     int lastStatusCode_ = 0;
 

@@ -19,22 +19,28 @@ void OptionsTest::parses_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<int>("intervalMs");
     QTest::addColumn<bool>("console");
+    QTest::addColumn<qint64>("maxStatusBytes");
+    const qint64 Default = qint64(64) * 1024 * 1024;
     QTest::newRow("defaults") << QStringList{} << "localhost:8155/status/server.dat" << 60000
-                              << false;
+                              << false << Default;
+    QTest::newRow("status size limit")
+        << QStringList{"--max-status-size", "1"} << "localhost:8155/status/server.dat" << 60000
+        << false << qint64(1024) * 1024;
     QTest::newRow("host only") << QStringList{"--server", "example.test"}
-                               << "example.test/status/server.dat" << 60000 << false;
+                               << "example.test/status/server.dat" << 60000 << false << Default;
     QTest::newRow("host and port, console")
         << QStringList{"--server=127.0.0.1:9000", "--interval", "5", "--console"}
-        << "127.0.0.1:9000/status/server.dat" << 5000 << true;
+        << "127.0.0.1:9000/status/server.dat" << 5000 << true << Default;
     // The forms a user types reach the client in the one form it reads.
     QTest::newRow("pasted url") << QStringList{"--server", "http://127.0.0.1:8155/"}
-                                << "127.0.0.1:8155/status/server.dat" << 60000 << false;
+                                << "127.0.0.1:8155/status/server.dat" << 60000 << false << Default;
     QTest::newRow("ipv6 and port") << QStringList{"--server", "[::1]:8155"}
-                                   << "[::1]:8155/status/server.dat" << 60000 << false;
+                                   << "[::1]:8155/status/server.dat" << 60000 << false << Default;
     QTest::newRow("ipv6 alone") << QStringList{"--server", "::1"} << "[::1]/status/server.dat"
-                                << 60000 << false;
+                                << 60000 << false << Default;
     QTest::newRow("internationalised host")
-        << QStringList{"--server", "ä:80"} << "xn--4ca/status/server.dat" << 60000 << false;
+        << QStringList{"--server", "ä:80"} << "xn--4ca/status/server.dat" << 60000 << false
+        << Default;
 }
 
 void OptionsTest::parses() {
@@ -46,6 +52,7 @@ void OptionsTest::parses() {
     QTEST(options->config.statusUrl, "url");
     QTEST(static_cast<int>(options->config.periodicInterval.count()), "intervalMs");
     QTEST(options->console, "console");
+    QTEST(options->config.maxStatusBytes, "maxStatusBytes");
 }
 
 void OptionsTest::rejects_data() {
@@ -61,6 +68,12 @@ void OptionsTest::rejects_data() {
     QTest::newRow("server says what was expected")
         << QStringList{"--server", "ä b:80"} << "expected HOST, HOST:PORT, [IPv6]:PORT";
     QTest::newRow("missing value") << QStringList{"--interval"} << "interval";
+    QTest::newRow("status size zero")
+        << QStringList{"--max-status-size", "0"} << "--max-status-size: \"0\" (expected 1 to";
+    QTest::newRow("status size with unit")
+        << QStringList{"--max-status-size", "64M"} << "--max-status-size";
+    QTest::newRow("status size beyond memory")
+        << QStringList{"--max-status-size", "100000"} << "--max-status-size";
     QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
 }
 

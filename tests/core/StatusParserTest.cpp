@@ -220,6 +220,25 @@ TEST(LoadStatusTest, ReadsTheFileInTheProgramFolder) {
     EXPECT_EQ(state.StatusList.Count(), 6u);
 }
 
+// A status file that someone else made too large is refused before it is parsed: the tables of
+// the last good poll stay for the next one to be compared with.
+TEST(LoadStatusTest, AFileOverTheLimitLeavesTheTables) {
+    kevrola::test::TempDir dir;
+    const std::string file = "[GAMES]\r\n[USERS]\r\n1,Ann\r\n";
+    dir.Write("server.dat", file);
+    RosterState state;
+    state.AppDir = dir.Path();
+    state.FetchedUsers = {"u0"};
+    state.FetchedUserCount = 1;
+
+    EXPECT_THROW(kevrola::LoadStatus(state, file.size() - 1), kevrola::EFileTooLarge);
+    EXPECT_EQ(state.FetchedUsers, NameTable{"u0"});
+    EXPECT_EQ(state.FetchedUserCount, 1);
+
+    kevrola::LoadStatus(state, file.size());
+    EXPECT_EQ(state.FetchedUsers, NameTable{"Ann"});
+}
+
 TEST(LoadStatusTest, ADirectoryInPlaceOfTheFileIsAnOpenError) {
     kevrola::test::TempDir dir;
     std::filesystem::create_directory(dir.File("server.dat"));

@@ -1,5 +1,6 @@
 #include "monitor/MonitorFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/SmallTmpfs.h"
 
 #include <QDir>
 
@@ -21,6 +22,8 @@ private slots:
     void statusFileThatCannotBeCreated();
     void dataFolderRemovedWhileRunning();
     void fullDiskLosesNoLine();
+    void floodingServerFailsThePoll();
+    void fullDiskWhileDownloading();
 };
 
 void FaultTest::misbehavingServerThenHealthyAgain() {
@@ -159,6 +162,111 @@ void FaultTest::fullDiskLosesNoLine() {
     QTRY_VERIFY_WITH_TIMEOUT(periodic.size() >= seen + 2, 5000);
     QCOMPARE(rig.Log(), before + "D[T] New user:Bob\r\nD[T] Delete user:Ann\r\n");
 #endif
+}
+
+namespace {
+
+// Answers every check, and every download with what `roster` holds at that moment; with
+// `flood` set, a download never ends.
+void ServeChanging(TestHttpServer& server, const QByteArray& roster, const bool& flood) {
+    server.SetResponder([&roster, &flood](const QByteArray& request) {
+        if (request.startsWith("HEAD "))
+            return Step::Respond(TestHttpServer::HttpAnswer(200, {}));
+        if (flood)
+            return Step::Endless("HTTP/1.0 200 OK\r\n\r\n[GAMES]\r\n[USERS]\r\n");
+        return Step::Respond(TestHttpServer::HttpAnswer(200, roster));
+    });
+}
+
+// Every message a failed poll brings must say what happened to which file.
+void CheckFailures(const QSignalSpy& failed, const QStringList& mentions) {
+    QVERIFY(!failed.isEmpty());
+    for (const auto& args : failed) {
+        for (const QString& mention : mentions)
+            QVERIFY2(
+                args.first().toString().contains(mention),
+                qPrintable(
+                    QStringLiteral("\"%1\" lacks \"%2\"").arg(args.first().toString(), mention)));
+    }
+}
+
+} // namespace
+
+// A server that streams without end fails the poll at the limit: nothing of the flood stays
+// on disk, the tables keep the last good poll, and the next good one is compared with them.
+void FaultTest::floodingServerFailsThePoll() {
+    MonitorRig rig(40, 20, 30000, 1024 * 1024);
+    QByteArray roster = Roster({}, {"Ann"});
+    bool flood = false;
+    ServeChanging(rig.server, roster, flood);
+    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
+    QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
+    QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
+    rig.monitor->Start();
+    QVERIFY(initial.wait(5000));
+    const QByteArray before = rig.Log();
+
+    flood = true;
+    bool fileLeft = false;
+    connect(rig.monitor.get(), &Monitor::pollFailed, this, [&] {
+        fileLeft = fileLeft || QFile::exists(rig.File("server.dat"));
+        QCOMPARE(rig.monitor->State().Users, NameTable{"Ann"});
+    });
+    // Well before the request's time-out: only the limit can end these polls.
+    QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 2, 20000);
+    CheckFailures(failed, {QStringLiteral("limit of 1 MiB (1048576 bytes)"),
+                           rig.server.Address(QStringLiteral("/status/server.dat")),
+                           QStringLiteral("\"%1\" was removed").arg(rig.File("server.dat"))});
+    QVERIFY(!fileLeft);
+    QCOMPARE(rig.Log(), before);
+
+    flood = false;
+    roster = Roster({}, {"Bob"});
+    const qsizetype seen = periodic.size();
+    QTRY_VERIFY_WITH_TIMEOUT(periodic.size() > seen, 5000);
+    QCOMPARE(rig.Log(), before + "D[T] New user:Bob\r\nD[T] Delete user:Ann\r\n");
+}
+
+// The data folder on a disk too small for the status file: the poll fails with the system's
+// reason, the partial file goes and gives its room back, and the history goes on.
+void FaultTest::fullDiskWhileDownloading() {
+    MonitorRig rig(40, 20);
+    const kevrola::test::SmallTmpfs disk(rig.dir.path().toStdString(), 256 * 1024);
+    if (!disk.Active())
+        QSKIP(disk.Reason().c_str());
+    QByteArray roster = Roster({}, {"Ann"});
+    const bool flood = false;
+    ServeChanging(rig.server, roster, flood);
+    QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
+    QSignalSpy failed(rig.monitor.get(), &Monitor::pollFailed);
+    QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
+    rig.monitor->Start();
+    QVERIFY(initial.wait(5000));
+    const QByteArray before = rig.Log();
+    QVERIFY(!before.isEmpty());
+
+    // A roster of over a MiB: well within the size limit, but several times the disk.
+    QList<QByteArray> crowd;
+    for (int i = 0; i < 100000; ++i)
+        crowd << "player" + QByteArray::number(i);
+    roster = Roster({}, crowd);
+    QVERIFY(roster.size() > 1024 * 1024);
+    bool fileLeft = false;
+    connect(rig.monitor.get(), &Monitor::pollFailed, this, [&] {
+        fileLeft = fileLeft || QFile::exists(rig.File("server.dat"));
+        QCOMPARE(rig.monitor->State().Users, NameTable{"Ann"});
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 2, 10000);
+    CheckFailures(failed,
+                  {QStringLiteral("cannot write body file \"%1\"").arg(rig.File("server.dat")),
+                   QStringLiteral("No space left on device"), QStringLiteral("was removed")});
+    QVERIFY(!fileLeft);
+    QCOMPARE(rig.Log(), before);
+
+    roster = Roster({}, {"Bob"});
+    const qsizetype seen = periodic.size();
+    QTRY_VERIFY_WITH_TIMEOUT(periodic.size() > seen, 5000);
+    QCOMPARE(rig.Log(), before + "D[T] New user:Bob\r\nD[T] Delete user:Ann\r\n");
 }
 
 QTEST_GUILESS_MAIN(FaultTest)

@@ -21,7 +21,8 @@ inline QByteArray ReadFile(const QString& path) {
 // A monitor with millisecond periods in a fresh data folder, talking to a
 // scripted server on 127.0.0.1, stamping lines with a fixed clock.
 struct MonitorRig {
-    explicit MonitorRig(int periodicMs = 200, int initialMs = 20, int timeoutMs = 2000) {
+    explicit MonitorRig(int periodicMs = 200, int initialMs = 20, int timeoutMs = 2000,
+                        qint64 maxStatusBytes = DefaultMaxStatusBytes) {
         server.Listen();
         MonitorConfig config;
         config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
@@ -29,6 +30,7 @@ struct MonitorRig {
         config.periodicInterval = std::chrono::milliseconds(periodicMs);
         config.initialInterval = std::chrono::milliseconds(initialMs);
         config.requestTimeout = std::chrono::milliseconds(timeoutMs);
+        config.maxStatusBytes = maxStatusBytes;
         monitor = std::make_unique<Monitor>(config);
         monitor->SetClock(std::make_unique<FixedClock>(Timestamp{"D", "T"}));
     }

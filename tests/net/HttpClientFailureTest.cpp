@@ -208,7 +208,8 @@ void HttpClientFailureTest::timeoutCoversTheWholeRequest() {
     QVERIFY(body.startsWith(ContentOf(BodyPath())));
 }
 
-// A full disk is simulated with a file size limit for this process.
+// A write that fails part way, as on a full disk, here through a file size limit for this
+// process.
 void HttpClientFailureTest::reportsFailedWrite() {
 #ifdef Q_OS_LINUX
     constexpr qint64 Limit = 64 * 1024;
@@ -223,10 +224,12 @@ void HttpClientFailureTest::reportsFailedWrite() {
     if (QTest::currentTestFailed())
         return;
     QVERIFY(!finished.ok);
-    QVERIFY2(
-        finished.error.contains(QStringLiteral("cannot write body file \"%1\"").arg(BodyPath())),
-        qPrintable(finished.error));
-    QCOMPARE(QFileInfo(BodyPath()).size(), Limit);
+    for (const QString& mention :
+         {QStringLiteral("cannot write body file \"%1\" after").arg(BodyPath()),
+          QStringLiteral("File too large"), QStringLiteral("the partial file was removed")})
+        QVERIFY2(finished.error.contains(mention), qPrintable(finished.error));
+    // A cut-off status file would read as a roster that people have left.
+    QVERIFY(!QFileInfo::exists(BodyPath()));
     QVERIFY(!IsOpenHere(BodyPath()));
 #else
     QSKIP("needs Linux to limit the file size");

@@ -79,6 +79,19 @@ void ResetWhenSent(QTcpSocket* socket) {
     socket->abort();
 }
 
+// Keeps about one chunk queued for the peer: enough to stream at full speed, little enough that
+// the server's own memory stays flat however long the stream runs.
+void SendEndlessly(QTcpSocket* socket) {
+    static const QByteArray chunk = QByteArray("7,100,flood\r\n").repeated(5000);
+    auto topUp = [socket] {
+        if (socket->state() == QAbstractSocket::ConnectedState &&
+            socket->bytesToWrite() < chunk.size())
+            socket->write(chunk);
+    };
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, topUp);
+    topUp();
+}
+
 void Trickle(QTcpSocket* socket, QByteArray rest) {
     if (rest.isEmpty()) {
         socket->disconnectFromHost();
@@ -120,6 +133,15 @@ void TestHttpServer::Close() {
         }
     }
     connections_.clear();
+}
+
+int TestHttpServer::OpenConnectionCount() const {
+    int open = 0;
+    for (const QPointer<QTcpSocket>& socket : connections_) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            ++open;
+    }
+    return open;
 }
 
 QString TestHttpServer::Address(const QString& path) const {
@@ -202,6 +224,10 @@ void TestHttpServer::Perform(QTcpSocket* socket, const Step& step) {
         break;
     case Step::Kind::Stall:
         socket->write(step.bytes);
+        break;
+    case Step::Kind::Endless:
+        socket->write(step.bytes);
+        SendEndlessly(socket);
         break;
     }
 }

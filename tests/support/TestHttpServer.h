@@ -20,8 +20,10 @@ struct Step {
         Respond,    // send the bytes, then close normally
         Trickle,    // send the bytes one at a time, a millisecond apart, then close
         ResetAfter, // send the bytes, then reset the connection (RST)
-        Stall, // send the bytes (often none), then keep the connection open until the client or
-               // the server goes
+        Stall,   // send the bytes (often none), then keep the connection open until the client or
+                 // the server goes
+        Endless, // send the bytes, then roster lines without end, as fast as the client takes
+                 // them, until the client or the server goes
     };
     Kind kind = Kind::Respond;
     QByteArray bytes;
@@ -30,6 +32,7 @@ struct Step {
     static Step Trickle(QByteArray bytes) { return {Kind::Trickle, std::move(bytes)}; }
     static Step ResetAfter(QByteArray bytes) { return {Kind::ResetAfter, std::move(bytes)}; }
     static Step Stall(QByteArray bytes = {}) { return {Kind::Stall, std::move(bytes)}; }
+    static Step Endless(QByteArray bytes) { return {Kind::Endless, std::move(bytes)}; }
 };
 
 // A scripted HTTP server on 127.0.0.1 for tests. Each request takes the next scripted step; when
@@ -66,6 +69,8 @@ public:
     // Long runs turn this off so the server's own memory stays flat.
     void SetRecordRequests(bool record) { recordRequests_ = record; }
     int ConnectionCount() const { return connectionCount_; }
+    // Connections the server still has open: a client that gave up has closed its own.
+    int OpenConnectionCount() const;
 
     // "HTTP/1.0 <status> <reason>", a Content-Length line unless told not to, the extra header
     // lines (given without line ends), a blank line and the body.
