@@ -9,7 +9,8 @@ namespace kevrola {
 
 ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams streams,
                                  QObject* parent)
-    : QObject(parent), streams_(streams), monitor_(config) {
+    : QObject(parent), streams_(streams), monitor_(config),
+      channel_(net::InstanceChannelName(config.appDir)) {
     connect(&monitor_, &Monitor::historyAppended, this, [this](const QList<QByteArray>& lines) {
         for (const QByteArray& line : lines) {
             std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), streams_.out);
@@ -30,6 +31,8 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
 }
 
 void ConsoleFrontEnd::Start() {
+    if (!launches_.Listen(channel_))
+        PrintError(launches_.LastError());
     monitor_.Start();
 }
 

@@ -2,6 +2,7 @@
 
 #include "monitor/Monitor.h"
 #include "monitor/WindowsConsole.h"
+#include "net/InstanceChannel.h"
 
 #include <QObject>
 
@@ -18,7 +19,9 @@ public:
                              ConsoleStreams streams = StandardStreams(), QObject* parent = nullptr);
 
     // Starts the monitor; the application's exit code tells how it ended:
-    // 1 when the server is not found, 0 on SIGINT or SIGTERM.
+    // 1 when the server is not found, 0 on SIGINT or SIGTERM. The caller holds
+    // the data folder's lock: a desktop launch on the folder is then told that
+    // a console monitor has it.
     void Start();
 
 private:
@@ -29,6 +32,8 @@ private:
 
     ConsoleStreams streams_;
     Monitor monitor_;
+    QString channel_;
+    net::InstanceServer launches_{net::InstanceAnswer::Console};
 };
 
 } // namespace kevrola

@@ -1,7 +1,9 @@
 #include "app/ConsoleFrontEnd.h"
 #include "app/Options.h"
 #include "gui/Desktop.h"
+#include "gui/SecondLaunch.h"
 #include "monitor/AppFolder.h"
+#include "monitor/FolderLock.h"
 #include "monitor/TerminationSignals.h"
 #include "monitor/WindowsConsole.h"
 
@@ -62,6 +64,16 @@ int main(int argc, char** argv) {
     if (!appDir)
         return Fail(streams.err, error, 2);
     options.config.appDir = *appDir;
+
+    // One monitor per data folder, held for the program's life; a desktop
+    // launch on a folder in use hands over to the monitor that has it.
+    std::optional<kevrola::FolderHolder> holder;
+    const std::unique_ptr<kevrola::FolderLock> folderLock =
+        kevrola::FolderLock::Acquire(*appDir, &holder, &error);
+    if (!folderLock && (options.console || !holder))
+        return Fail(streams.err, error, holder ? 3 : 2);
+    if (!folderLock)
+        return kevrola::HandOverToHolder(*appDir, *holder, error);
 
     if (!options.console)
         return kevrola::RunDesktop(options.config);

@@ -90,6 +90,34 @@ window_named() { # pid, name: prints the visible top-level window of that name
 shows() { test -n "$(window_named "$1" "$2")"; }
 hides() { test -z "$(window_named "$1" "$2")"; }
 
+# The program's message boxes, all captioned with its title, and its windows,
+# driven through a window manager.
+BOX="Kevrola "
+box_text=
+read_box() { # pid: copies the box's text out as a user can: a click into it, Ctrl+A, Ctrl+C
+    local box
+    box=$(window_named "$1" "$BOX")
+    [ -n "$box" ] || return 1
+    xdotool windowactivate --sync "$box" mousemove --window "$box" 120 40 click 1 \
+        key ctrl+a ctrl+c 2> /dev/null
+    sleep 0.2
+    box_text=$(timeout 5 xclip -o -selection clipboard 2> /dev/null)
+    [ -n "$box_text" ]
+}
+says() { # text: the box said it
+    grep -qF -- "$1" <<< "$box_text" || { echo "  the box said: $box_text"; return 1; }
+}
+close_window() { # pid, name: as a user does, with the window manager's Alt+F4
+    local w
+    w=$(window_named "$1" "$2")
+    [ -n "$w" ] && xdotool windowactivate --sync "$w" key alt+F4
+}
+dismiss_box() { # pid
+    local box
+    box=$(window_named "$1" "$BOX")
+    [ -n "$box" ] && xdotool windowactivate --sync "$box" key Return
+}
+
 popup_of() { # pid: prints the process's open popup menu, an override-redirect window
     local w
     for w in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do

@@ -51,26 +51,6 @@ openbox --sm-disable > "$WORK/wm.log" 2>&1 &
 WM_PID=$!
 wait_for 15 wm_up || give_up "the window manager did not start" "$WORK/wm.log"
 
-BOX="Kevrola "
-box_text=
-read_box() { # pid: copies the box's text out as a user can: a click into it, Ctrl+A, Ctrl+C
-    local box
-    box=$(window_named "$1" "$BOX")
-    [ -n "$box" ] || return 1
-    xdotool windowactivate --sync "$box" mousemove --window "$box" 120 40 click 1 \
-        key ctrl+a ctrl+c 2> /dev/null
-    sleep 0.2
-    box_text=$(timeout 5 xclip -o -selection clipboard 2> /dev/null)
-    [ -n "$box_text" ]
-}
-says() { # text: the box said it
-    grep -qF -- "$1" <<< "$box_text" || { echo "  the box said: $box_text"; return 1; }
-}
-close_window() { # pid, name: as a user does, with the window manager's Alt+F4
-    local w
-    w=$(window_named "$1" "$2")
-    [ -n "$w" ] && xdotool windowactivate --sync "$w" key alt+F4
-}
 boxes_seen=0
 count_boxes() { # pid, seconds: counts showings of the box meanwhile
     local until=$((SECONDS + $2)) up=no
@@ -83,11 +63,6 @@ count_boxes() { # pid, seconds: counts showings of the box meanwhile
         fi
         sleep 0.1
     done
-}
-dismiss_box() { # pid
-    local box
-    box=$(window_named "$1" "$BOX")
-    [ -n "$box" ] && xdotool windowactivate --sync "$box" key Return
 }
 
 roster "Duel" -- "Ann Lee" Bob > "$WORK/status.dat"

@@ -1,0 +1,130 @@
+#include "net/InstanceChannel.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+namespace kevrola::net {
+
+namespace {
+
+const QByteArray ShowRequest = "kevrola show\n";
+const QByteArray ShownAnswer = "kevrola shown\n";
+const QByteArray ConsoleAnswer = "kevrola console\n";
+// A peer that says more than a request, or nothing for this long, is no launch of ours.
+constexpr qint64 MaxRequestBytes = 64;
+constexpr std::chrono::milliseconds PeerTimeout{5000};
+constexpr std::chrono::milliseconds RetryPause{100};
+
+} // namespace
+
+QString InstanceChannelName(const QString& dataDir) {
+    QFileInfo info(dataDir);
+    QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(info.absoluteFilePath());
+#if defined(Q_OS_WIN)
+    path = path.toLower();
+#endif
+    const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("kevrola-") + QString::fromLatin1(hash.toHex().left(32));
+}
+
+InstanceServer::InstanceServer(InstanceAnswer answer, QObject* parent)
+    : QObject(parent), answer_(answer), server_(new QLocalServer(this)) {
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (server_->hasPendingConnections())
+            Serve();
+    });
+}
+
+InstanceServer::~InstanceServer() = default;
+
+bool InstanceServer::Listen(const QString& name) {
+    if (server_->listen(name))
+        return true;
+    if (server_->serverError() == QAbstractSocket::AddressInUseError) {
+        QLocalServer::removeServer(name);
+        if (server_->listen(name))
+            return true;
+    }
+    lastError_ = QStringLiteral("cannot listen on the local socket \"%1\" for later launches: %2")
+                     .arg(name, server_->errorString());
+    return false;
+}
+
+void InstanceServer::Serve() {
+    QLocalSocket* peer = server_->nextPendingConnection();
+    if (!peer)
+        return;
+    connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+    QTimer::singleShot(PeerTimeout, peer, [peer] { peer->abort(); });
+    connect(peer, &QLocalSocket::readyRead, this, [this, peer = QPointer<QLocalSocket>(peer)] {
+        if (!peer || !peer->canReadLine()) {
+            if (peer && peer->bytesAvailable() > MaxRequestBytes)
+                peer->abort();
+            return;
+        }
+        const QByteArray request = peer->readLine(MaxRequestBytes);
+        if (request != ShowRequest) {
+            peer->abort();
+            return;
+        }
+        peer->write(answer_ == InstanceAnswer::Shown ? ShownAnswer : ConsoleAnswer);
+        peer->disconnectFromServer();
+        if (answer_ == InstanceAnswer::Shown)
+            emit showRequested();
+    });
+}
+
+std::optional<InstanceAnswer> AskToShow(const QString& name, std::chrono::milliseconds timeout,
+                                        QString* error) {
+    const QDeadlineTimer deadline(timeout);
+    auto fail = [&](const QString& why) -> std::optional<InstanceAnswer> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QLocalSocket socket;
+    for (;;) {
+        socket.connectToServer(name);
+        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+            break;
+        if (deadline.hasExpired())
+            return fail(QStringLiteral("no answer on the local socket \"%1\" within %2 ms: %3")
+                            .arg(name)
+                            .arg(timeout.count())
+                            .arg(socket.errorString()));
+        QThread::msleep(static_cast<unsigned long>(
+            std::min<qint64>(RetryPause.count(), deadline.remainingTime())));
+    }
+
+    socket.write(ShowRequest);
+    QByteArray answer;
+    while (!answer.endsWith('\n') && answer.size() <= MaxRequestBytes) {
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            if (deadline.hasExpired())
+                return fail(QStringLiteral("no answer on the local socket \"%1\" within %2 ms")
+                                .arg(name)
+                                .arg(timeout.count()));
+            // Closed: what came is all there is.
+            answer += socket.readAll();
+            break;
+        }
+        answer += socket.readAll();
+    }
+    if (answer == ShownAnswer)
+        return InstanceAnswer::Shown;
+    if (answer == ConsoleAnswer)
+        return InstanceAnswer::Console;
+    return fail(QStringLiteral("an unexpected answer on the local socket \"%1\"").arg(name));
+}
+
+} // namespace kevrola::net
