@@ -115,8 +115,9 @@ std::optional<QString> WithoutScheme(const QString& text, bool* hadScheme, QStri
     *hadScheme = text.startsWith(HttpScheme, Qt::CaseInsensitive);
     if (*hadScheme)
         return text.mid(HttpScheme.size());
+    // Only before the path: "://" may well come up in a query.
     const qsizetype scheme = text.indexOf(QLatin1String("://"));
-    if (scheme >= 0)
+    if (scheme >= 0 && text.indexOf(u'/') == scheme + 1)
         return Fail<QString>(why, QStringLiteral("unsupported scheme \"%1\" (only http:// is "
                                                  "understood)")
                                       .arg(text.left(scheme)));

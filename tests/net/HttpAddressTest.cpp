@@ -40,6 +40,8 @@ void HttpAddressTest::parsesGoodAddresses_data() {
                                   << "h" << 65535 << "/x";
     QTest::newRow("path keeps later slashes and colons") << "h:81/a/b:c//d?q=1"
                                                          << "h" << 81 << "/a/b:c//d?q=1";
+    QTest::newRow("scheme-like text in the path") << "h/go?to=http://x"
+                                                  << "h" << 80 << "/go?to=http://x";
     QTest::newRow("surrounding whitespace") << "  h:82/x\n"
                                             << "h" << 82 << "/x";
     QTest::newRow("ipv6 literal") << "[::1]:8155/s"
