@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -65,16 +64,20 @@ void InstanceServer::Serve() {
     if (!peer)
         return;
     connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-    QTimer::singleShot(PeerTimeout, peer, [peer] { peer->abort(); });
-    connect(peer, &QLocalSocket::readyRead, this, [this, peer = QPointer<QLocalSocket>(peer)] {
-        if (!peer || !peer->canReadLine()) {
-            if (peer && peer->bytesAvailable() > MaxRequestBytes)
-                peer->abort();
+    auto drop = [peer] {
+        peer->abort();
+        peer->deleteLater();
+    };
+    QTimer::singleShot(PeerTimeout, peer, drop);
+    connect(peer, &QLocalSocket::readyRead, peer, [this, peer, drop] {
+        if (!peer->canReadLine()) {
+            if (peer->bytesAvailable() > MaxRequestBytes)
+                drop();
             return;
         }
         const QByteArray request = peer->readLine(MaxRequestBytes);
         if (request != ShowRequest) {
-            peer->abort();
+            drop();
             return;
         }
         peer->write(answer_ == InstanceAnswer::Shown ? ShownAnswer : ConsoleAnswer);

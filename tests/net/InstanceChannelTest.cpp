@@ -27,9 +27,10 @@ struct Holder {
         server = new InstanceServer(answer);
         server->moveToThread(&thread);
         QObject::connect(server, &InstanceServer::showRequested, server, [this] { ++shown; });
+        // Deleted on its own thread as that ends.
+        QObject::connect(&thread, &QThread::finished, server, &QObject::deleteLater);
     }
     ~Holder() {
-        QMetaObject::invokeMethod(server, &QObject::deleteLater);
         thread.quit();
         thread.wait();
     }
