@@ -20,27 +20,30 @@ void OptionsTest::parses_data() {
     QTest::addColumn<int>("intervalMs");
     QTest::addColumn<bool>("console");
     QTest::addColumn<qint64>("maxStatusBytes");
-    const qint64 Default = qint64(64) * 1024 * 1024;
+    const qint64 sixtyFourMiB = qint64(64) * 1024 * 1024;
     QTest::newRow("defaults") << QStringList{} << "localhost:8155/status/server.dat" << 60000
-                              << false << Default;
+                              << false << sixtyFourMiB;
     QTest::newRow("status size limit")
         << QStringList{"--max-status-size", "1"} << "localhost:8155/status/server.dat" << 60000
         << false << qint64(1024) * 1024;
     QTest::newRow("host only") << QStringList{"--server", "example.test"}
-                               << "example.test/status/server.dat" << 60000 << false << Default;
+                               << "example.test/status/server.dat" << 60000 << false
+                               << sixtyFourMiB;
     QTest::newRow("host and port, console")
         << QStringList{"--server=127.0.0.1:9000", "--interval", "5", "--console"}
-        << "127.0.0.1:9000/status/server.dat" << 5000 << true << Default;
+        << "127.0.0.1:9000/status/server.dat" << 5000 << true << sixtyFourMiB;
     // The forms a user types reach the client in the one form it reads.
     QTest::newRow("pasted url") << QStringList{"--server", "http://127.0.0.1:8155/"}
-                                << "127.0.0.1:8155/status/server.dat" << 60000 << false << Default;
-    QTest::newRow("ipv6 and port") << QStringList{"--server", "[::1]:8155"}
-                                   << "[::1]:8155/status/server.dat" << 60000 << false << Default;
+                                << "127.0.0.1:8155/status/server.dat" << 60000 << false
+                                << sixtyFourMiB;
+    QTest::newRow("ipv6 and port")
+        << QStringList{"--server", "[::1]:8155"} << "[::1]:8155/status/server.dat" << 60000 << false
+        << sixtyFourMiB;
     QTest::newRow("ipv6 alone") << QStringList{"--server", "::1"} << "[::1]/status/server.dat"
-                                << 60000 << false << Default;
+                                << 60000 << false << sixtyFourMiB;
     QTest::newRow("internationalised host")
         << QStringList{"--server", "ä:80"} << "xn--4ca/status/server.dat" << 60000 << false
-        << Default;
+        << sixtyFourMiB;
 }
 
 void OptionsTest::parses() {
