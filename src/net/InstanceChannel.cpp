@@ -100,11 +100,16 @@ std::optional<InstanceAnswer> AskToShow(const QString& name, std::chrono::millis
         socket.connectToServer(name);
         if (socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
             break;
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            // Qt calls a socket that is not there an "invalid name".
+            const QString why = socket.error() == QLocalSocket::ServerNotFoundError
+                                    ? QStringLiteral("nothing listens on it")
+                                    : socket.errorString();
             return fail(QStringLiteral("no answer on the local socket \"%1\" within %2 ms: %3")
                             .arg(name)
                             .arg(timeout.count())
-                            .arg(socket.errorString()));
+                            .arg(why));
+        }
         QThread::msleep(static_cast<unsigned long>(
             std::min<qint64>(RetryPause.count(), deadline.remainingTime())));
     }

@@ -108,7 +108,9 @@ void InstanceChannelTest::noHolderNoAnswer() {
     QString error;
     QVERIFY(!AskToShow(name, 300ms, &error));
     QVERIFY2(error.contains(
-                 QStringLiteral("no answer on the local socket \"%1\" within 300 ms").arg(name)),
+                 QStringLiteral(
+                     "no answer on the local socket \"%1\" within 300 ms: nothing listens on it")
+                     .arg(name)),
              qPrintable(error));
 }
 
