@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Kills the monitor with SIGKILL at moments spread over its polls, while it
 # writes large batches of history, starts it again each time, and checks that
-# log.txt never holds anything but whole history lines.
+# log.txt never holds anything but whole history lines, but for the start of a
+# line that a kill cut short.
 set -uo pipefail
 KEVROLA=$1
 SERVER=$2
@@ -48,13 +49,22 @@ MON_PID=
 
 lines=$(wc -l < "$WORK/data/log.txt")
 echo "log.txt: $lines lines after $KILLS kills"
+LOG="$WORK/data/log.txt"
 # A whole line: stamp, event text, a name of the served rosters, CR LF.
 whole='^[^[]+\[[^]]+\] (New|Delete) (user:[ab][0-9]+|game:Arena)'$'\r''$'
-not_whole() { grep -naveE "$whole" "$WORK/data/log.txt"; }
-all_whole() { ! grep -qvaE "$whole" "$WORK/data/log.txt"; }
+# The kernel checks for SIGKILL between the pages of a write, so a kill can
+# leave the start of one line; the next start ends it with the CR LF that keeps
+# it from swallowing the next line. Such a line is the start of a whole one.
+cut='^[0-9][^:[]*(\[[^]]*(\]( (N|Ne|D|De|Del|Dele|Delet|(New|Delete)( (u|us|use|g|ga|gam|(user|game)(:([ab][0-9]*|A|Ar|Are|Aren|Arena)?)?)?)?)?)?)?)?$'
+not_whole() { grep -vaE "$whole" "$LOG"; }
+torn() { not_whole | tr -d '\r' | grep -vaE "$cut"; }
+no_torn_lines() { [ -z "$(torn)" ]; }
+cut_lines=$(not_whole | wc -l)
+echo "lines cut short by a kill: $cut_lines"
 check "enough lines were logged to prove anything" test "$lines" -ge 100000
-check "every line is a whole history line" all_whole
-all_whole || not_whole | head -5
-check "log.txt ends with CR LF" test "$(tail -c 2 "$WORK/data/log.txt" | od -An -tx1 | tr -d ' ')" = 0d0a
+check "every line is a whole history line or the start of one" no_torn_lines
+torn | head -5
+check "at most one line cut short per kill" test "$cut_lines" -le "$KILLS"
+check "log.txt ends with CR LF" test "$(tail -c 2 "$LOG" | od -An -tx1 | tr -d ' ')" = 0d0a
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
