@@ -12,7 +12,7 @@ namespace {
 // Appends a line for every entry of `from` that equals no entry of `against`;
 // duplicates in `from` each get their own line.
 void Pass(const NameTable& from, const NameTable& against, const char* eventText,
-          RosterState& state, Clock& clock) {
+          RosterState& state, Clock& clock, NameTable* names) {
     if (from.empty())
         return;
 
@@ -23,6 +23,8 @@ void Pass(const NameTable& from, const NameTable& against, const char* eventText
         const Timestamp& stamp = clock.Now();
         state.StatusList.AddJoined({stamp.date, "[", stamp.time, text, name});
         state.Changed = 1;
+        if (names)
+            names->push_back(name);
     };
     if (against.empty()) {
         // Every entry gets a line: size the list once instead of doubling it.
@@ -74,21 +76,30 @@ void Pass(const NameTable& from, const NameTable& against, const char* eventText
 
 } // namespace
 
-bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log) {
+bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log, PollChanges* changes) {
     state.Changed = 0;
     state.StatusList.Clear();
+    if (changes)
+        *changes = PollChanges();
+    auto into = [changes](NameTable PollChanges::*table) {
+        return changes ? &(changes->*table) : nullptr;
+    };
     // Equal tables, the usual poll, have nothing to find in either direction:
     // a million names are compared once, not once per pass.
     const bool sameGames = state.FetchedGames == state.Games;
     const bool sameUsers = state.FetchedUsers == state.Users;
     if (!sameGames)
-        Pass(state.FetchedGames, state.Games, NewGameText, state, clock);
+        Pass(state.FetchedGames, state.Games, NewGameText, state, clock,
+             into(&PollChanges::newGames));
     if (!sameUsers)
-        Pass(state.FetchedUsers, state.Users, NewUserText, state, clock);
+        Pass(state.FetchedUsers, state.Users, NewUserText, state, clock,
+             into(&PollChanges::newUsers));
     if (!sameGames)
-        Pass(state.Games, state.FetchedGames, DeleteGameText, state, clock);
+        Pass(state.Games, state.FetchedGames, DeleteGameText, state, clock,
+             into(&PollChanges::goneGames));
     if (!sameUsers)
-        Pass(state.Users, state.FetchedUsers, DeleteUserText, state, clock);
+        Pass(state.Users, state.FetchedUsers, DeleteUserText, state, clock,
+             into(&PollChanges::goneUsers));
     return log.Append(state.StatusList);
 }
 

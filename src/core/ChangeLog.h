@@ -6,6 +6,14 @@
 
 namespace kevrola {
 
+// The names behind one poll's history lines, by event, each in line order.
+struct PollChanges {
+    NameTable newGames;
+    NameTable newUsers;
+    NameTable goneGames;
+    NameTable goneUsers;
+};
+
 inline constexpr const char* NewGameText = "] New game:";
 inline constexpr const char* NewUserText = "] New user:";
 inline constexpr const char* DeleteGameText = "] Delete game:";
@@ -15,8 +23,9 @@ inline constexpr const char* DeleteUserText = "] Delete user:";
 // by one history line per game or user that appeared (games, then users) or
 // left (games, then users), each group in table order. Sets Changed and hands
 // the lines to the log. Returns false when the log could not take them; they
-// stay queued there for the next poll and the poll goes on.
-bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log);
+// stay queued there for the next poll and the poll goes on. When `changes` is
+// given, it gets the names behind the lines.
+bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log, PollChanges* changes = nullptr);
 
 // Makes the fetched tables and counts the committed ones.
 void CommitRosters(RosterState& state);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMetaMethod>
 #include <QMetaObject>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -29,7 +30,7 @@ QList<QByteArray> ToByteArrays(const StringList& lines) {
 Monitor::Monitor(MonitorConfig config, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
       config_(std::move(config)), clock_(std::make_unique<QtClock>()),
-      http_(new net::HttpClient(this)) {
+      http_(new net::HttpClient(this)), retry_(new QTimer(this)) {
     QString dir = QDir::toNativeSeparators(config_.appDir);
     if (!dir.endsWith(QDir::separator()))
         dir += QDir::separator();
@@ -41,6 +42,8 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
     Timer2->setInterval(config_.initialInterval);
     connect(Timer1, &QTimer::timeout, this, &Monitor::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &Monitor::Timer2Timer);
+    retry_->setSingleShot(true);
+    connect(retry_, &QTimer::timeout, this, &Monitor::RetryOffline);
 
     http_->SetTimeout(config_.requestTimeout);
     http_->SetMaxBodyBytes(config_.maxStatusBytes);
@@ -88,7 +91,8 @@ void Monitor::Start() {
     // finished are skipped.
     Timer1->start();
     Timer2->start();
-    ProbeServer([this] {
+    ProbeServer([this](bool) {
+        // Offline or not, the program is up now: with keepRunning it stays.
         if (!log_.EnsureExists())
             emit historyWriteFailed(QString::fromStdString(log_.LastError()));
         emit startupFinished();
@@ -97,9 +101,14 @@ void Monitor::Start() {
     });
 }
 
-void Monitor::ProbeServer(std::function<void()> then) {
+void Monitor::ProbeServer(std::function<void(bool)> then) {
     Trace(Step::Probe);
     onHttpFinished_ = [this, then = std::move(then)](bool ok, const QString& error) {
+        if (!ok && config_.keepRunning) {
+            GoOffline(error);
+            then(false);
+            return;
+        }
         if (!ok) {
             // The program ends here; nothing may poll while the front end says so.
             Timer1->stop();
@@ -107,10 +116,51 @@ void Monitor::ProbeServer(std::function<void()> then) {
             emit serverNotFound(error);
             return;
         }
-        then();
+        if (offline_) {
+            offline_ = false;
+            emit serverBack();
+        }
+        then(true);
     };
     if (!http_->Head(config_.statusUrl))
         std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
+}
+
+void Monitor::GoOffline(const QString& reason) {
+    // No wait is longer than a period, the first one included.
+    const std::chrono::milliseconds longest = config_.periodicInterval;
+    if (!offline_) {
+        offline_ = true;
+        retryWait_ = std::min(config_.offlineRetry, longest);
+        emit serverUnreachable(QDateTime::currentDateTime(), reason);
+    } else {
+        retryWait_ = std::min(retryWait_ * 2, longest);
+    }
+    retry_->start(retryWait_);
+}
+
+void Monitor::RetryOffline() {
+    if (!offline_)
+        return;
+    if (busy_) {
+        retry_->start(retryWait_);
+        return;
+    }
+    busy_ = true;
+    ProbeServer([this](bool answered) {
+        if (!answered) {
+            busy_ = false;
+            return;
+        }
+        // The poll the failed check held back, at once.
+        if (!initialDone_) {
+            PollStatus(PollKind::Initial);
+            return;
+        }
+        Trace(Step::DeleteStatusFile);
+        QFile::remove(StatusFilePath());
+        PollStatus(PollKind::Periodic);
+    });
 }
 
 void Monitor::DownloadStatus(const QString& url, const QString& fileName,
@@ -122,7 +172,7 @@ void Monitor::DownloadStatus(const QString& url, const QString& fileName,
 }
 
 void Monitor::Timer2Timer() {
-    if (!started_ || busy_ || initialDone_)
+    if (!started_ || busy_ || initialDone_ || offline_)
         return;
     busy_ = true;
     // The start-up check and deletion came moments before: no probe here.
@@ -130,10 +180,14 @@ void Monitor::Timer2Timer() {
 }
 
 void Monitor::Timer1Timer() {
-    if (!started_ || busy_)
+    if (!started_ || busy_ || offline_)
         return;
     busy_ = true;
-    ProbeServer([this] {
+    ProbeServer([this](bool answered) {
+        if (!answered) {
+            busy_ = false;
+            return;
+        }
         Trace(Step::DeleteStatusFile);
         QFile::remove(StatusFilePath());
         PollStatus(PollKind::Periodic);
@@ -170,7 +224,7 @@ Monitor::PollOutcome Monitor::Work(bool reportLines) {
         // What the log will write first, if it can: lines queued earlier.
         if (reportLines)
             queued = log_.Pending();
-        outcome.logged = LogChanges(state_, *clock_, log_);
+        outcome.logged = LogChanges(state_, *clock_, log_, &outcome.changes);
     } catch (const std::exception& e) {
         outcome.ok = false;
         outcome.error = QString::fromUtf8(e.what());
@@ -192,6 +246,7 @@ void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
     Trace(Step::CommitRosters);
     SwapInRosters(state_);
     pollLines_ = std::move(outcome.lines);
+    changes_ = std::move(outcome.changes);
     if (!outcome.logged)
         emit historyWriteFailed(QString::fromStdString(log_.LastError()));
     else if (!outcome.appended.isEmpty())

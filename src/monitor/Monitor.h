@@ -7,6 +7,7 @@
 #include "monitor/StatusPath.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -40,6 +41,11 @@ struct MonitorConfig {
     std::chrono::milliseconds requestTimeout{30000};
     // A larger download fails the poll and leaves no "server.dat".
     qint64 maxStatusBytes = DefaultMaxStatusBytes;
+    // A server check that fails leaves the program in an offline state, from
+    // which it checks again after offlineRetry, then after twice as long each
+    // time up to periodicInterval, instead of ending it.
+    bool keepRunning = false;
+    std::chrono::milliseconds offlineRetry{5000};
 };
 
 // The poll cycle: a server check at start-up, an initial poll repeated until
@@ -71,7 +77,14 @@ public:
 
     RosterState& State() { return state_; }
     const RosterState& State() const { return state_; }
+    // The names behind the history lines of the last poll that completed.
+    const PollChanges& LastChanges() const { return changes_; }
+    // Offline: the server check has failed with keepRunning set, and no check
+    // since has passed.
+    bool IsOffline() const { return offline_; }
     HistoryLog& Log() { return log_; }
+    // The data folder, ending in a path separator.
+    QString AppDir() const { return config_.appDir; }
     QString StatusFilePath() const;
     QString LogFilePath() const;
 
@@ -101,6 +114,11 @@ signals:
     void historyAppended(const QList<QByteArray>& lines);
     // "log.txt" could not take this poll's lines; they stay queued.
     void historyWriteFailed(const QString& message);
+    // keepRunning only: a server check failed, the first since the last one
+    // that passed (or since start). The polls wait until a check passes.
+    void serverUnreachable(const QDateTime& since, const QString& reason);
+    // keepRunning only: a check has passed again; a poll follows at once.
+    void serverBack();
     // Each step of start-up and of a poll as it begins, so a test can make the
     // world change between two of them.
     void stepStarted(kevrola::Monitor::Step step);
@@ -108,7 +126,12 @@ signals:
 private:
     enum class PollKind { Initial, Periodic };
 
-    void ProbeServer(std::function<void()> then);
+    // Calls then(true) once the server has answered. When it has not, either
+    // ends in serverNotFound() or, with keepRunning, goes offline and calls
+    // then(false).
+    void ProbeServer(std::function<void(bool answered)> then);
+    void GoOffline(const QString& reason);
+    void RetryOffline();
     void DownloadStatus(const QString& url, const QString& fileName,
                         std::function<void(bool ok, const QString& error)> then);
     struct PollOutcome {
@@ -117,6 +140,7 @@ private:
         bool logged = true;
         std::shared_ptr<const StringList> lines;
         QList<QByteArray> appended;
+        PollChanges changes;
     };
 
     void PollStatus(PollKind kind);
@@ -136,6 +160,10 @@ private:
     std::shared_ptr<const StringList> pollLines_;
     std::unique_ptr<QThread> worker_;
     std::unique_ptr<QObject> workerContext_;
+    PollChanges changes_;
+    QTimer* retry_;
+    std::chrono::milliseconds retryWait_{0};
+    bool offline_ = false;
     bool started_ = false;
     bool busy_ = false;
     bool initialDone_ = false;

@@ -1,0 +1,78 @@
+#include "core/News.h"
+
+#include <string>
+#include <unordered_set>
+
+namespace kevrola {
+
+namespace {
+
+struct ModeName {
+    NotifyMode mode;
+    std::string_view name;
+};
+constexpr ModeName ModeNames[] = {
+    {NotifyMode::Watched, "watched"},
+    {NotifyMode::Games, "games"},
+    {NotifyMode::All, "all"},
+    {NotifyMode::None, "none"},
+};
+
+enum class Whom { Watched, Everyone };
+
+// The names of `from` that are told of, each once, watched ones first.
+NameTable Pick(const NameTable& from, const WatchList& watched, Whom whom) {
+    NameTable picked;
+    std::unordered_set<std::string_view> seen;
+    for (bool watchedPass : {true, false}) {
+        if (!watchedPass && whom == Whom::Watched)
+            break;
+        for (const Name& name : from)
+            if (watched.Contains(name) == watchedPass && seen.insert(name).second)
+                picked.push_back(name);
+    }
+    return picked;
+}
+
+void Add(std::vector<NewsItem>& news, NewsItem::Kind kind, NameTable names) {
+    if (!names.empty())
+        news.push_back(NewsItem{kind, std::move(names)});
+}
+
+} // namespace
+
+std::string_view NotifyModeName(NotifyMode mode) {
+    for (const ModeName& m : ModeNames)
+        if (m.mode == mode)
+            return m.name;
+    return {};
+}
+
+std::optional<NotifyMode> ParseNotifyMode(std::string_view name) {
+    for (const ModeName& m : ModeNames)
+        if (m.name == name)
+            return m.mode;
+    return std::nullopt;
+}
+
+std::vector<NewsItem> SelectNews(const PollChanges& changes, const NameTable& users,
+                                 bool initialPoll, NotifyMode mode, const WatchList& watched) {
+    std::vector<NewsItem> news;
+    if (mode == NotifyMode::None)
+        return news;
+    using Kind = NewsItem::Kind;
+    if (initialPoll) {
+        Add(news, Kind::Online, Pick(users, watched, Whom::Watched));
+        return news;
+    }
+    const Whom whomUsers = mode == NotifyMode::All ? Whom::Everyone : Whom::Watched;
+    Add(news, Kind::CameOnline, Pick(changes.newUsers, watched, whomUsers));
+    Add(news, Kind::WentOffline, Pick(changes.goneUsers, watched, whomUsers));
+    if (mode == NotifyMode::Games || mode == NotifyMode::All)
+        Add(news, Kind::NewGames, Pick(changes.newGames, WatchList(), Whom::Everyone));
+    if (mode == NotifyMode::All)
+        Add(news, Kind::GamesGone, Pick(changes.goneGames, WatchList(), Whom::Everyone));
+    return news;
+}
+
+} // namespace kevrola

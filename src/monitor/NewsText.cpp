@@ -1,0 +1,68 @@
+#include "monitor/NewsText.h"
+
+#include "monitor/QtClock.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <algorithm>
+
+namespace kevrola {
+
+QString NewsText::Summary(const std::vector<NewsItem>& news, bool serverBack) {
+    QStringList parts;
+    if (serverBack)
+        parts << Back();
+    int budget = MaxNames;
+    for (const NewsItem& item : news) {
+        const int total = static_cast<int>(item.names.size());
+        // A count takes the place of a name: six new users read "anna, bob and
+        // 4 more", three entries.
+        const int shown = total <= budget ? total : std::max(budget - 1, 0);
+        budget = total <= budget ? budget - total : 0;
+        QStringList entries;
+        for (int i = 0; i < shown; ++i) {
+            const Name& name = item.names[static_cast<std::size_t>(i)];
+            // Shown as the Statistics window shows names.
+            entries << QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+        }
+        if (shown < total)
+            entries << tr("%1 more").arg(total - shown);
+        QString list = entries.constLast();
+        if (entries.size() > 1) {
+            QString head = entries.constFirst();
+            for (qsizetype i = 1; i + 1 < entries.size(); ++i)
+                head = tr("%1, %2").arg(head, entries[i]);
+            list = tr("%1 and %2").arg(head, entries.constLast());
+        }
+        switch (item.kind) {
+        case NewsItem::Kind::Online:
+            parts << (total == 1 ? tr("%1 is online") : tr("%1 are online")).arg(list);
+            break;
+        case NewsItem::Kind::CameOnline:
+            parts << tr("%1 came online").arg(list);
+            break;
+        case NewsItem::Kind::WentOffline:
+            parts << tr("%1 went offline").arg(list);
+            break;
+        case NewsItem::Kind::NewGames:
+            parts << (total == 1 ? tr("new game: %1") : tr("new games: %1")).arg(list);
+            break;
+        case NewsItem::Kind::GamesGone:
+            parts << (total == 1 ? tr("game closed: %1") : tr("games closed: %1")).arg(list);
+            break;
+        }
+    }
+    return parts.join(tr("; "));
+}
+
+QString NewsText::Offline(const QDateTime& since) {
+    const QLocale locale = QLocale::system();
+    return tr("Server not reachable since %1")
+        .arg(locale.toString(since.time(), QtClock::TimeFormat(locale)));
+}
+
+QString NewsText::Back() {
+    return tr("Server reachable again");
+}
+
+} // namespace kevrola

@@ -1,0 +1,65 @@
+#include "monitor/Notifier.h"
+
+#include "monitor/Monitor.h"
+#include "monitor/NewsText.h"
+#include "monitor/NotifyCommand.h"
+
+#include <QTimer>
+#include <utility>
+
+namespace kevrola {
+
+Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
+    : QObject(parent), monitor_(monitor), config_(std::move(config)),
+      watch_(new WatchFile(monitor->AppDir(), this)) {
+    if (!config_.command.isEmpty()) {
+        command_ = new NotifyCommand(config_.command, config_.commandTimeLimit, this);
+        connect(command_, &NotifyCommand::finished, this, [this](bool ok, const QString& error) {
+            if (ok)
+                commandFailing_ = false;
+            else if (!std::exchange(commandFailing_, true))
+                emit commandFailed(error);
+        });
+    }
+    ReloadWatch();
+    connect(monitor_, &Monitor::initialPollCompleted, this, [this] { PollCompleted(true); });
+    connect(monitor_, &Monitor::periodicPollCompleted, this, [this] { PollCompleted(false); });
+    connect(monitor_, &Monitor::serverUnreachable, this,
+            [this](const QDateTime& since) { Deliver(NewsText::Offline(since)); });
+    connect(monitor_, &Monitor::serverBack, this, [this] { back_ = true; });
+    connect(monitor_, &Monitor::pollFailed, this, [this] {
+        // The poll after the server came back has failed: its return is news
+        // all the same.
+        if (std::exchange(back_, false))
+            Deliver(NewsText::Back());
+    });
+}
+
+Notifier::~Notifier() = default;
+
+void Notifier::ReloadWatch() {
+    if (watch_->Reload())
+        watchFailing_ = false;
+    else if (!std::exchange(watchFailing_, true))
+        emit watchListFailed(watch_->LastError());
+}
+
+void Notifier::PollCompleted(bool initial) {
+    ReloadWatch();
+    const std::vector<NewsItem> news = SelectNews(monitor_->LastChanges(), monitor_->State().Users,
+                                                  initial, config_.mode, watch_->List());
+    // One message for the poll, the server's return in it.
+    const QString text = NewsText::Summary(news, std::exchange(back_, false));
+    if (!text.isEmpty())
+        Deliver(text);
+}
+
+void Notifier::Deliver(const QString& text) {
+    QTimer::singleShot(0, this, [this, text] {
+        emit summaryReady(text);
+        if (command_)
+            command_->Run(text);
+    });
+}
+
+} // namespace kevrola

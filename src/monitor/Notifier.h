@@ -1,0 +1,58 @@
+#pragma once
+
+#include "core/News.h"
+#include "monitor/WatchFile.h"
+
+#include <QObject>
+#include <QString>
+#include <chrono>
+
+namespace kevrola {
+
+class Monitor;
+class NotifyCommand;
+
+struct NotifyConfig {
+    NotifyMode mode = NotifyMode::Watched;
+    // Run with each summary; none when empty.
+    QString command;
+    std::chrono::milliseconds commandTimeLimit{10000};
+};
+
+// Turns what the monitor finds into at most one summary per poll, for the
+// tray's message and the notify command: watched users coming and going (or
+// more, by the mode), the server going away and coming back. It reads the
+// watch list again after every poll, so that edits made by hand count from
+// the next poll on.
+class Notifier : public QObject {
+    Q_OBJECT
+public:
+    Notifier(Monitor* monitor, NotifyConfig config, QObject* parent = nullptr);
+    ~Notifier() override;
+
+    WatchFile* Watch() const { return watch_; }
+
+signals:
+    // A poll's summary, delivered from the event loop once the poll's own
+    // signals have all been handled (the tray icon is there by then).
+    void summaryReady(const QString& text);
+    // The notify command has failed: said once, until it has worked again.
+    void commandFailed(const QString& message);
+    // "watch.txt" cannot be read: said once, until it has been read again.
+    void watchListFailed(const QString& message);
+
+private:
+    void PollCompleted(bool initial);
+    void Deliver(const QString& text);
+    void ReloadWatch();
+
+    Monitor* monitor_;
+    NotifyConfig config_;
+    WatchFile* watch_;
+    NotifyCommand* command_ = nullptr;
+    bool back_ = false;
+    bool commandFailing_ = false;
+    bool watchFailing_ = false;
+};
+
+} // namespace kevrola

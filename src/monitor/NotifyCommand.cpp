@@ -1,0 +1,90 @@
+#include "monitor/NotifyCommand.h"
+
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
+
+namespace kevrola {
+
+NotifyCommand::NotifyCommand(QString program, std::chrono::milliseconds timeLimit, QObject* parent)
+    : QObject(parent), program_(std::move(program)), timeLimit_(timeLimit) {
+    limit_.setSingleShot(true);
+    connect(&limit_, &QTimer::timeout, this, [this] {
+        timedOut_ = true;
+        Kill();
+    });
+}
+
+NotifyCommand::~NotifyCommand() {
+    if (!process_)
+        return;
+    // Nothing may outlive the program that started it for good.
+    disconnect(process_, nullptr, this, nullptr);
+    Kill();
+    process_->waitForFinished(1000);
+    delete process_;
+}
+
+void NotifyCommand::Run(const QString& summary) {
+    if (process_) {
+        emit finished(false, tr("%1 was still running from an earlier summary; \"%2\" was not "
+                                "passed to it")
+                                 .arg(program_, summary));
+        return;
+    }
+    process_ = new QProcess(this);
+    process_->setProgram(program_);
+    process_->setArguments({summary});
+    process_->setStandardInputFile(QProcess::nullDevice());
+    process_->setStandardOutputFile(QProcess::nullDevice());
+    process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+#ifdef Q_OS_UNIX
+    // A group of its own, so that the time limit reaches what it starts too.
+    process_->setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
+    connect(process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        if (timedOut_)
+            Ended(false, tr("%1 did not end within %2 s and was stopped")
+                             .arg(program_)
+                             .arg(static_cast<double>(timeLimit_.count()) / 1000.0));
+        else if (status == QProcess::CrashExit)
+            Ended(false, tr("%1 ended abnormally").arg(program_));
+        else if (code != 0)
+            Ended(false, tr("%1 ended with exit code %2").arg(program_).arg(code));
+        else
+            Ended(true, QString());
+    });
+    connect(process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        // The other errors end in finished() as well.
+        if (error == QProcess::FailedToStart)
+            Ended(false, tr("Cannot run %1: %2").arg(program_, process_->errorString()));
+    });
+    timedOut_ = false;
+    limit_.start(timeLimit_);
+    process_->start();
+}
+
+void NotifyCommand::Kill() {
+    if (!process_)
+        return;
+#ifdef Q_OS_UNIX
+    const qint64 pid = process_->processId();
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+#endif
+    process_->kill();
+}
+
+void NotifyCommand::Ended(bool ok, const QString& error) {
+    limit_.stop();
+    if (process_) {
+        process_->deleteLater();
+        process_ = nullptr;
+    }
+    emit finished(ok, error);
+}
+
+} // namespace kevrola

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QTimer>
+#include <chrono>
+
+namespace kevrola {
+
+// The program of --notify-command, run for a summary: directly, never through
+// a shell, with the summary as its one argument, so that whatever the names
+// in it hold stays text. Its output is dropped and its errors go to the
+// program's own stderr. A run that has not ended within the time limit is
+// killed, on Unix with every process it started.
+class NotifyCommand : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds DefaultTimeLimit{10000};
+
+    explicit NotifyCommand(QString program, std::chrono::milliseconds timeLimit = DefaultTimeLimit,
+                           QObject* parent = nullptr);
+    ~NotifyCommand() override;
+
+    QString Program() const { return program_; }
+    bool IsRunning() const { return process_ != nullptr; }
+
+    // Starts the program with `summary`. While an earlier run is still going
+    // the summary is not passed on, and finished() says so at once.
+    void Run(const QString& summary);
+
+signals:
+    // Once per Run(): the program ended with exit code 0, or why it did not.
+    void finished(bool ok, const QString& error);
+
+private:
+    void Ended(bool ok, const QString& error);
+    void Kill();
+
+    QString program_;
+    std::chrono::milliseconds timeLimit_;
+    QProcess* process_ = nullptr;
+    QTimer limit_;
+    bool timedOut_ = false;
+};
+
+} // namespace kevrola
