@@ -1,5 +1,6 @@
 #include "app/ConsoleFrontEnd.h"
 
+#include "monitor/NewsText.h"
 #include "monitor/TerminationSignals.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,7 @@ namespace kevrola {
 
 ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams streams,
                                  QObject* parent)
-    : QObject(parent), streams_(streams), monitor_(config),
+    : QObject(parent), streams_(streams), monitor_(config), notifier_(&monitor_, config.notify),
       channel_(net::InstanceChannelName(config.appDir)) {
     connect(&monitor_, &Monitor::historyAppended, this, [this](const QList<QByteArray>& lines) {
         for (const QByteArray& line : lines) {
@@ -25,6 +26,13 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
         PrintLine(QString::fromUtf8(ServerNotFoundText));
         QCoreApplication::exit(1);
     });
+    connect(&monitor_, &Monitor::serverUnreachable, this,
+            [this](const QDateTime& since, const QString& reason) {
+                PrintError(tr("%1: %2").arg(NewsText::Offline(since), reason));
+            });
+    connect(&monitor_, &Monitor::serverBack, this, [this] { PrintError(NewsText::Back()); });
+    connect(&notifier_, &Notifier::commandFailed, this, &ConsoleFrontEnd::PrintError);
+    connect(&notifier_, &Notifier::watchListFailed, this, &ConsoleFrontEnd::PrintError);
     auto* termination = new TerminationSignals(this);
     connect(termination, &TerminationSignals::terminationRequested, this,
             [] { QCoreApplication::exit(0); });

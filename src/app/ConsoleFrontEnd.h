@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/Monitor.h"
+#include "monitor/Notifier.h"
 #include "monitor/WindowsConsole.h"
 #include "net/InstanceChannel.h"
 
@@ -10,8 +11,10 @@ namespace kevrola {
 
 // Runs the poll cycle without windows or tray: history lines go to the output
 // stream as they reach "log.txt", failures to the error stream, and the cycle
-// goes on. The streams are stdout and stderr unless the Windows program had to
-// find a console of its own (ConnectConsole).
+// goes on; with keepRunning, each change of the server's state is one line on
+// the error stream. The notify command runs here as on the desktop. The
+// streams are stdout and stderr unless the Windows program had to find a
+// console of its own (ConnectConsole).
 class ConsoleFrontEnd : public QObject {
     Q_OBJECT
 public:
@@ -19,9 +22,9 @@ public:
                              ConsoleStreams streams = StandardStreams(), QObject* parent = nullptr);
 
     // Starts the monitor; the application's exit code tells how it ended:
-    // 1 when the server is not found, 0 on SIGINT or SIGTERM. The caller holds
-    // the data folder's lock: a desktop launch on the folder is then told that
-    // a console monitor has it.
+    // 1 when the server is not found (without keepRunning), 0 on SIGINT or
+    // SIGTERM. The caller holds the data folder's lock: a desktop launch on the
+    // folder is then told that a console monitor has it.
     void Start();
 
 private:
@@ -32,6 +35,7 @@ private:
 
     ConsoleStreams streams_;
     Monitor monitor_;
+    Notifier notifier_;
     QString channel_;
     net::InstanceServer launches_{net::InstanceAnswer::Console};
 };

@@ -1,11 +1,16 @@
 #include "app/Options.h"
 
+#include "app/Settings.h"
+#include "core/WatchList.h"
 #include "net/HttpAddress.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <functional>
+#include <vector>
 
 namespace kevrola {
 
@@ -25,45 +30,166 @@ template <typename T> std::optional<T> Fail(QString* error, const QString& why) 
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<QString> StatusUrlFor(const QString& server, QString* error) {
+// The status file's address on a server as the user gives it; none, with what
+// is wrong in `why`, for text the client could not read as a server.
+std::optional<QString> StatusUrl(const QString& server, QString* why) {
     // The client reads the result with the same rules, so what passes here cannot fail there as
     // a bad address.
-    QString why;
-    std::optional<net::HttpAddress> address = net::HttpAddress::ParseServer(server, &why);
+    std::optional<net::HttpAddress> address = net::HttpAddress::ParseServer(server, why);
     if (!address)
-        return Fail<QString>(
-            error, Tr("Bad value for --server: %1; expected %2").arg(why, net::ServerForms()));
+        return std::nullopt;
     address->path = QLatin1String(StatusPath);
     return address->ToString();
 }
 
+// One option that a settings file can hold: its default, and how a value sets
+// the run's options. Apply returns what is wrong with a bad value ("expected
+// ..."), and nothing for a good one.
+struct Setting {
+    const char* key;
+    QString defaultValue;
+    std::function<QString(const QString& value, Options& options)> apply;
+};
+
+std::vector<Setting> Settings(const QString& defaultServer) {
+    return {
+        {"server", defaultServer,
+         [](const QString& value, Options& options) {
+             QString why;
+             const std::optional<QString> url = StatusUrl(value, &why);
+             if (!url)
+                 return Tr("%1; expected %2").arg(why, net::ServerForms());
+             options.config.statusUrl = *url;
+             return QString();
+         }},
+        {"interval", QStringLiteral("60"),
+         [](const QString& value, Options& options) {
+             bool ok = false;
+             const int seconds = value.toInt(&ok);
+             if (!ok || seconds < 1 || seconds > 24 * 3600)
+                 return Tr("expected 1 to 86400 seconds");
+             options.config.periodicInterval = std::chrono::seconds(seconds);
+             return QString();
+         }},
+        {"notify", QStringLiteral("watched"),
+         [](const QString& value, Options& options) {
+             const std::optional<NotifyMode> mode = ParseNotifyMode(value.toStdString());
+             if (!mode)
+                 return Tr("expected watched, games, all or none");
+             options.config.notify.mode = *mode;
+             return QString();
+         }},
+        {"notify-command", QString(),
+         [](const QString& value, Options& options) {
+             options.config.notify.command = value;
+             return QString();
+         }},
+        {"keep-running", QStringLiteral("false"),
+         [](const QString& value, Options& options) {
+             const QString v = value.toLower();
+             const bool yes = v == QLatin1String("true") || v == QLatin1String("1");
+             const bool no = v == QLatin1String("false") || v == QLatin1String("0");
+             if (!yes && !no)
+                 return Tr("expected true or false");
+             options.config.keepRunning = yes;
+             return QString();
+         }},
+        {"max-status-size", QString::number(DefaultMaxStatusMiB),
+         [](const QString& value, Options& options) {
+             bool ok = false;
+             const qint64 mib = value.toLongLong(&ok);
+             if (!ok || mib < 1 || mib > MaxStatusMiB)
+                 return Tr("expected 1 to %1 MiB").arg(MaxStatusMiB);
+             options.config.maxStatusBytes = mib * 1024 * 1024;
+             return QString();
+         }},
+    };
+}
+
+} // namespace
+
+QStringList SettingKeys() {
+    QStringList keys;
+    for (const Setting& setting : Settings(QString()))
+        keys << QLatin1String(setting.key);
+    return keys;
+}
+
+std::optional<QString> StatusUrlFor(const QString& server, QString* error) {
+    QString why;
+    const std::optional<QString> url = StatusUrl(server, &why);
+    if (!url)
+        return Fail<QString>(
+            error, Tr("Bad value for --server: %1; expected %2").arg(why, net::ServerForms()));
+    return url;
+}
+
 std::optional<Options> ParseOptions(const QStringList& arguments, const QString& defaultServer,
                                     QString* error) {
+    return ParseOptions(arguments, defaultServer, SettingsFile(), error);
+}
+
+std::optional<Options> ParseOptions(const QStringList& arguments, const QString& defaultServer,
+                                    const SettingsFile& settings, QString* error) {
     Options options;
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        Tr("Watches a game server's status file and logs who comes and goes."));
+        Tr("Watches a game server's status file and logs who comes and goes.\n"
+           "\n"
+           "Settings: %1 in the data folder holds server, interval, notify,\n"
+           "notify-command, keep-running and max-status-size, one key=value line each,\n"
+           "named like the options. An option given on the command line overrides the file for "
+           "that run;\n"
+           "--save-settings writes the run's options into it. A bad value in the file ends\n"
+           "the program with exit code 2.\n"
+           "\n"
+           "Watch list: %2 in the data folder, one user name per line in UTF-8,\n"
+           "spelt exactly as the server spells it. It is read again after every poll; the\n"
+           "Users tab's context menu adds and removes names.")
+            .arg(QLatin1String(SettingsFileName), QLatin1String(WatchFileName)));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption server(
         QStringLiteral("server"),
         Tr("Status server: %1 (default %2).").arg(net::ServerForms(), defaultServer),
-        Tr("HOST[:PORT]"), defaultServer);
+        Tr("HOST[:PORT]"));
     const QCommandLineOption interval(QStringLiteral("interval"),
-                                      Tr("Seconds between two polls (default 60)."), Tr("SECONDS"),
-                                      QStringLiteral("60"));
+                                      Tr("Seconds between two polls (default 60)."), Tr("SECONDS"));
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
-        Tr("Folder for server.dat and log.txt (default: the program's folder)."), Tr("DIR"));
+        Tr("Folder for server.dat, log.txt, %1 and %2 (default: the program's folder).")
+            .arg(QLatin1String(WatchFileName), QLatin1String(SettingsFileName)),
+        Tr("DIR"));
     const QCommandLineOption console(QStringLiteral("console"),
                                      Tr("Run without windows or tray icon; print the history."));
     const QCommandLineOption maxStatusSize(
         QStringLiteral("max-status-size"),
         Tr("Largest status file to download, in MiB (default %1).").arg(DefaultMaxStatusMiB),
-        Tr("MIB"), QString::number(DefaultMaxStatusMiB));
-    parser.addOptions({server, interval, dataDir, console, maxStatusSize});
+        Tr("MIB"));
+    const QCommandLineOption notify(
+        QStringLiteral("notify"),
+        Tr("What the message after a poll tells of: watched (watched users coming and going, "
+           "the default), games (new games as well), all, or none."),
+        Tr("MODE"));
+    const QCommandLineOption notifyCommand(
+        QStringLiteral("notify-command"),
+        Tr("Run PROGRAM with each message as its one argument, without a shell; it is stopped "
+           "after 10 seconds. Also in console mode. An empty value runs nothing."),
+        Tr("PROGRAM"));
+    const QCommandLineOption keepRunning(
+        QStringLiteral("keep-running"),
+        Tr("When the server cannot be reached, stay and check again after 5 s, then twice as "
+           "long each time up to the interval, instead of ending."));
+    const QCommandLineOption noKeepRunning(
+        QStringLiteral("no-keep-running"),
+        Tr("End when the server cannot be reached (the default), whatever the settings say."));
+    const QCommandLineOption saveSettings(
+        QStringLiteral("save-settings"),
+        Tr("Write this run's server, interval, notify, notify-command, keep-running and "
+           "max-status-size into %1, then run.")
+            .arg(QLatin1String(SettingsFileName)));
+    parser.addOptions({server, interval, dataDir, console, maxStatusSize, notify, notifyCommand,
+                       keepRunning, noKeepRunning, saveSettings});
 
     if (!parser.parse(arguments))
         return Fail<Options>(error, parser.errorText());
@@ -76,29 +202,40 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     if (!parser.positionalArguments().isEmpty())
         return Fail<Options>(
             error, Tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
-    const std::optional<QString> url = StatusUrlFor(parser.value(server), error);
-    if (!url)
-        return std::nullopt;
-    options.config.statusUrl = *url;
+    if (parser.isSet(keepRunning) && parser.isSet(noKeepRunning))
+        return Fail<Options>(error, Tr("--keep-running and --no-keep-running exclude each other"));
 
-    bool ok = false;
-    const int seconds = parser.value(interval).toInt(&ok);
-    if (!ok || seconds < 1 || seconds > 24 * 3600)
-        return Fail<Options>(error,
-                             Tr("Bad value for --interval: \"%1\" (expected 1 to 86400 seconds)")
-                                 .arg(parser.value(interval)));
-    options.config.periodicInterval = std::chrono::seconds(seconds);
-    const qint64 mib = parser.value(maxStatusSize).toLongLong(&ok);
-    if (!ok || mib < 1 || mib > MaxStatusMiB)
-        return Fail<Options>(error, Tr("Bad value for --max-status-size: \"%1\" (expected 1 to %2 "
-                                       "MiB)")
-                                        .arg(parser.value(maxStatusSize))
-                                        .arg(MaxStatusMiB));
-    options.config.maxStatusBytes = mib * 1024 * 1024;
+    // Each value from the command line, else from the file, else the default.
+    SettingValues commandLine;
+    for (const QCommandLineOption& option :
+         {server, interval, notify, notifyCommand, maxStatusSize})
+        if (parser.isSet(option))
+            commandLine.insert(option.names().constFirst(), parser.value(option));
+    if (parser.isSet(keepRunning) || parser.isSet(noKeepRunning))
+        commandLine.insert(QStringLiteral("keep-running"), parser.isSet(keepRunning)
+                                                               ? QStringLiteral("true")
+                                                               : QStringLiteral("false"));
+    for (const Setting& setting : Settings(defaultServer)) {
+        const QString key = QLatin1String(setting.key);
+        const bool fromFile = !commandLine.contains(key) && settings.values.contains(key);
+        const QString value = commandLine.contains(key) ? commandLine.value(key)
+                              : fromFile                ? settings.values.value(key)
+                                                        : setting.defaultValue;
+        const QString wrong = setting.apply(value, options);
+        if (!wrong.isEmpty())
+            return Fail<Options>(
+                error, fromFile
+                           ? Tr("%1: bad value for %2: \"%3\" (%4)")
+                                 .arg(QDir::toNativeSeparators(settings.path), key, value, wrong)
+                           : Tr("Bad value for --%1: \"%2\" (%3)").arg(key, value, wrong));
+        options.settings.insert(key, value);
+    }
+
     options.dataDir = parser.value(dataDir);
     if (parser.isSet(dataDir) && options.dataDir.isEmpty())
         return Fail<Options>(error, Tr("Bad value for --data-dir: the folder is empty"));
     options.console = parser.isSet(console);
+    options.saveSettings = parser.isSet(saveSettings);
     return options;
 }
 

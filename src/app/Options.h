@@ -2,11 +2,21 @@
 
 #include "monitor/Monitor.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 namespace kevrola {
+
+// The options a settings file holds, by key: the long option's name.
+using SettingValues = QMap<QString, QString>;
+
+// What a settings file gave, with its path for the messages about it.
+struct SettingsFile {
+    QString path;
+    SettingValues values;
+};
 
 struct Options {
     MonitorConfig config;
@@ -14,14 +24,25 @@ struct Options {
     bool console = false;
     bool help = false;
     bool version = false;
+    bool saveSettings = false;
     QString helpText;
+    // The options a settings file can hold, as this run takes them.
+    SettingValues settings;
 };
+
+// The keys a settings file can hold, in the order they are checked.
+QStringList SettingKeys();
 
 // Parses the command line (arguments[0] is the program). None, with the reason
 // in `error` when it is given, for an unknown option or a bad value.
 // `defaultServer` is host[:port].
 std::optional<Options> ParseOptions(const QStringList& arguments, const QString& defaultServer,
                                     QString* error = nullptr);
+// The same, with the settings file's values for the options that the command
+// line leaves out. A bad value among those that this run takes is an error
+// that names the file, the key and the value.
+std::optional<Options> ParseOptions(const QStringList& arguments, const QString& defaultServer,
+                                    const SettingsFile& settings, QString* error = nullptr);
 
 // Checks a status server as the user gives it and turns it into the status file's address.
 std::optional<QString> StatusUrlFor(const QString& server, QString* error = nullptr);

@@ -1,6 +1,8 @@
 #include "app/ConsoleFrontEnd.h"
 #include "app/Options.h"
+#include "app/Settings.h"
 #include "gui/Desktop.h"
+#include "gui/MessageBoxes.h"
 #include "gui/SecondLaunch.h"
 #include "monitor/AppFolder.h"
 #include "monitor/FolderLock.h"
@@ -9,6 +11,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -63,6 +66,25 @@ int main(int argc, char** argv) {
         kevrola::ResolveAppDir(options.dataDir, QCoreApplication::applicationDirPath(), &error);
     if (!appDir)
         return Fail(streams.err, error, 2);
+
+    // The settings fill in what the command line leaves out. Whatever is wrong
+    // with them ends the program before it writes anything.
+    const QString settingsPath = QDir(*appDir).filePath(QLatin1String(kevrola::SettingsFileName));
+    const std::optional<kevrola::SettingsFile> settings =
+        kevrola::ReadSettings(settingsPath, &error);
+    std::optional<kevrola::Options> merged;
+    if (settings)
+        merged = kevrola::ParseOptions(arguments, QStringLiteral(KEVROLA_DEFAULT_SERVER), *settings,
+                                       &error);
+    // Started from a menu, the desktop program has no terminal to say it in.
+    auto failSettings = [&] {
+        if (!options.console)
+            kevrola::ShowMessageBox({error, kevrola::ApplicationTitle(), QMessageBox::Critical});
+        return Fail(streams.err, error, 2);
+    };
+    if (!merged)
+        return failSettings();
+    options = *merged;
     options.config.appDir = *appDir;
 
     // One monitor per data folder, held for the program's life; a desktop
@@ -74,6 +96,9 @@ int main(int argc, char** argv) {
         return Fail(streams.err, error, holder ? 3 : 2);
     if (!folderLock)
         return kevrola::HandOverToHolder(*appDir, *holder, error);
+    // Only the run that holds the folder writes its settings.
+    if (options.saveSettings && !kevrola::WriteSettings(settingsPath, options.settings, &error))
+        return failSettings();
 
     if (!options.console)
         return kevrola::RunDesktop(options.config);

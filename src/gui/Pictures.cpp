@@ -42,9 +42,12 @@ QImage Recolour(const QImage& glyph, const QColor& colour) {
 QList<QIcon> TrayPictures() {
     const QImage glyph = Picture(":/kevrola/tray.xpm");
     const QImage doubled = Picture(":/kevrola/tray-2x.xpm");
-    QList<QIcon> pictures;
-    for (const QColor& colour : {QColor(Qt::black), QColor(255, 0, 0)})
-        pictures << BothSizes(Recolour(glyph, colour), Recolour(doubled, colour));
+    const QImage normal = Recolour(glyph, Qt::black);
+    const QImage normalDoubled = Recolour(doubled, Qt::black);
+    QList<QIcon> pictures{BothSizes(normal, normalDoubled)};
+    // The others from the normal picture, pixel for pixel.
+    for (const QColor& colour : {QColor(255, 0, 0), QColor::fromRgb(OfflineGrey)})
+        pictures << BothSizes(Recolour(normal, colour), Recolour(normalDoubled, colour));
     return pictures;
 }
 

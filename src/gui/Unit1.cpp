@@ -3,6 +3,7 @@
 #include "gui/Pictures.h"
 #include "gui/TrayProbe.h"
 #include "gui/Unit2.h"
+#include "monitor/NewsText.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -37,11 +38,19 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
         seams_.message = ShowMessageBox;
     if (!seams_.trayAvailable)
         seams_.trayAvailable = SystemTrayAvailable;
+    if (!seams_.trayMessage)
+        seams_.trayMessage = [this](const QString& title, const QString& text) {
+            if (TrayIcon && TrayIcon->isVisible())
+                TrayIcon->showMessage(title, text, QSystemTrayIcon::Information, 10000);
+        };
 
     Monitor1 = new Monitor(config, this);
     // The History tab keeps each poll's lines; they are copied on the poll's
     // thread rather than here.
     Monitor1->SetKeepPollLines(true);
+    // Before the form's own handlers: the watch list is read again before the
+    // window shows the poll.
+    notifier_ = new Notifier(Monitor1, config.notify, this);
     ImageList1 = TrayPictures();
 
     PopupMenu1 = new QMenu(this);
@@ -68,6 +77,12 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     connect(trayWatch_, &TrayWatch::trayAvailable, this, &TForm1::TrayAvailable);
     connect(trayWatch_, &TrayWatch::trayMissing, this, &TForm1::TrayMissing);
     trayWatch_->Start();
+    connect(Monitor1, &Monitor::serverUnreachable, this, &TForm1::ServerUnreachable);
+    connect(Monitor1, &Monitor::serverBack, this, &TForm1::ServerBack);
+    connect(notifier_, &Notifier::summaryReady, this,
+            [this](const QString& text) { seams_.trayMessage(ApplicationTitle(), text); });
+    connect(notifier_, &Notifier::commandFailed, this, &TForm1::Warn);
+    connect(notifier_, &Notifier::watchListFailed, this, &TForm1::Warn);
     Monitor1->Start();
 }
 
@@ -142,9 +157,42 @@ void TForm1::NoteHistoryLogWorks() {
         historyWarningShown_ = false;
 }
 
+void TForm1::Warn(const QString& message) {
+    // Said once by the notifier; nothing waits for it.
+    seams_.message({message, ApplicationTitle(), QMessageBox::Warning, false});
+}
+
+QString TForm1::SummaryText(int users, int games) const {
+    return offline_ ? offlineText_ : CountsText(users, games);
+}
+
+void TForm1::ServerUnreachable(const QDateTime& since) {
+    offline_ = true;
+    offlineText_ = NewsText::Offline(since);
+    const RosterState& state = Monitor1->State();
+    // There may be no icon yet: the server was gone at start-up.
+    UpdateTrayIcon(state.UserCount, state.GameCount, OfflinePicture, iconAdded_ ? Change : Add);
+    if (Form2) {
+        Form2->Label1->setText(offlineText_);
+        Form2->Label1->adjustSize();
+    }
+}
+
+void TForm1::ServerBack() {
+    offline_ = false;
+    const RosterState& state = Monitor1->State();
+    UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, Change);
+    if (Form2) {
+        Form2->Label1->setText(CountsText(state.UserCount, state.GameCount));
+        Form2->Label1->adjustSize();
+    }
+}
+
 void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
-    const QIcon picture = ImageList1.value(imageIndex);
-    const QString tip = CountsText(users, games);
+    // While the server cannot be reached the icon says so, whoever updates it.
+    const bool offline = offline_ && action != Remove;
+    const QIcon picture = ImageList1.value(offline ? OfflinePicture : imageIndex);
+    const QString tip = offline ? offlineText_ : CountsText(users, games);
     switch (action) {
     case Add:
         iconAdded_ = true;

@@ -3,8 +3,10 @@
 #include "gui/MessageBoxes.h"
 #include "gui/TrayWatch.h"
 #include "monitor/Monitor.h"
+#include "monitor/Notifier.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QIcon>
 #include <QList>
 #include <QMenu>
@@ -31,6 +33,8 @@ struct DesktopSeams {
     // the program looks for one until it has seen one.
     std::chrono::milliseconds trayGrace{3000};
     std::chrono::milliseconds trayRecheck{1000};
+    // A message at the tray icon: QSystemTrayIcon::showMessage by default.
+    std::function<void(const QString& title, const QString& text)> trayMessage;
 };
 
 // What the program says when there is no tray to show its icon in.
@@ -64,6 +68,11 @@ public:
     // Null until the first initial poll completes and a tray is there.
     QSystemTrayIcon* TrayIcon = nullptr;
 
+    // What the summary line says: CountsText, or while the server cannot be
+    // reached, since when.
+    QString SummaryText(int users, int games) const;
+    Notifier* Notices() const { return notifier_; }
+
     void UpdateTrayIcon(int users, int games, int imageIndex, int action);
     void TrayMessage(QSystemTrayIcon::ActivationReason reason);
     void OpenClick();
@@ -92,6 +101,9 @@ private:
     void SayNoTray();
     // The completed poll's history lines, to be kept.
     std::shared_ptr<const StringList> PollLines() const;
+    void ServerUnreachable(const QDateTime& since);
+    void ServerBack();
+    void Warn(const QString& message);
 
     DesktopSeams seams_;
     QString dataDir_;
@@ -106,6 +118,10 @@ private:
     bool windowIsFace_ = false;
     // "Выход", a server that is gone, or the session's end: nothing more is said.
     bool ending_ = false;
+    Notifier* notifier_;
+    // With keepRunning, from a failed server check to one that passes.
+    bool offline_ = false;
+    QString offlineText_;
 };
 
 extern TForm1* Form1;

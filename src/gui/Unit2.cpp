@@ -142,7 +142,7 @@ void TForm2::FormShow() {
         Form1->UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, TForm1::Change);
     userLines_->Clear();
     gameLines_->Clear();
-    Label1->setText(CountsText(state.UserCount, state.GameCount));
+    Label1->setText(Form1->SummaryText(state.UserCount, state.GameCount));
     Label1->adjustSize();
     if (!Timer1->isActive())
         Timer1->start();

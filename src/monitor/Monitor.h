@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/HistoryLog.h"
 #include "core/RosterState.h"
+#include "monitor/NotifyConfig.h"
 #include "monitor/StatusPath.h"
 
 #include <QByteArray>
@@ -46,6 +47,8 @@ struct MonitorConfig {
     // time up to periodicInterval, instead of ending it.
     bool keepRunning = false;
     std::chrono::milliseconds offlineRetry{5000};
+    // For the front ends' Notifier; the poll cycle itself tells nobody.
+    NotifyConfig notify;
 };
 
 // The poll cycle: a server check at start-up, an initial poll repeated until

@@ -1,23 +1,15 @@
 #pragma once
 
-#include "core/News.h"
+#include "monitor/NotifyConfig.h"
 #include "monitor/WatchFile.h"
 
 #include <QObject>
 #include <QString>
-#include <chrono>
 
 namespace kevrola {
 
 class Monitor;
 class NotifyCommand;
-
-struct NotifyConfig {
-    NotifyMode mode = NotifyMode::Watched;
-    // Run with each summary; none when empty.
-    QString command;
-    std::chrono::milliseconds commandTimeLimit{10000};
-};
 
 // Turns what the monitor finds into at most one summary per poll, for the
 // tray's message and the notify command: watched users coming and going (or

@@ -1,0 +1,72 @@
+#include "app/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QVariant>
+
+namespace kevrola {
+
+namespace {
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("kevrola", text);
+}
+
+QString Shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+std::optional<SettingsFile> ReadSettings(const QString& path, QString* error) {
+    auto fail = [error](const QString& why) -> std::optional<SettingsFile> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    SettingsFile file{path, {}};
+    const QFileInfo info(path);
+    if (!info.exists())
+        return file;
+    // A folder or a pipe in its place would fail or hang the read.
+    if (!info.isFile())
+        return fail(Tr("Cannot read the settings file %1: it is not a file").arg(Shown(path)));
+    if (!info.isReadable())
+        return fail(Tr("Cannot read the settings file %1: permission denied").arg(Shown(path)));
+    const QSettings settings(path, QSettings::IniFormat);
+    if (settings.status() == QSettings::FormatError)
+        return fail(Tr("The settings file %1 is not in the ini format").arg(Shown(path)));
+    if (settings.status() != QSettings::NoError)
+        return fail(Tr("Cannot read the settings file %1").arg(Shown(path)));
+    for (const QString& key : SettingKeys()) {
+        if (!settings.contains(key))
+            continue;
+        const QVariant value = settings.value(key);
+        // The ini format reads an unquoted comma as a list: the text as
+        // written is no longer there to take.
+        if (value.typeId() == QMetaType::QStringList)
+            return fail(Tr("%1: bad value for %2: \"%3\" (a value with a comma must be in "
+                           "double quotes)")
+                            .arg(Shown(path), key, value.toStringList().join(QLatin1Char(','))));
+        if (!value.canConvert<QString>())
+            return fail(Tr("%1: bad value for %2: it is not text").arg(Shown(path), key));
+        file.values.insert(key, value.toString());
+    }
+    return file;
+}
+
+bool WriteSettings(const QString& path, const SettingValues& values, QString* error) {
+    QSettings settings(path, QSettings::IniFormat);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    if (error)
+        *error = Tr("Cannot write the settings file %1").arg(Shown(path));
+    return false;
+}
+
+} // namespace kevrola
