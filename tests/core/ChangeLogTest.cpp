@@ -46,8 +46,20 @@ TEST_P(PassesTest, LogsEachDifferenceOnceInPassOrder) {
     RosterState state = State(c);
     state.StatusList.Add("a status file line");
     kevrola::HistoryLog log(dir.File("log.txt"));
+    kevrola::PollChanges changes;
+    changes.newUsers.push_back("left over from the poll before");
 
-    ASSERT_TRUE(kevrola::LogChanges(state, clock, log));
+    ASSERT_TRUE(kevrola::LogChanges(state, clock, log, &changes));
+
+    // The names behind the lines, line for line, in the same order.
+    std::vector<std::string> named;
+    for (const auto& [names, text] : {std::pair{&changes.newGames, kevrola::NewGameText},
+                                      {&changes.newUsers, kevrola::NewUserText},
+                                      {&changes.goneGames, kevrola::DeleteGameText},
+                                      {&changes.goneUsers, kevrola::DeleteUserText}})
+        for (const std::string& name : *names)
+            named.push_back(text + name);
+    EXPECT_EQ(named, c.lines);
 
     std::vector<std::string> expected;
     std::string file;
