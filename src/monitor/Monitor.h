@@ -85,6 +85,8 @@ public:
     // Offline: the server check has failed with keepRunning set, and no check
     // since has passed.
     bool IsOffline() const { return offline_; }
+    // How long the offline state waits before its next check.
+    std::chrono::milliseconds RetryWait() const { return retryWait_; }
     HistoryLog& Log() { return log_; }
     // The data folder, ending in a path separator.
     QString AppDir() const { return config_.appDir; }

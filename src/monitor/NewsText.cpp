@@ -45,10 +45,10 @@ QString NewsText::Summary(const std::vector<NewsItem>& news, bool serverBack) {
             parts << tr("%1 went offline").arg(list);
             break;
         case NewsItem::Kind::NewGames:
-            parts << (total == 1 ? tr("new game: %1") : tr("new games: %1")).arg(list);
+            parts << tr("new games: %1").arg(list);
             break;
         case NewsItem::Kind::GamesGone:
-            parts << (total == 1 ? tr("game closed: %1") : tr("games closed: %1")).arg(list);
+            parts << tr("games closed: %1").arg(list);
             break;
         }
     }

@@ -29,12 +29,18 @@ NotifyCommand::~NotifyCommand() {
 }
 
 void NotifyCommand::Run(const QString& summary) {
-    if (process_) {
-        emit finished(false, tr("%1 was still running from an earlier summary; \"%2\" was not "
+    if (!process_) {
+        Start(summary);
+    } else if (waiting_.size() < MaxWaiting) {
+        waiting_ << summary;
+    } else {
+        emit finished(false, tr("%1 is still busy with earlier summaries; \"%2\" was not "
                                 "passed to it")
                                  .arg(program_, summary));
-        return;
     }
+}
+
+void NotifyCommand::Start(const QString& summary) {
     process_ = new QProcess(this);
     process_->setProgram(program_);
     process_->setArguments({summary});
@@ -85,6 +91,8 @@ void NotifyCommand::Ended(bool ok, const QString& error) {
         process_ = nullptr;
     }
     emit finished(ok, error);
+    if (!process_ && !waiting_.isEmpty())
+        Start(waiting_.takeFirst());
 }
 
 } // namespace kevrola

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <chrono>
 
@@ -17,6 +18,9 @@ class NotifyCommand : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds DefaultTimeLimit{10000};
+    // Summaries that wait for the run before them to end; one more is not
+    // passed on.
+    static constexpr qsizetype MaxWaiting = 8;
 
     explicit NotifyCommand(QString program, std::chrono::milliseconds timeLimit = DefaultTimeLimit,
                            QObject* parent = nullptr);
@@ -25,8 +29,9 @@ public:
     QString Program() const { return program_; }
     bool IsRunning() const { return process_ != nullptr; }
 
-    // Starts the program with `summary`. While an earlier run is still going
-    // the summary is not passed on, and finished() says so at once.
+    // Runs the program with `summary`, once the runs before it have ended.
+    // With MaxWaiting summaries waiting already, this one is not passed on,
+    // and finished() says so at once.
     void Run(const QString& summary);
 
 signals:
@@ -34,12 +39,14 @@ signals:
     void finished(bool ok, const QString& error);
 
 private:
+    void Start(const QString& summary);
     void Ended(bool ok, const QString& error);
     void Kill();
 
     QString program_;
     std::chrono::milliseconds timeLimit_;
     QProcess* process_ = nullptr;
+    QStringList waiting_;
     QTimer limit_;
     bool timedOut_ = false;
 };

@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace kevrola::test {
@@ -24,7 +25,6 @@ struct MonitorRig {
     explicit MonitorRig(int periodicMs = 200, int initialMs = 20, int timeoutMs = 2000,
                         qint64 maxStatusBytes = DefaultMaxStatusBytes) {
         server.Listen();
-        MonitorConfig config;
         config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
         config.appDir = dir.path();
         config.periodicInterval = std::chrono::milliseconds(periodicMs);
@@ -35,11 +35,24 @@ struct MonitorRig {
         monitor->SetClock(std::make_unique<FixedClock>(Timestamp{"D", "T"}));
     }
 
+    // A new monitor with the configuration changed; before Start().
+    void Reconfigure(const std::function<void(MonitorConfig&)>& change) {
+        change(config);
+        monitor = std::make_unique<Monitor>(config);
+        monitor->SetClock(std::make_unique<FixedClock>(Timestamp{"D", "T"}));
+    }
+
     QString File(const char* name) const { return QDir(dir.path()).filePath(QLatin1String(name)); }
     QByteArray Log() const { return ReadFile(File("log.txt")); }
+    void Write(const char* name, const QByteArray& bytes) const {
+        QFile f(File(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
 
     QTemporaryDir dir;
     TestHttpServer server;
+    MonitorConfig config;
     std::unique_ptr<Monitor> monitor;
 };
 

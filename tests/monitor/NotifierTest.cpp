@@ -1,0 +1,241 @@
+#include "monitor/Notifier.h"
+
+#include "monitor/MonitorFixture.h"
+
+#include <QDir>
+#include <chrono>
+
+using kevrola::Monitor;
+using kevrola::MonitorConfig;
+using kevrola::Notifier;
+using kevrola::NotifyConfig;
+using kevrola::NotifyMode;
+using kevrola::test::MonitorRig;
+using kevrola::test::ReadFile;
+using kevrola::test::Roster;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(kevrola::NotifyMode)
+
+namespace {
+
+// A monitor and its notifier against the scripted server; every summary is
+// kept, and periodic polls come when a test asks for them.
+struct NotifierRig : MonitorRig {
+    explicit NotifierRig(NotifyConfig notify = {}) : MonitorRig(600000, 20) {
+        Reconfigure([](MonitorConfig& config) {
+            config.keepRunning = true;
+            config.offlineRetry = 30ms;
+        });
+        notifier = std::make_unique<Notifier>(monitor.get(), notify);
+        QObject::connect(notifier.get(), &Notifier::summaryReady,
+                         [this](const QString& text) { summaries << text; });
+    }
+
+    bool Start(const QByteArray& roster) {
+        server.SetStatusBody(roster);
+        QSignalSpy initial(monitor.get(), &Monitor::initialPollCompleted);
+        monitor->Start();
+        return initial.wait(5000);
+    }
+    // One periodic poll with this roster, and its summary if it has one.
+    bool Poll(const QByteArray& roster) {
+        server.SetStatusBody(roster);
+        QSignalSpy done(monitor.get(), &Monitor::periodicPollCompleted);
+        monitor->Timer1Timer();
+        return done.wait(5000);
+    }
+    // Waits for the summaries that are on their way.
+    bool Summaries(qsizetype count) {
+        return QTest::qWaitFor([&] { return summaries.size() >= count; }, 5000) &&
+               summaries.size() == count;
+    }
+
+    std::unique_ptr<Notifier> notifier;
+    QStringList summaries;
+};
+
+} // namespace
+
+class NotifierTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void onePollOneSummary();
+    void handEditsCountFromTheNextPoll();
+    void modes_data();
+    void modes();
+    void serverGoneAndBack();
+    void theCommandHearsWhatTheTrayHears();
+    void failuresAreReportedOnce();
+};
+
+void NotifierTest::onePollOneSummary() {
+    NotifierRig rig;
+    rig.Write("watch.txt", "anna\nbob\neve\nfay\ngus\nhal\nivy\n");
+    // Everyone is new at start; only the watched who are there are news.
+    QVERIFY(rig.Start(Roster({"Duel"}, {"cid", "anna", "dan"})));
+    QVERIFY(rig.Summaries(1));
+    QCOMPARE(rig.summaries.last(), QStringLiteral("anna is online"));
+
+    QVERIFY(rig.Poll(Roster({"Duel", "Cup"}, {"cid", "anna", "dan", "zed"}))); // nobody watched
+    QVERIFY(rig.Poll(Roster({}, {"cid", "bob", "eve", "fay", "gus", "hal", "ivy"})));
+    QVERIFY(rig.Summaries(2));
+    QCOMPARE(rig.summaries.last(),
+             QStringLiteral("bob, eve and 4 more came online; 1 more went offline"));
+    QVERIFY(rig.Poll(Roster({}, {"cid"})));
+    QVERIFY(rig.Summaries(3));
+    QCOMPARE(rig.summaries.last(), QStringLiteral("bob, eve and 4 more went offline"));
+    // The tooltip's counts are no business of the summary, nor the log's of it.
+    QVERIFY(!rig.Log().contains("online"));
+}
+
+void NotifierTest::handEditsCountFromTheNextPoll() {
+    NotifierRig rig;
+    QVERIFY(rig.Start(Roster({}, {"anna", "J\xF6rg"})));
+    QVERIFY(rig.Poll(Roster({}, {"J\xF6rg"})));
+    rig.Write("watch.txt", "\xEF\xBB\xBF"
+                           "anna\r\nJ\xF6rg\r\n");
+    QVERIFY(rig.Poll(Roster({}, {"anna"})));
+    QVERIFY(rig.Summaries(1));
+    // Named as the window shows it: the bytes as the local encoding has them.
+    QCOMPARE(
+        rig.summaries.last(),
+        QStringLiteral("anna came online; %1 went offline").arg(QString::fromLocal8Bit("J\xF6rg")));
+    QVERIFY(rig.notifier->Watch()->Contains("J\xF6rg"));
+    QFile::remove(rig.File("watch.txt"));
+    QVERIFY(rig.Poll(Roster({}, {})));
+    QVERIFY(rig.Poll(Roster({}, {"anna"})));
+    QVERIFY(!rig.notifier->Watch()->Contains("anna"));
+    QVERIFY(rig.Summaries(1));
+}
+
+void NotifierTest::modes_data() {
+    QTest::addColumn<NotifyMode>("mode");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("watched") << NotifyMode::Watched
+                             << QStringList{"anna is online", "bob came online"};
+    QTest::newRow("games") << NotifyMode::Games
+                           << QStringList{"anna is online", "bob came online; new games: Cup"};
+    QTest::newRow("all") << NotifyMode::All
+                         << QStringList{"anna is online",
+                                        "bob and cid came online; dan went offline; new "
+                                        "games: 1 more; games closed: 1 more"};
+    QTest::newRow("none") << NotifyMode::None << QStringList{};
+}
+
+void NotifierTest::modes() {
+    QFETCH(NotifyMode, mode);
+    QFETCH(QStringList, expected);
+    NotifyConfig notify;
+    notify.mode = mode;
+    NotifierRig rig(notify);
+    rig.Write("watch.txt", "anna\nbob\n");
+    QVERIFY(rig.Start(Roster({"Duel"}, {"anna", "dan"})));
+    QVERIFY(rig.Poll(Roster({"Cup"}, {"anna", "cid", "bob"})));
+    // A last poll with news for every mode but none, to know the rest came.
+    QVERIFY(rig.Poll(Roster({"Cup"}, {"anna", "cid"})));
+    if (mode != NotifyMode::None)
+        expected << (mode == NotifyMode::All ? "bob went offline" : "bob went offline");
+    QVERIFY(rig.Summaries(expected.size()));
+    QCOMPARE(rig.summaries, expected);
+}
+
+void NotifierTest::serverGoneAndBack() {
+    NotifierRig rig;
+    rig.Write("watch.txt", "anna\n");
+    QVERIFY(rig.Start(Roster({}, {"bob"})));
+    rig.server.Close();
+    rig.monitor->Timer1Timer();
+    QVERIFY(rig.Summaries(1));
+    QVERIFY2(rig.summaries.last().startsWith(QLatin1String("Server not reachable since ")),
+             qPrintable(rig.summaries.last()));
+    // Checked again and again while it is away: said once.
+    QSignalSpy probes(rig.monitor.get(), &Monitor::stepStarted);
+    QVERIFY(QTest::qWaitFor([&] { return probes.size() >= 3; }, 5000));
+    QCOMPARE(rig.summaries.size(), 1);
+
+    rig.server.SetStatusBody(Roster({}, {"anna", "bob"}));
+    QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
+    QVERIFY(rig.server.Listen(rig.server.Port()));
+    QVERIFY(periodic.wait(5000));
+    // Its return and the poll that follows in one message.
+    QVERIFY(rig.Summaries(2));
+    QCOMPARE(rig.summaries.last(), QStringLiteral("Server reachable again; anna came online"));
+}
+
+void NotifierTest::theCommandHearsWhatTheTrayHears() {
+    QTemporaryDir tools;
+    const QString heard = QDir(tools.path()).filePath(QStringLiteral("heard"));
+    const QString program = QDir(tools.path()).filePath(QStringLiteral("record"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + heard.toUtf8() + "'\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    NotifyConfig notify;
+    notify.command = program;
+    NotifierRig rig(notify);
+    rig.Write("watch.txt", "anna\n");
+    QSignalSpy failed(rig.notifier.get(), &Notifier::commandFailed);
+    QVERIFY(rig.Start(Roster({}, {"anna"})));
+    QVERIFY(rig.Poll(Roster({}, {"anna", "bob"}))); // no news, no run
+    QVERIFY(rig.Poll(Roster({}, {"bob"})));
+    QVERIFY(rig.Summaries(2));
+    QVERIFY2(QTest::qWaitFor([&] { return ReadFile(heard).count('\n') == 2; }, 10000), qPrintable(failed.isEmpty() ? QString() : failed.first().first().toString()));
+    QCOMPARE(ReadFile(heard), QByteArray("1|anna is online\n1|anna went offline\n"));
+    QCOMPARE(failed.size(), 0);
+}
+
+void NotifierTest::failuresAreReportedOnce() {
+    QTemporaryDir tools;
+    // Fails while the flag file is there.
+    const QString flag = QDir(tools.path()).filePath(QStringLiteral("fail"));
+    const QString ran = QDir(tools.path()).filePath(QStringLiteral("ran"));
+    const QString program = QDir(tools.path()).filePath(QStringLiteral("flaky"));
+    QFile script(program);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho >> '" + ran.toUtf8() + "'\n[ ! -e '" + flag.toUtf8() + "' ]\n");
+    script.close();
+    QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    QFile(flag).open(QIODevice::WriteOnly);
+    NotifyConfig notify;
+    notify.mode = NotifyMode::All;
+    notify.command = program;
+    NotifierRig rig(notify);
+    QSignalSpy commandFailed(rig.notifier.get(), &Notifier::commandFailed);
+    QSignalSpy watchFailed(rig.notifier.get(), &Notifier::watchListFailed);
+    auto runs = [&] { return ReadFile(ran).count('\n'); };
+    QVERIFY(rig.Start(Roster({}, {})));
+    QVERIFY(rig.Poll(Roster({}, {"a"})));
+    QVERIFY(QTest::qWaitFor([&] { return runs() == 1 && commandFailed.size() == 1; }, 10000));
+    QVERIFY(commandFailed.first().first().toString().contains(QLatin1String("exit code 1")));
+    QVERIFY(rig.Poll(Roster({}, {"b"})));
+    QVERIFY(QTest::qWaitFor([&] { return runs() == 2; }, 10000));
+    QVERIFY(rig.Poll(Roster({}, {"c"})));
+    QVERIFY(QTest::qWaitFor([&] { return runs() == 3; }, 10000));
+    QFile::remove(flag);
+    QVERIFY(rig.Poll(Roster({}, {"d"})));
+    QVERIFY(QTest::qWaitFor([&] { return runs() == 4; }, 10000));
+    QFile(flag).open(QIODevice::WriteOnly);
+    QVERIFY(rig.Poll(Roster({}, {"e"})));
+    QVERIFY(QTest::qWaitFor([&] { return commandFailed.size() == 2; }, 10000));
+    QCOMPARE(runs(), 5);
+    // Failing or not, it changes nothing else: every poll had its summary.
+    QVERIFY(rig.Summaries(5));
+
+    // So with a watch list that cannot be read: once, until it can again.
+    QVERIFY(QDir().mkdir(rig.File("watch.txt")));
+    QVERIFY(rig.Poll(Roster({}, {"e"})));
+    QVERIFY(rig.Poll(Roster({}, {"e"})));
+    QCOMPARE(watchFailed.size(), 1);
+    QVERIFY(watchFailed.first().first().toString().contains(QLatin1String("watch.txt")));
+    QVERIFY(QDir().rmdir(rig.File("watch.txt")));
+    QVERIFY(rig.Poll(Roster({}, {"e"})));
+    QVERIFY(QDir().mkdir(rig.File("watch.txt")));
+    QVERIFY(rig.Poll(Roster({}, {"e"})));
+    QCOMPARE(watchFailed.size(), 2);
+}
+
+QTEST_GUILESS_MAIN(NotifierTest)
+#include "NotifierTest.moc"

@@ -1,0 +1,159 @@
+#include "monitor/NotifyCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+
+using kevrola::NotifyCommand;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A program for the command to run: a shell script of ours, which is fine
+// here: what is under test is that the summary never meets a shell.
+QString Script(const QTemporaryDir& dir, const char* name, const QByteArray& body) {
+    const QString path = QDir(dir.path()).filePath(QLatin1String(name));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write("#!/bin/sh\n" + body);
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Gone, or a zombie that nobody has reaped yet: either way no longer running.
+bool Ended(qint64 pid) {
+    const QByteArray stat = Read(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.isEmpty())
+        return true;
+    const qsizetype close = stat.lastIndexOf(')');
+    return close > 0 && stat.mid(close + 2, 1) == "Z";
+}
+
+} // namespace
+
+class NotifyCommandTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void passesTheSummaryAsItsOneArgument();
+    void failures_data();
+    void failures();
+    void aCommandThatHangsIsKilledWithWhatItStarted();
+    void summariesWaitForTheRunBeforeThem();
+    void aCommandThatKeepsHangingHoldsOnlySoMany();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void NotifyCommandTest::passesTheSummaryAsItsOneArgument() {
+    const QString out = dir_.filePath(QStringLiteral("args"));
+    const QString program =
+        Script(dir_, "record",
+               "printf '%s\\n' \"$#\" > '" + out.toUtf8() + "'\nprintf '%s' \"$1\" >> '" +
+                   out.toUtf8() + "'\necho output that goes nowhere\n");
+    NotifyCommand command(program);
+    QSignalSpy finished(&command, &NotifyCommand::finished);
+    // What a shell would act on, from a name the server chose.
+    const QString summary = QStringLiteral("a; touch pwned $(touch pwned) `touch pwned` \"q\" 'q' "
+                                           "\\ * > pwned & | \u00e9 came online");
+    command.Run(summary);
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    QCOMPARE(Read(out), "1\n" + summary.toUtf8());
+    QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("pwned"))));
+    QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+    QVERIFY(!command.IsRunning());
+}
+
+void NotifyCommandTest::failures_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("exit code") << Script(dir_, "fails", "exit 3\n") << "exit code 3";
+    QTest::newRow("killed by a signal")
+        << Script(dir_, "crashes", "kill -SEGV $$\n") << "abnormally";
+    QTest::newRow("missing") << dir_.filePath(QStringLiteral("no-such-program")) << "Cannot run";
+    QTest::newRow("not on the path") << "kevrola-no-such-program-on-the-path"
+                                     << "Cannot run";
+    const QString plain = dir_.filePath(QStringLiteral("not-executable"));
+    QFile f(plain);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n");
+    QTest::newRow("not executable") << plain << "Cannot run";
+}
+
+void NotifyCommandTest::failures() {
+    QFETCH(QString, program);
+    QFETCH(QString, says);
+    NotifyCommand command(program);
+    QSignalSpy finished(&command, &NotifyCommand::finished);
+    command.Run(QStringLiteral("anna came online"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    const QString error = finished.first().at(1).toString();
+    QVERIFY2(error.contains(says) && error.contains(program), qPrintable(error));
+    QVERIFY(!command.IsRunning());
+    // It can be run again: one failure is no state.
+    command.Run(QStringLiteral("bob came online"));
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(finished.size(), 2);
+}
+
+void NotifyCommandTest::aCommandThatHangsIsKilledWithWhatItStarted() {
+    const QString pids = dir_.filePath(QStringLiteral("pids"));
+    const QString program =
+        Script(dir_, "hangs", "sleep 300 &\necho $$ $! > '" + pids.toUtf8() + "'\nwait\n");
+    NotifyCommand command(program, 300ms);
+    QSignalSpy finished(&command, &NotifyCommand::finished);
+    command.Run(QStringLiteral("anna came online"));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    const QString error = finished.first().at(1).toString();
+    QVERIFY2(error.contains(QLatin1String("0.3 s")) && error.contains(QLatin1String("stopped")),
+             qPrintable(error));
+    const QList<QByteArray> started = Read(pids).trimmed().split(' ');
+    QCOMPARE(started.size(), 2);
+    for (const QByteArray& pid : started)
+        QVERIFY2(QTest::qWaitFor([&] { return Ended(pid.toLongLong()); }, 5000), pid.constData());
+}
+
+void NotifyCommandTest::summariesWaitForTheRunBeforeThem() {
+    const QString out = dir_.filePath(QStringLiteral("queue"));
+    const QString program =
+        Script(dir_, "slowly", "sleep 0.2\nprintf '%s\\n' \"$1\" >> '" + out.toUtf8() + "'\n");
+    NotifyCommand command(program);
+    QSignalSpy finished(&command, &NotifyCommand::finished);
+    for (const char* summary : {"first", "second", "third"})
+        command.Run(QLatin1String(summary));
+    QVERIFY(QTest::qWaitFor([&] { return finished.size() == 3; }, 20000));
+    QCOMPARE(Read(out), QByteArray("first\nsecond\nthird\n"));
+    for (const QList<QVariant>& run : finished)
+        QCOMPARE(run.at(0).toBool(), true);
+}
+
+void NotifyCommandTest::aCommandThatKeepsHangingHoldsOnlySoMany() {
+    NotifyCommand command(Script(dir_, "stuck", "sleep 300\n"), 60s);
+    QSignalSpy finished(&command, &NotifyCommand::finished);
+    for (qsizetype i = 0; i <= NotifyCommand::MaxWaiting; ++i)
+        command.Run(QStringLiteral("summary %1").arg(i));
+    QCOMPARE(finished.size(), 0);
+    command.Run(QStringLiteral("one too many"));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    QVERIFY(finished.first().at(1).toString().contains(QLatin1String("\"one too many\"")));
+    // Going away, it takes the run with it: the destructor kills it.
+}
+
+QTEST_GUILESS_MAIN(NotifyCommandTest)
+#include "NotifyCommandTest.moc"
