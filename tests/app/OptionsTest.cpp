@@ -2,7 +2,24 @@
 
 #include <QTest>
 
+using kevrola::NotifyMode;
 using kevrola::Options;
+using kevrola::SettingsFile;
+
+Q_DECLARE_METATYPE(kevrola::NotifyMode)
+
+namespace {
+
+const QString Server = QStringLiteral("localhost:8155");
+
+SettingsFile File(const QStringList& lines) {
+    SettingsFile file{QStringLiteral("/data/kevrola.ini"), {}};
+    for (const QString& line : lines)
+        file.values.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+    return file;
+}
+
+} // namespace
 
 class OptionsTest : public QObject {
     Q_OBJECT
@@ -12,6 +29,11 @@ private slots:
     void parses();
     void rejects_data();
     void rejects();
+    void settingsFillInWhatTheCommandLineLeavesOut_data();
+    void settingsFillInWhatTheCommandLineLeavesOut();
+    void badSettingsNameTheFileTheKeyAndTheValue_data();
+    void badSettingsNameTheFileTheKeyAndTheValue();
+    void helpTellsOfTheFiles();
 };
 
 void OptionsTest::parses_data() {
@@ -49,8 +71,8 @@ void OptionsTest::parses_data() {
 void OptionsTest::parses() {
     QFETCH(QStringList, args);
     QString error;
-    const std::optional<Options> options = kevrola::ParseOptions(
-        QStringList{"kevrola"} + args, QStringLiteral("localhost:8155"), &error);
+    const std::optional<Options> options =
+        kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, &error);
     QVERIFY2(options, qPrintable(error));
     QTEST(options->config.statusUrl, "url");
     QTEST(static_cast<int>(options->config.periodicInterval.count()), "intervalMs");
@@ -78,15 +100,110 @@ void OptionsTest::rejects_data() {
     QTest::newRow("status size beyond memory")
         << QStringList{"--max-status-size", "100000"} << "--max-status-size";
     QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
+    QTest::newRow("notify mode") << QStringList{"--notify", "loud"} << "--notify: \"loud\"";
+    QTest::newRow("notify mode's case") << QStringList{"--notify", "All"} << "--notify";
+    QTest::newRow("keep running both ways")
+        << QStringList{"--keep-running", "--no-keep-running"} << "--keep-running";
 }
 
 void OptionsTest::rejects() {
     QFETCH(QStringList, args);
     QFETCH(QString, mentions);
     QString error;
-    QVERIFY(!kevrola::ParseOptions(QStringList{"kevrola"} + args, QStringLiteral("localhost:8155"),
-                                   &error));
+    QVERIFY(!kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, &error));
     QVERIFY2(error.contains(mentions), qPrintable(error));
+}
+
+void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut_data() {
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<NotifyMode>("mode");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("keepRunning");
+    const QStringList everything{"server=game.test:81", "interval=5", "notify=all",
+                                 "notify-command=/usr/bin/notify-send", "keep-running=true"};
+    QTest::newRow("defaults") << QStringList{} << QStringList{}
+                              << "localhost:8155/status/server.dat" << 60000 << NotifyMode::Watched
+                              << "" << false;
+    QTest::newRow("the file") << everything << QStringList{} << "game.test:81/status/server.dat"
+                              << 5000 << NotifyMode::All << "/usr/bin/notify-send" << true;
+    QTest::newRow("the command line wins")
+        << everything
+        << QStringList{"--server",         "other.test", "--interval",       "7",
+                       "--notify",         "none",       "--notify-command", "/bin/true",
+                       "--no-keep-running"}
+        << "other.test/status/server.dat" << 7000 << NotifyMode::None << "/bin/true" << false;
+    QTest::newRow("one each") << QStringList{"interval=9", "keep-running=false"}
+                              << QStringList{"--notify=games", "--keep-running"}
+                              << "localhost:8155/status/server.dat" << 9000 << NotifyMode::Games
+                              << "" << true;
+    QTest::newRow("an empty command on the command line runs none")
+        << everything << QStringList{"--notify-command="} << "game.test:81/status/server.dat"
+        << 5000 << NotifyMode::All << "" << true;
+    QTest::newRow("true and false as QSettings writes them, and as numbers")
+        << QStringList{"keep-running=1"} << QStringList{} << "localhost:8155/status/server.dat"
+        << 60000 << NotifyMode::Watched << "" << true;
+    // The command line's value is the one taken; what it replaces is not read.
+    QTest::newRow("a bad value overridden")
+        << QStringList{"interval=soon", "notify=loud"}
+        << QStringList{"--interval", "3", "--notify", "watched"}
+        << "localhost:8155/status/server.dat" << 3000 << NotifyMode::Watched << "" << false;
+}
+
+void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut() {
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, args);
+    QString error;
+    const std::optional<Options> options =
+        kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, File(file), &error);
+    QVERIFY2(options, qPrintable(error));
+    QTEST(options->config.statusUrl, "url");
+    QTEST(static_cast<int>(options->config.periodicInterval.count()), "intervalMs");
+    QTEST(options->config.notify.mode, "mode");
+    QTEST(options->config.notify.command, "command");
+    QTEST(options->config.keepRunning, "keepRunning");
+
+    // What --save-settings would write reads back as this same run.
+    const std::optional<Options> again = kevrola::ParseOptions(
+        {"kevrola"}, Server, SettingsFile{QStringLiteral("x"), options->settings}, &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(again->settings, options->settings);
+    QCOMPARE(again->config.statusUrl, options->config.statusUrl);
+    QCOMPARE(again->config.keepRunning, options->config.keepRunning);
+    QCOMPARE(options->settings.keys(),
+             (QStringList{"interval", "keep-running", "notify", "notify-command", "server"}));
+}
+
+void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue_data() {
+    QTest::addColumn<QString>("line");
+    QTest::newRow("interval text") << "interval=soon";
+    QTest::newRow("interval zero") << "interval=0";
+    QTest::newRow("interval too long") << "interval=86401";
+    QTest::newRow("server with a path") << "server=host/x";
+    QTest::newRow("server port") << "server=host:0";
+    QTest::newRow("notify mode") << "notify=loud";
+    QTest::newRow("keep running") << "keep-running=maybe";
+}
+
+void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue() {
+    QFETCH(QString, line);
+    QString error;
+    QVERIFY(!kevrola::ParseOptions({"kevrola", "--console"}, Server, File({line}), &error));
+    QVERIFY2(error.contains(QStringLiteral("/data/kevrola.ini")), qPrintable(error));
+    QVERIFY2(error.contains(line.section(u'=', 0, 0)), qPrintable(error));
+    QVERIFY2(error.contains(u'"' + line.section(u'=', 1) + u'"'), qPrintable(error));
+    // Not as if it had come from the command line.
+    QVERIFY2(!error.contains(QLatin1String("--")), qPrintable(error));
+}
+
+void OptionsTest::helpTellsOfTheFiles() {
+    const std::optional<Options> options = kevrola::ParseOptions({"kevrola", "--help"}, Server);
+    QVERIFY(options && options->help);
+    for (const char* word : {"kevrola.ini", "watch.txt", "--save-settings", "--notify ",
+                             "--notify-command", "--keep-running", "overrides", "exit code 2"})
+        QVERIFY2(options->helpText.contains(QLatin1String(word)), word);
 }
 
 QTEST_GUILESS_MAIN(OptionsTest)

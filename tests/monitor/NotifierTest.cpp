@@ -136,7 +136,7 @@ void NotifierTest::modes() {
     // A last poll with news for every mode but none, to know the rest came.
     QVERIFY(rig.Poll(Roster({"Cup"}, {"anna", "cid"})));
     if (mode != NotifyMode::None)
-        expected << (mode == NotifyMode::All ? "bob went offline" : "bob went offline");
+        expected << QStringLiteral("bob went offline");
     QVERIFY(rig.Summaries(expected.size()));
     QCOMPARE(rig.summaries, expected);
 }
@@ -182,7 +182,7 @@ void NotifierTest::theCommandHearsWhatTheTrayHears() {
     QVERIFY(rig.Poll(Roster({}, {"anna", "bob"}))); // no news, no run
     QVERIFY(rig.Poll(Roster({}, {"bob"})));
     QVERIFY(rig.Summaries(2));
-    QVERIFY2(QTest::qWaitFor([&] { return ReadFile(heard).count('\n') == 2; }, 10000), qPrintable(failed.isEmpty() ? QString() : failed.first().first().toString()));
+    QVERIFY(QTest::qWaitFor([&] { return ReadFile(heard).count('\n') == 2; }, 10000));
     QCOMPARE(ReadFile(heard), QByteArray("1|anna is online\n1|anna went offline\n"));
     QCOMPARE(failed.size(), 0);
 }
