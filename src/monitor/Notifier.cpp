@@ -21,7 +21,8 @@ Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
                 emit commandFailed(error);
         });
     }
-    ReloadWatch();
+    // The list is first read after the initial poll, once the front ends
+    // listen to what can go wrong with it.
     connect(monitor_, &Monitor::initialPollCompleted, this, [this] { PollCompleted(true); });
     connect(monitor_, &Monitor::periodicPollCompleted, this, [this] { PollCompleted(false); });
     connect(monitor_, &Monitor::serverUnreachable, this,

@@ -69,6 +69,8 @@ struct DesktopRig {
         config.periodicInterval = std::chrono::milliseconds(periodic);
         config.initialInterval = std::chrono::milliseconds(initial);
         config.requestTimeout = std::chrono::milliseconds(3000);
+        if (configure)
+            configure(config);
         DesktopSeams seams;
         seams.exit = [this](int code) { exits << code; };
         seams.message = [this](const MessageRequest& request) {
@@ -83,6 +85,10 @@ struct DesktopRig {
         };
         seams.trayGrace = std::chrono::milliseconds(trayGraceMs);
         seams.trayRecheck = std::chrono::milliseconds(5);
+        seams.trayMessage = [this](const QString& title, const QString& text) {
+            trayMessages << TrayMessage{title, text,
+                                        form && form->TrayIcon && form->TrayIcon->isVisible()};
+        };
         form = std::make_unique<TForm1>(config, seams);
         // Before the event loop runs, so before the first poll.
         form->Monitor1->SetClock(std::make_unique<FixedClock>(Timestamp{"D", "T"}));
@@ -111,12 +117,22 @@ struct DesktopRig {
         return Form2->Memo1->PlainText();
     }
 
+    // A message at the tray icon, and whether the icon was there to show it.
+    struct TrayMessage {
+        QString title;
+        QString text;
+        bool iconShown;
+    };
+
     int periodic;
     int initial;
+    // Changes the configuration before Start() makes the form.
+    std::function<void(MonitorConfig&)> configure;
     QTemporaryDir dir;
     TestHttpServer server;
     QList<int> exits;
     QList<MessageRequest> messages;
+    QList<TrayMessage> trayMessages;
     std::function<void(const MessageRequest&)> onMessage;
     bool trayUp = true;
     int trayGraceMs = 600000;

@@ -139,19 +139,23 @@ static bool SameDesignDoubled(const QImage& design, const QImage& doubled, QStri
 
 void TrayTest::pictures() {
     const QList<QIcon> pictures = kevrola::TrayPictures();
-    QCOMPARE(pictures.size(), 2);
+    QCOMPARE(pictures.size(), 3);
     for (const int size : {32, 64}) {
         const QImage normal = Argb(pictures[0], size);
         const QImage news = Argb(pictures[1], size);
+        const QImage offline = Argb(pictures[2], size);
         QCOMPARE(normal.size(), QSize(size, size));
         QCOMPARE(news.size(), QSize(size, size));
+        QCOMPARE(offline.size(), QSize(size, size));
         int opaque = 0;
         int clear = 0;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
                 const QRgb n = normal.pixel(x, y);
                 const QRgb r = news.pixel(x, y);
+                const QRgb g = offline.pixel(x, y);
                 QCOMPARE(qAlpha(r), qAlpha(n));
+                QCOMPARE(qAlpha(g), qAlpha(n));
                 if (qAlpha(n) == 0) {
                     ++clear;
                     continue;
@@ -161,6 +165,7 @@ void TrayTest::pictures() {
                 QCOMPARE(qAlpha(n), 255);
                 QCOMPARE(n & RGB_MASK, 0x000000u);
                 QCOMPARE(r & RGB_MASK, 0xff0000u);
+                QCOMPARE(g & RGB_MASK, 0x808080u);
             }
         // A glyph on a transparent background, not a filled square or nothing.
         QVERIFY(opaque > size * size / 20);
@@ -170,7 +175,7 @@ void TrayTest::pictures() {
 
     // Each 2x picture is its design's, so a scaled panel shows the same glyph.
     QString where;
-    for (const QIcon& icon : {pictures[0], pictures[1], kevrola::ApplicationIcon()}) {
+    for (const QIcon& icon : {pictures[0], pictures[1], pictures[2], kevrola::ApplicationIcon()}) {
         QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(32, 32), QSize(64, 64)}));
         QVERIFY2(SameDesignDoubled(Argb(icon, 32), Argb(icon, 64), &where), qPrintable(where));
     }
