@@ -110,7 +110,8 @@ private:
     TrayWatch* trayWatch_;
     std::unique_ptr<TForm2> form2_;
     bool historyWarningShown_ = false;
-    // Added by the initial poll and not removed since, shown or still waiting
+    // Added by the initial poll (or, with keepRunning, by a server that cannot
+    // be reached) and not removed since, shown or still waiting
     // for a tray with what it will show then.
     bool iconAdded_ = false;
     QIcon iconPicture_;
