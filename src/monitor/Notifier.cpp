@@ -23,8 +23,8 @@ Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
     }
     // The list is first read after the initial poll, once the front ends
     // listen to what can go wrong with it.
-    connect(monitor_, &Monitor::initialPollCompleted, this, [this] { PollCompleted(true); });
-    connect(monitor_, &Monitor::periodicPollCompleted, this, [this] { PollCompleted(false); });
+    connect(monitor_, &Monitor::initialPollCompleted, this, &Notifier::PollCompleted);
+    connect(monitor_, &Monitor::periodicPollCompleted, this, &Notifier::PollCompleted);
     connect(monitor_, &Monitor::serverUnreachable, this,
             [this](const QDateTime& since) { Deliver(NewsText::Offline(since)); });
     connect(monitor_, &Monitor::serverBack, this, [this] { back_ = true; });
@@ -45,7 +45,10 @@ void Notifier::ReloadWatch() {
         emit watchListFailed(watch_->LastError());
 }
 
-void Notifier::PollCompleted(bool initial) {
+void Notifier::PollCompleted() {
+    // The first poll that completes finds everyone new, whichever timer
+    // started it: with a short interval that may be the periodic one.
+    const bool initial = !std::exchange(polled_, true);
     ReloadWatch();
     const std::vector<NewsItem> news = SelectNews(monitor_->LastChanges(), monitor_->State().Users,
                                                   initial, config_.mode, watch_->List());

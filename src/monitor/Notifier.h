@@ -34,7 +34,7 @@ signals:
     void watchListFailed(const QString& message);
 
 private:
-    void PollCompleted(bool initial);
+    void PollCompleted();
     void Deliver(const QString& text);
     void ReloadWatch();
 
@@ -42,6 +42,7 @@ private:
     NotifyConfig config_;
     WatchFile* watch_;
     NotifyCommand* command_ = nullptr;
+    bool polled_ = false;
     bool back_ = false;
     bool commandFailing_ = false;
     bool watchFailing_ = false;

@@ -37,10 +37,10 @@ server_listening() {
     grep -q 'listening on' "$WORK/server.out" && [ -z "$(tail -c 1 "$WORK/server.out")" ]
 }
 
-# The demo server on a free port, serving $WORK/status.dat as it is at each
-# request; sets SERVER_PID and PORT.
-start_server() {
-    "$SERVER" --port 0 --file "$WORK/status.dat" > "$WORK/server.out" &
+# The demo server on a free port (or on the one given: the same server back),
+# serving $WORK/status.dat as it is at each request; sets SERVER_PID and PORT.
+start_server() { # [port]
+    "$SERVER" --port "${1:-0}" --file "$WORK/status.dat" > "$WORK/server.out" &
     SERVER_PID=$!
     wait_for 10 server_listening || return 1
     PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$WORK/server.out")

@@ -62,6 +62,7 @@ class NotifierTest : public QObject {
 
 private slots:
     void onePollOneSummary();
+    void theFirstPollIsTheInitialOneWhicheverTimerStartsIt();
     void handEditsCountFromTheNextPoll();
     void modes_data();
     void modes();
@@ -88,6 +89,25 @@ void NotifierTest::onePollOneSummary() {
     QCOMPARE(rig.summaries.last(), QStringLiteral("bob, eve and 4 more went offline"));
     // The tooltip's counts are no business of the summary, nor the log's of it.
     QVERIFY(!rig.Log().contains("online"));
+}
+
+void NotifierTest::theFirstPollIsTheInitialOneWhicheverTimerStartsIt() {
+    // With an interval as short as the initial delay, the periodic timer may
+    // come first: that poll, too, finds everyone new.
+    NotifierRig rig;
+    rig.config.initialInterval = std::chrono::minutes(10);
+    rig.Reconfigure([](MonitorConfig&) {});
+    rig.notifier = std::make_unique<Notifier>(rig.monitor.get(), NotifyConfig());
+    QObject::connect(rig.notifier.get(), &Notifier::summaryReady,
+                     [&rig](const QString& text) { rig.summaries << text; });
+    rig.Write("watch.txt", "anna\n");
+    QSignalSpy started(rig.monitor.get(), &Monitor::startupFinished);
+    rig.monitor->Start();
+    QVERIFY(started.wait(5000));
+    QVERIFY(rig.Poll(Roster({}, {"anna", "bob"})));
+    QVERIFY(rig.Poll(Roster({}, {"bob"})));
+    QVERIFY(rig.Summaries(2));
+    QCOMPARE(rig.summaries, (QStringList{"anna is online", "anna went offline"}));
 }
 
 void NotifierTest::handEditsCountFromTheNextPoll() {
