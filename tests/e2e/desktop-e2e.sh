@@ -256,6 +256,60 @@ check "the menu's last item ends the program with exit code 1" exits_with "$MON_
 check "... and the icon is gone from the tray" tray_empty
 show_log "$WORK/err"
 
+# --- a watched user's arrival: a message that Qt draws at the icon
+balloon_of() { # pid: prints the message window Qt shows beside the process's tray icon
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q TOOLTIP || continue
+        # Taller than the one line of a tooltip: a title and the message below it.
+        [ "$(xwininfo -id "$w" | awk '/^ *Height:/ { print $2 }')" -ge 40 ] || continue
+        echo "$w"
+        return 0
+    done
+    return 1
+}
+has_balloon() { balloon_of "$1" > /dev/null; }
+no_balloon() { ! has_balloon "$1"; }
+geometry() { # window: "x y width height" on the screen
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }'
+}
+at_icon() { # pid: the message stands just below the icon, its point under it
+    local bx by bw bh ix iy iw ih
+    read -r bx by bw bh <<< "$(geometry "$(balloon_of "$1")")"
+    read -r ix iy iw ih <<< "$(geometry "$(tray_icon "$1")")"
+    [ $((ix + iw / 2)) -ge "$bx" ] && [ $((ix + iw / 2)) -le $((bx + bw)) ] &&
+        [ "$by" -le $((iy + ih + 8)) ] && [ "$by" -ge "$iy" ]
+}
+logged() { grep -q "$1" "$WORK/watching/log.txt" 2> /dev/null; }
+
+mkdir "$WORK/watching"
+printf 'Dana\n' > "$WORK/watching/watch.txt"
+roster "Duel" -- Bob > "$WORK/status.dat"
+"$KEVROLA" --server "127.0.0.1:$PORT" --interval 2 --data-dir "$WORK/watching" \
+    > "$WORK/out3" 2> "$WORK/err3" &
+MON_PID=$!
+check "with a watch list: the icon appears" wait_for 10 has_icon "$MON_PID"
+# Away from the icon, so that no tooltip shows.
+xdotool mousemove 100 400
+roster "Duel" -- Bob Eve > "$WORK/status.dat"
+wait_for 10 logged '] New user:Eve'
+# One more poll: a message for the one before would be on screen by then.
+roster "Duel" -- Bob Eve Fay > "$WORK/status.dat"
+wait_for 10 logged '] New user:Fay'
+check "... a user who is not watched comes without a message" no_balloon "$MON_PID"
+roster "Duel" -- Bob Eve Fay Dana > "$WORK/status.dat"
+check "a watched user's arrival shows a message of its own window" \
+    wait_for 10 has_balloon "$MON_PID"
+check "... at the program's tray icon" at_icon "$MON_PID"
+check "... while the window stays closed" hides "$MON_PID" Statistics
+balloon=$(balloon_of "$MON_PID")
+[ -n "$balloon" ] && xdotool mousemove --window "$balloon" 20 20 click 1
+check "... and a click puts the message away" wait_for 5 no_balloon "$MON_PID"
+menu_pick "$MON_PID" "${QUIT_KEYS[@]}"
+check "... the program ends as before" exits_with "$MON_PID" 1 20
+show_log "$WORK/err3"
+
 # --- no server at start-up
 stop "$SERVER_PID"
 SERVER_PID=
