@@ -80,7 +80,7 @@ roster "Capture the Flag" -- Ann Bob > "$WORK/status.dat"
     > "$WORK/out5" 2> "$WORK/err5" &
 MON_PID=$!
 check "--save-settings writes the run's options into kevrola.ini" \
-    wait_for 10 grep -q '^keep-running=true' "$WORK/kept/kevrola.ini"
+    wait_for 10 grep -qs '^keep-running=true' "$WORK/kept/kevrola.ini"
 check "... all of them" bash -c "grep -q '^server=127.0.0.1:$PORT' '$WORK/kept/kevrola.ini' &&
     grep -q '^interval=1' '$WORK/kept/kevrola.ini' && grep -q '^notify=watched' '$WORK/kept/kevrola.ini' &&
     grep -qF 'notify-command=$WORK/notify' '$WORK/kept/kevrola.ini'"
@@ -98,7 +98,10 @@ sleep 3
 check "... once, however often it checks again, and the program stays" \
     bash -c "kill -0 $MON_PID && [ \$(grep -c 'Server not reachable' '$WORK/err5') = 1 ]"
 roster "Capture the Flag" -- Ann > "$WORK/status.dat"
-start_server "$PORT" || { echo "FAILED: demo server did not come back on port $PORT"; exit 1; }
+# The same server back on its port, which another process may hold for a moment.
+port=$PORT
+wait_for 20 start_server "$port" ||
+    { echo "FAILED: demo server did not come back on port $port"; cat "$WORK/server.out"; exit 1; }
 check "the server back: one line on stderr" wait_for 15 said "$WORK/err5" 1 'Server reachable again'
 check "... the poll that follows logs as usual" wait_for 10 grep -q '\] Delete user:Cid$' "$WORK/out5"
 check "... and one summary says both" \
@@ -121,14 +124,14 @@ check "... and keeps running when the server goes" \
     wait_for 15 said "$WORK/err6" 1 'Server not reachable since'
 kill -TERM "$MON_PID"; wait "$MON_PID"
 MON_PID=
-start_server "$PORT" || { echo "FAILED: demo server did not come back on port $PORT"; exit 1; }
+SERVER_PID=
 
 # A bad value in the file: exit code 2, a message that names the file, the key
 # and the value, and nothing written, not even with --save-settings.
 mkdir "$WORK/bad"
 printf '[General]\ninterval=soon\n' > "$WORK/bad/kevrola.ini"
 cp "$WORK/bad/kevrola.ini" "$WORK/bad.ini"
-"$KEVROLA" --console --server "127.0.0.1:$PORT" --data-dir "$WORK/bad" --save-settings \
+"$KEVROLA" --console --server "127.0.0.1:$port" --data-dir "$WORK/bad" --save-settings \
     > /dev/null 2> "$WORK/err7"
 code=$?
 check "a bad value in kevrola.ini gives exit code 2" test "$code" = 2

@@ -37,12 +37,21 @@ server_listening() {
     grep -q 'listening on' "$WORK/server.out" && [ -z "$(tail -c 1 "$WORK/server.out")" ]
 }
 
+server_settled() { server_listening || ! kill -0 "$SERVER_PID" 2> /dev/null; }
+
 # The demo server on a free port (or on the one given: the same server back),
 # serving $WORK/status.dat as it is at each request; sets SERVER_PID and PORT.
 start_server() { # [port]
     "$SERVER" --port "${1:-0}" --file "$WORK/status.dat" > "$WORK/server.out" &
     SERVER_PID=$!
-    wait_for 10 server_listening || return 1
+    # A port that is taken ends the server at once; whatever else keeps it
+    # from listening, it is not left behind.
+    wait_for 10 server_settled && server_listening || {
+        kill "$SERVER_PID" 2> /dev/null
+        wait "$SERVER_PID" 2> /dev/null
+        SERVER_PID=
+        return 1
+    }
     PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$WORK/server.out")
     [ -n "$PORT" ]
 }
