@@ -21,6 +21,7 @@ FilteredLines::FilteredLines(LineSource* source, QObject* parent)
     if (source) {
         connect(source, &LineSource::reset, this, &FilteredLines::Restart);
         connect(source, &LineSource::prepended, this, &FilteredLines::Restart);
+        connect(source, &LineSource::restyled, this, &LineSource::restyled);
         connect(source, &LineSource::appended, this, [this] {
             if (!needle_.isEmpty() && !slice_.isActive()) {
                 searching_ = true;

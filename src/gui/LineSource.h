@@ -40,6 +40,9 @@ signals:
     void prepended(qsizetype count);
     // Any line may have changed, and the count.
     void reset();
+    // Only how lines look may have changed (which are bold): their text and
+    // number are the same, and a view stays where it is.
+    void restyled();
 
 protected:
     virtual QString LineText(qsizetype line) const = 0;

@@ -66,6 +66,7 @@ void MemoView::SetSource(LineSource* source) {
         connect(source, &LineSource::reset, this, &MemoView::SourceReset);
         connect(source, &LineSource::appended, this, &MemoView::SourceAppended);
         connect(source, &LineSource::prepended, this, &MemoView::SourcePrepended);
+        connect(source, &LineSource::restyled, this, &MemoView::SourceRestyled);
         connect(source, &QObject::destroyed, this, &MemoView::SourceReset);
     }
     SourceReset();
@@ -95,6 +96,14 @@ void MemoView::SourceReset() {
     topRow_ = 0;
     following_ = followEnd_;
     pinToEnd_ = followEnd_;
+    rangeDirty_ = true;
+    Changed();
+}
+
+void MemoView::SourceRestyled() {
+    // A bold line may wrap differently: laid out anew, the top line and the
+    // selection kept.
+    laid_.clear();
     rangeDirty_ = true;
     Changed();
 }

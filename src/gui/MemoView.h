@@ -119,6 +119,7 @@ private:
     void SourceReset();
     void SourceAppended(qsizetype from);
     void SourcePrepended(qsizetype count);
+    void SourceRestyled();
     void Changed();
 
     // Brings the layouts, the scroll range and the top line up to date.

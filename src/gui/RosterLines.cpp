@@ -21,7 +21,17 @@ void RosterLines::Show(const NameTable* table, int count) {
 
 void RosterLines::SetBoldNames(std::function<bool(std::string_view)> isBold) {
     isBold_ = std::move(isBold);
-    emit reset();
+    emit restyled();
+}
+
+void RosterLines::BoldNamesChanged() {
+    emit restyled();
+}
+
+const Name* RosterLines::NameAt(qsizetype line) const {
+    if (!table_ || line < 0 || line >= Count())
+        return nullptr;
+    return &(*table_)[static_cast<std::size_t>(line)];
 }
 
 qsizetype RosterLines::Count() const {
@@ -31,16 +41,14 @@ qsizetype RosterLines::Count() const {
 }
 
 QString RosterLines::LineText(qsizetype line) const {
-    if (!table_ || line < 0 || line >= Count())
-        return QString();
-    const Name& name = (*table_)[static_cast<std::size_t>(line)];
-    return QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+    const Name* name = NameAt(line);
+    return name ? QString::fromLocal8Bit(name->data(), static_cast<qsizetype>(name->size()))
+                : QString();
 }
 
 bool RosterLines::IsBold(qsizetype line) const {
-    if (!isBold_ || !table_ || line < 0 || line >= Count())
-        return false;
-    return isBold_((*table_)[static_cast<std::size_t>(line)]);
+    const Name* name = NameAt(line);
+    return isBold_ && name && isBold_(*name);
 }
 
 } // namespace kevrola

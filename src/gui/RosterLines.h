@@ -26,6 +26,10 @@ public:
 
     // Names for which this returns true are drawn bold.
     void SetBoldNames(std::function<bool(std::string_view name)> isBold);
+    // The names that function picks have changed.
+    void BoldNamesChanged();
+    // The name shown as `line`, as the table holds it; null where there is none.
+    const Name* NameAt(qsizetype line) const;
 
     qsizetype Count() const override;
     bool IsBold(qsizetype line) const override;

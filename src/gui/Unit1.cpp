@@ -158,7 +158,7 @@ void TForm1::NoteHistoryLogWorks() {
 }
 
 void TForm1::Warn(const QString& message) {
-    // Said once by the notifier; nothing waits for it.
+    // Nothing waits for it: the polls and the window go on.
     seams_.message({message, ApplicationTitle(), QMessageBox::Warning, false});
 }
 

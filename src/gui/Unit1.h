@@ -72,6 +72,8 @@ public:
     // reached, since when.
     QString SummaryText(int users, int games) const;
     Notifier* Notices() const { return notifier_; }
+    // A warning that holds nothing up, in a box of its own.
+    void Warn(const QString& message);
 
     void UpdateTrayIcon(int users, int games, int imageIndex, int action);
     void TrayMessage(QSystemTrayIcon::ActivationReason reason);
@@ -103,7 +105,6 @@ private:
     std::shared_ptr<const StringList> PollLines() const;
     void ServerUnreachable(const QDateTime& since);
     void ServerBack();
-    void Warn(const QString& message);
 
     DesktopSeams seams_;
     QString dataDir_;

@@ -2,6 +2,7 @@
 
 #include "gui/Pictures.h"
 #include "gui/Unit1.h"
+#include "gui/WatchMenu.h"
 
 #include <QCoreApplication>
 #include <QResizeEvent>
@@ -96,8 +97,11 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     PendingLines = new HistoryLines(this);
     Memo1->SetFollowEnd(true);
     Memo1->SetSource(PendingLines);
-    if (Form1)
+    if (Form1) {
         PendingLines->Open(Form1->Monitor1->LogFilePath());
+        auto* watchMenu = new WatchMenu(Memo2, userLines_, Form1->Notices()->Watch(), this);
+        connect(watchMenu, &WatchMenu::failed, Form1, &TForm1::Warn);
+    }
 
     const std::array<std::pair<QWidget*, MemoView*>, 3> tabs{
         {{TabSheet1, Memo2}, {TabSheet2, Memo3}, {TabSheet3, Memo1}}};
