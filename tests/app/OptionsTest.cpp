@@ -122,34 +122,49 @@ void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut_data() {
     QTest::addColumn<NotifyMode>("mode");
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("keepRunning");
-    const QStringList everything{"server=game.test:81", "interval=5", "notify=all",
-                                 "notify-command=/usr/bin/notify-send", "keep-running=true"};
+    QTest::addColumn<qint64>("maxStatusBytes");
+    const qint64 mib = 1024 * 1024;
+    const QStringList everything{"server=game.test:81", "interval=5",
+                                 "notify=all",          "notify-command=/usr/bin/notify-send",
+                                 "keep-running=true",   "max-status-size=2"};
     QTest::newRow("defaults") << QStringList{} << QStringList{}
                               << "localhost:8155/status/server.dat" << 60000 << NotifyMode::Watched
-                              << "" << false;
+                              << "" << false << 64 * mib;
     QTest::newRow("the file") << everything << QStringList{} << "game.test:81/status/server.dat"
-                              << 5000 << NotifyMode::All << "/usr/bin/notify-send" << true;
-    QTest::newRow("the command line wins")
-        << everything
-        << QStringList{"--server",         "other.test", "--interval",       "7",
-                       "--notify",         "none",       "--notify-command", "/bin/true",
-                       "--no-keep-running"}
-        << "other.test/status/server.dat" << 7000 << NotifyMode::None << "/bin/true" << false;
+                              << 5000 << NotifyMode::All << "/usr/bin/notify-send" << true
+                              << 2 * mib;
+    QTest::newRow("the command line wins") << everything << QStringList{"--server",
+                                                                        "other.test",
+                                                                        "--interval",
+                                                                        "7",
+                                                                        "--notify",
+                                                                        "none",
+                                                                        "--notify-command",
+                                                                        "/bin/true",
+                                                                        "--no-keep-running",
+                                                                        "--max-status-size",
+                                                                        "3"}
+                                           << "other.test/status/server.dat" << 7000
+                                           << NotifyMode::None << "/bin/true" << false << 3 * mib;
     QTest::newRow("one each") << QStringList{"interval=9", "keep-running=false"}
                               << QStringList{"--notify=games", "--keep-running"}
                               << "localhost:8155/status/server.dat" << 9000 << NotifyMode::Games
-                              << "" << true;
+                              << "" << true << 64 * mib;
     QTest::newRow("an empty command on the command line runs none")
         << everything << QStringList{"--notify-command="} << "game.test:81/status/server.dat"
-        << 5000 << NotifyMode::All << "" << true;
+        << 5000 << NotifyMode::All << "" << true << 2 * mib;
     QTest::newRow("true and false as QSettings writes them, and as numbers")
         << QStringList{"keep-running=1"} << QStringList{} << "localhost:8155/status/server.dat"
-        << 60000 << NotifyMode::Watched << "" << true;
+        << 60000 << NotifyMode::Watched << "" << true << 64 * mib;
+    QTest::newRow("a server as the client takes it")
+        << QStringList{"server=http://[::1]:9000/"} << QStringList{}
+        << "[::1]:9000/status/server.dat" << 60000 << NotifyMode::Watched << "" << false
+        << 64 * mib;
     // The command line's value is the one taken; what it replaces is not read.
-    QTest::newRow("a bad value overridden")
-        << QStringList{"interval=soon", "notify=loud"}
-        << QStringList{"--interval", "3", "--notify", "watched"}
-        << "localhost:8155/status/server.dat" << 3000 << NotifyMode::Watched << "" << false;
+    QTest::newRow("a bad value overridden") << QStringList{"interval=soon", "notify=loud"}
+                                            << QStringList{"--interval", "3", "--notify", "watched"}
+                                            << "localhost:8155/status/server.dat" << 3000
+                                            << NotifyMode::Watched << "" << false << 64 * mib;
 }
 
 void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut() {
@@ -164,6 +179,7 @@ void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut() {
     QTEST(options->config.notify.mode, "mode");
     QTEST(options->config.notify.command, "command");
     QTEST(options->config.keepRunning, "keepRunning");
+    QTEST(options->config.maxStatusBytes, "maxStatusBytes");
 
     // What --save-settings would write reads back as this same run.
     const std::optional<Options> again = kevrola::ParseOptions(
@@ -172,8 +188,8 @@ void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut() {
     QCOMPARE(again->settings, options->settings);
     QCOMPARE(again->config.statusUrl, options->config.statusUrl);
     QCOMPARE(again->config.keepRunning, options->config.keepRunning);
-    QCOMPARE(options->settings.keys(),
-             (QStringList{"interval", "keep-running", "notify", "notify-command", "server"}));
+    QCOMPARE(options->settings.keys(), (QStringList{"interval", "keep-running", "max-status-size",
+                                                    "notify", "notify-command", "server"}));
 }
 
 void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue_data() {
@@ -185,6 +201,8 @@ void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue_data() {
     QTest::newRow("server port") << "server=host:0";
     QTest::newRow("notify mode") << "notify=loud";
     QTest::newRow("keep running") << "keep-running=maybe";
+    QTest::newRow("status size") << "max-status-size=64M";
+    QTest::newRow("status size zero") << "max-status-size=0";
 }
 
 void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue() {
