@@ -4,7 +4,7 @@
 # display, the console mode when there is none. Extra arguments go to kevrola.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run
 BUILD=${KEVROLA_BUILD_DIR:-build/release}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build "$BUILD" -j"$(nproc)"

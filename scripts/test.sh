@@ -5,7 +5,7 @@
 # Windows cross build of the core with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 
 BUILD=${KEVROLA_BUILD_DIR:-build/ci}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEVROLA_SANITIZE=ON
