@@ -2,7 +2,7 @@
 # Sets up a fresh Debian 12 machine and runs every check: the whole test suite
 # built with AddressSanitizer and UndefinedBehaviorSanitizer (unit, widget,
 # fault, soak and end-to-end tests), each fuzzer for a bounded time, and the
-# Windows cross build of the core with its tests under Wine.
+# Windows cross build of the core with its tests under Wine, and the Debian package.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
@@ -18,6 +18,8 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 status=0
 bash fuzz/run-fuzzers.sh "${KEVROLA_FUZZ_SECONDS:-60}" || status=1
 bash scripts/windows-cross.sh || status=1
+# The Debian package from a Release tree: lintian, apt install, the installed programs, removal.
+bash scripts/debian-package.sh || status=1
 # Names against the house rule: reported, never failing the run.
 KEVROLA_BUILD_DIR="$BUILD" bash scripts/check-names.sh | tail -n 40
 # The main suite last, so its summary closes the run.

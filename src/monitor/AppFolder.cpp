@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -14,7 +15,22 @@ bool IsWritableFolder(const QString& dir) {
     return probe.open();
 }
 
+QString InstalledCopyMarker() {
+#ifdef KEVROLA_INSTALLED_MARKER
+    return QStringLiteral(KEVROLA_INSTALLED_MARKER);
+#else
+    return {};
+#endif
+}
+
 namespace {
+
+// A system folder such as /usr/bin is writable for root, and a program started
+// there by root must not leave its log among the programs.
+bool IsInstalledCopy(const QString& executableDir) {
+    const QString marker = InstalledCopyMarker();
+    return !marker.isEmpty() && QFileInfo::exists(QDir(executableDir).filePath(marker));
+}
 
 std::optional<QString> CannotCreate(const QString& dir, QString* error) {
     if (error)
@@ -33,7 +49,7 @@ std::optional<QString> ResolveAppDir(const QString& dataDirOption, const QString
             return CannotCreate(dir, error);
         return dir;
     }
-    if (IsWritableFolder(executableDir))
+    if (!IsInstalledCopy(executableDir) && IsWritableFolder(executableDir))
         return executableDir;
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (perUser.isEmpty() || !QDir().mkpath(perUser))

@@ -6,13 +6,18 @@
 namespace kevrola {
 
 // The folder for "server.dat" and "log.txt": the one given on the command
-// line (created when missing), else the executable's folder, else, when that
-// cannot be written (an installed copy), the per-user data folder.
-// None, with the reason in `error` when it is given, when none can be used.
+// line (created when missing), else the executable's folder, else, for an
+// installed copy or when that folder cannot be written, the per-user data
+// folder. None, with the reason in `error` when it is given, when none can be
+// used.
 std::optional<QString> ResolveAppDir(const QString& dataDirOption, const QString& executableDir,
                                      QString* error = nullptr);
 
 // True when a file can be created in `dir`.
 bool IsWritableFolder(const QString& dir);
+
+// Relative to the executable's folder, the file whose presence makes the
+// program an installed copy: its menu entry. Empty where there is none (Windows).
+QString InstalledCopyMarker();
 
 } // namespace kevrola

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -10,11 +11,17 @@ class AppFolderTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void dataFolder();
+    void installedCopy_data();
+    void installedCopy();
 };
 
-void AppFolderTest::dataFolder() {
+void AppFolderTest::initTestCase() {
     QStandardPaths::setTestModeEnabled(true);
+}
+
+void AppFolderTest::dataFolder() {
     QTemporaryDir dir;
     QString error;
     const QString given = dir.filePath(QStringLiteral("a/b"));
@@ -33,6 +40,45 @@ void AppFolderTest::dataFolder() {
     blocker.close();
     QVERIFY(!kevrola::ResolveAppDir(blocker.fileName(), dir.path(), &error));
     QVERIFY(error.contains(QLatin1String("file")));
+}
+
+void AppFolderTest::installedCopy_data() {
+    QTest::addColumn<bool>("withMenuEntry");
+    QTest::addColumn<bool>("withDataDir");
+    QTest::addColumn<QString>("expected"); // "bin", "per-user" or "given"
+    QTest::newRow("a copy in a folder of its own") << false << false << "bin";
+    QTest::newRow("installed, in a folder it can write") << true << false << "per-user";
+    QTest::newRow("installed, --data-dir wins") << true << true << "given";
+}
+
+// As root the program can write to /usr/bin; what keeps its log out of there is
+// the menu entry that the install rules lay out beside it.
+void AppFolderTest::installedCopy() {
+    QFETCH(bool, withMenuEntry);
+    QFETCH(bool, withDataDir);
+    QFETCH(QString, expected);
+    const QString marker = kevrola::InstalledCopyMarker();
+    if (marker.isEmpty())
+        QSKIP("no installed layout on this platform");
+
+    QTemporaryDir prefix;
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    QVERIFY(QDir().mkpath(bin));
+    if (withMenuEntry) {
+        const QString entry = QDir(bin).filePath(marker);
+        QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString given = prefix.filePath(QStringLiteral("data"));
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString want = expected == QLatin1String("bin")        ? bin
+                         : expected == QLatin1String("per-user") ? perUser
+                                                                 : given;
+    QString error;
+    QCOMPARE(kevrola::ResolveAppDir(withDataDir ? given : QString(), bin, &error)
+                 .value_or(QStringLiteral("none: ") + error),
+             want);
 }
 
 QTEST_GUILESS_MAIN(AppFolderTest)
