@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "app/Autostart.h"
 #include "app/Settings.h"
 #include "core/WatchList.h"
 #include "net/HttpAddress.h"
@@ -188,8 +189,14 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         Tr("Write this run's server, interval, notify, notify-command, keep-running and "
            "max-status-size into %1, then run.")
             .arg(QLatin1String(SettingsFileName)));
-    parser.addOptions({server, interval, dataDir, console, maxStatusSize, notify, notifyCommand,
-                       keepRunning, noKeepRunning, saveSettings});
+    const QCommandLineOption autostart(
+        QStringLiteral("autostart"),
+        Tr("Start at log-in with the other options given here (on), or no more (off); then end."),
+        Tr("on|off"));
+    const QList<QCommandLineOption> all = {server,        interval,    dataDir,       console,
+                                           maxStatusSize, notify,      notifyCommand, keepRunning,
+                                           noKeepRunning, saveSettings, autostart};
+    parser.addOptions(all);
 
     if (!parser.parse(arguments))
         return Fail<Options>(error, parser.errorText());
@@ -236,6 +243,20 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         return Fail<Options>(error, Tr("Bad value for --data-dir: the folder is empty"));
     options.console = parser.isSet(console);
     options.saveSettings = parser.isSet(saveSettings);
+    if (parser.isSet(autostart)) {
+        const QString value = parser.value(autostart);
+        if (value != QLatin1String("on") && value != QLatin1String("off"))
+            return Fail<Options>(
+                error, Tr("Bad value for --autostart: \"%1\" (expected on or off)").arg(value));
+        options.autostart = value == QLatin1String("on");
+        QStringList valueOptions;
+        for (const QCommandLineOption& option : all) {
+            if (!option.valueName().isEmpty())
+                valueOptions << option.names();
+        }
+        options.autostartArguments =
+            AutostartArguments(arguments.mid(1), valueOptions, QDir::currentPath());
+    }
     return options;
 }
 

@@ -25,6 +25,10 @@ struct Options {
     bool help = false;
     bool version = false;
     bool saveSettings = false;
+    // --autostart on|off: write or remove the log-in entry instead of running.
+    std::optional<bool> autostart;
+    // This run's options as the log-in entry repeats them (AutostartArguments).
+    QStringList autostartArguments;
     QString helpText;
     // The options a settings file can hold, as this run takes them.
     SettingValues settings;

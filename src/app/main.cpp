@@ -1,3 +1,4 @@
+#include "app/Autostart.h"
 #include "app/ConsoleFrontEnd.h"
 #include "app/Options.h"
 #include "app/Settings.h"
@@ -25,6 +26,31 @@ int Fail(std::FILE* err, const QString& message, int code) {
     return code;
 }
 
+int Tell(std::FILE* out, const QString& message) {
+    std::fprintf(out, "%s\n", message.toLocal8Bit().constData());
+    return 0;
+}
+
+// Writes or removes the log-in entry, which repeats this run's other options.
+int SetAutostart(const kevrola::Options& options, const kevrola::ConsoleStreams& streams) {
+    const std::unique_ptr<kevrola::AutostartPlace> place = kevrola::NativeAutostartPlace();
+    QString error;
+    if (!*options.autostart) {
+        const std::optional<QString> removed = place->Remove(&error);
+        return removed ? Tell(streams.out,
+                              QCoreApplication::translate("kevrola", "Autostart entry removed: %1")
+                                  .arg(*removed))
+                       : Fail(streams.err, error, 2);
+    }
+    const QStringList command =
+        QStringList{QCoreApplication::applicationFilePath()} + options.autostartArguments;
+    const std::optional<QString> written = place->Write(command, &error);
+    return written ? Tell(streams.out,
+                          QCoreApplication::translate("kevrola", "Autostart entry written: %1")
+                              .arg(*written))
+                   : Fail(streams.err, error, 2);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +70,8 @@ int main(int argc, char** argv) {
     // The Windows program starts without a console; whatever the command line
     // makes it print must still reach the window it was typed in. The desktop
     // program prints nothing and must open no console.
-    const bool prints = !parsed || parsed->help || parsed->version || parsed->console;
+    const bool prints =
+        !parsed || parsed->help || parsed->version || parsed->console || parsed->autostart;
     const kevrola::ConsoleStreams streams =
         prints ? kevrola::ConnectConsole() : kevrola::StandardStreams();
     if (!parsed)
@@ -59,9 +86,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::unique_ptr<QCoreApplication> app = options.console
-                                                ? std::make_unique<QCoreApplication>(argc, argv)
-                                                : std::make_unique<QApplication>(argc, argv);
+    std::unique_ptr<QCoreApplication> app = prints ? std::make_unique<QCoreApplication>(argc, argv)
+                                                   : std::make_unique<QApplication>(argc, argv);
+    if (options.autostart)
+        return SetAutostart(options, streams);
     const std::optional<QString> appDir =
         kevrola::ResolveAppDir(options.dataDir, QCoreApplication::applicationDirPath(), &error);
     if (!appDir)

@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <QDir>
 #include <QTest>
 
 using kevrola::NotifyMode;
@@ -34,6 +35,8 @@ private slots:
     void badSettingsNameTheFileTheKeyAndTheValue_data();
     void badSettingsNameTheFileTheKeyAndTheValue();
     void helpTellsOfTheFiles();
+    void autostart_data();
+    void autostart();
 };
 
 void OptionsTest::parses_data() {
@@ -104,6 +107,8 @@ void OptionsTest::rejects_data() {
     QTest::newRow("notify mode's case") << QStringList{"--notify", "All"} << "--notify";
     QTest::newRow("keep running both ways")
         << QStringList{"--keep-running", "--no-keep-running"} << "--keep-running";
+    QTest::newRow("autostart neither on nor off")
+        << QStringList{"--autostart", "yes"} << "--autostart";
 }
 
 void OptionsTest::rejects() {
@@ -222,6 +227,33 @@ void OptionsTest::helpTellsOfTheFiles() {
     for (const char* word : {"kevrola.ini", "watch.txt", "--save-settings", "--notify ",
                              "--notify-command", "--keep-running", "overrides", "exit code 2"})
         QVERIFY2(options->helpText.contains(QLatin1String(word)), word);
+void OptionsTest::autostart_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("expected"); // -1 not given, 0 off, 1 on
+    QTest::addColumn<QStringList>("repeated");
+    QTest::newRow("not given") << QStringList{"--console"} << -1 << QStringList{};
+    QTest::newRow("on, with other options")
+        << QStringList{"--server", "127.0.0.1:9000", "--autostart", "on", "--console"} << 1
+        << QStringList{"--server", "127.0.0.1:9000", "--console"};
+    // Every option that takes a value is known as one: a folder named like an option is a folder.
+    QTest::newRow("on, a value named like an option")
+        << QStringList{"--data-dir", "--autostart", "--autostart", "on"} << 1
+        << QStringList{"--data-dir", QDir::current().absoluteFilePath("--autostart")};
+    QTest::newRow("on, --save-settings not repeated at each log-in")
+        << QStringList{"--notify", "all", "--save-settings", "--autostart", "on"} << 1
+        << QStringList{"--notify", "all"};
+    QTest::newRow("off") << QStringList{"--autostart=off"} << 0 << QStringList{};
+}
+
+void OptionsTest::autostart() {
+    QFETCH(QStringList, args);
+    QFETCH(int, expected);
+    QString error;
+    const std::optional<Options> options = kevrola::ParseOptions(
+        QStringList{"kevrola"} + args, QStringLiteral("localhost:8155"), &error);
+    QVERIFY2(options, qPrintable(error));
+    QCOMPARE(options->autostart ? int(*options->autostart) : -1, expected);
+    QTEST(options->autostartArguments, "repeated");
 }
 
 QTEST_GUILESS_MAIN(OptionsTest)

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace kevrola {
+
+// Where the desktop keeps what it starts when the user logs in.
+class AutostartPlace {
+public:
+    virtual ~AutostartPlace() = default;
+    // Writes or replaces the entry that runs `command` (program, then its
+    // arguments). Where the entry went, or none with the reason in `error`.
+    virtual std::optional<QString> Write(const QStringList& command, QString* error) = 0;
+    // Removes the entry; an entry that is not there is no failure. Where it
+    // was, or none with the reason in `error`.
+    virtual std::optional<QString> Remove(QString* error) = 0;
+};
+
+// The Run key on Windows, the XDG autostart folder elsewhere.
+std::unique_ptr<AutostartPlace> NativeAutostartPlace();
+
+// The command line of this run as the entry should repeat it at log-in: without
+// --autostart and with a --data-dir that does not depend on the folder it was
+// typed in. `arguments` are the options only, without the program;
+// `valueOptions` the names of the options that take a value, whose values are
+// never taken for options.
+QStringList AutostartArguments(const QStringList& arguments, const QStringList& valueOptions,
+                               const QString& workingDir);
+
+} // namespace kevrola
