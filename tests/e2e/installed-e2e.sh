@@ -39,5 +39,9 @@ check "log.txt is in the per-user data folder" \
 check "nothing is written beside the installed program" \
     test ! -e "$bin_dir/log.txt" -a ! -e "$bin_dir/server.dat"
 
+"$KEVROLA" --autostart on --console > /dev/null
+check "the log-in entry starts the installed program" \
+    grep -qx "Exec=$KEVROLA --console" "$HOME/.config/autostart/kevrola.desktop"
+
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
