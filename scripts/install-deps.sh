@@ -11,7 +11,7 @@ set_name=${1:-test}
 # A user who only wants to see the program should not wait for Wine, clang and MinGW.
 run=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-qpa-plugins libgl-dev
+    qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-tools-dev qt6-qpa-plugins libgl-dev
     qt6-translations-l10n fonts-dejavu-core
 )
 test=(

@@ -17,9 +17,10 @@ namespace kevrola {
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("kevrola", text);
-}
+// The catalogue's context for the command line's texts.
+struct CommandLine {
+    Q_DECLARE_TR_FUNCTIONS(kevrola::CommandLine)
+};
 
 constexpr qint64 DefaultMaxStatusMiB = DefaultMaxStatusBytes / (1024 * 1024);
 // The status file is read into memory whole: a limit beyond this protects nothing.
@@ -59,7 +60,7 @@ std::vector<Setting> Settings(const QString& defaultServer) {
              QString why;
              const std::optional<QString> url = StatusUrl(value, &why);
              if (!url)
-                 return Tr("%1; expected %2").arg(why, net::ServerForms());
+                 return CommandLine::tr("%1; expected %2").arg(why, net::ServerForms());
              options.config.statusUrl = *url;
              return QString();
          }},
@@ -68,7 +69,7 @@ std::vector<Setting> Settings(const QString& defaultServer) {
              bool ok = false;
              const int seconds = value.toInt(&ok);
              if (!ok || seconds < 1 || seconds > 24 * 3600)
-                 return Tr("expected 1 to 86400 seconds");
+                 return CommandLine::tr("expected 1 to 86400 seconds");
              options.config.periodicInterval = std::chrono::seconds(seconds);
              return QString();
          }},
@@ -76,7 +77,7 @@ std::vector<Setting> Settings(const QString& defaultServer) {
          [](const QString& value, Options& options) {
              const std::optional<NotifyMode> mode = ParseNotifyMode(value.toStdString());
              if (!mode)
-                 return Tr("expected watched, games, all or none");
+                 return CommandLine::tr("expected watched, games, all or none");
              options.config.notify.mode = *mode;
              return QString();
          }},
@@ -91,7 +92,7 @@ std::vector<Setting> Settings(const QString& defaultServer) {
              const bool yes = v == QLatin1String("true") || v == QLatin1String("1");
              const bool no = v == QLatin1String("false") || v == QLatin1String("0");
              if (!yes && !no)
-                 return Tr("expected true or false");
+                 return CommandLine::tr("expected true or false");
              options.config.keepRunning = yes;
              return QString();
          }},
@@ -100,7 +101,7 @@ std::vector<Setting> Settings(const QString& defaultServer) {
              bool ok = false;
              const qint64 mib = value.toLongLong(&ok);
              if (!ok || mib < 1 || mib > MaxStatusMiB)
-                 return Tr("expected 1 to %1 MiB").arg(MaxStatusMiB);
+                 return CommandLine::tr("expected 1 to %1 MiB").arg(MaxStatusMiB);
              options.config.maxStatusBytes = mib * 1024 * 1024;
              return QString();
          }},
@@ -121,7 +122,7 @@ std::optional<QString> StatusUrlFor(const QString& server, QString* error) {
     const std::optional<QString> url = StatusUrl(server, &why);
     if (!url)
         return Fail<QString>(
-            error, Tr("Bad value for --server: %1; expected %2").arg(why, net::ServerForms()));
+            error, CommandLine::tr("Bad value for --server: %1; expected %2").arg(why, net::ServerForms()));
     return url;
 }
 
@@ -135,7 +136,7 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     Options options;
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        Tr("Watches a game server's status file and logs who comes and goes.\n"
+        CommandLine::tr("Watches a game server's status file and logs who comes and goes.\n"
            "\n"
            "Settings: %1 in the data folder holds server, interval, notify,\n"
            "notify-command, keep-running and max-status-size, one key=value line each,\n"
@@ -152,47 +153,47 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption server(
         QStringLiteral("server"),
-        Tr("Status server: %1 (default %2).").arg(net::ServerForms(), defaultServer),
-        Tr("HOST[:PORT]"));
+        CommandLine::tr("Status server: %1 (default %2).").arg(net::ServerForms(), defaultServer),
+        CommandLine::tr("HOST[:PORT]"));
     const QCommandLineOption interval(QStringLiteral("interval"),
-                                      Tr("Seconds between two polls (default 60)."), Tr("SECONDS"));
+                                      CommandLine::tr("Seconds between two polls (default 60)."), CommandLine::tr("SECONDS"));
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
-        Tr("Folder for server.dat, log.txt, %1 and %2 (default: the program's folder).")
+        CommandLine::tr("Folder for server.dat, log.txt, %1 and %2 (default: the program's folder).")
             .arg(QLatin1String(WatchFileName), QLatin1String(SettingsFileName)),
-        Tr("DIR"));
+        CommandLine::tr("DIR"));
     const QCommandLineOption console(QStringLiteral("console"),
-                                     Tr("Run without windows or tray icon; print the history."));
+                                     CommandLine::tr("Run without windows or tray icon; print the history."));
     const QCommandLineOption maxStatusSize(
         QStringLiteral("max-status-size"),
-        Tr("Largest status file to download, in MiB (default %1).").arg(DefaultMaxStatusMiB),
-        Tr("MIB"));
+        CommandLine::tr("Largest status file to download, in MiB (default %1).").arg(DefaultMaxStatusMiB),
+        CommandLine::tr("MIB"));
     const QCommandLineOption notify(
         QStringLiteral("notify"),
-        Tr("What the message after a poll tells of: watched (watched users coming and going, "
+        CommandLine::tr("What the message after a poll tells of: watched (watched users coming and going, "
            "the default), games (new games as well), all, or none."),
-        Tr("MODE"));
+        CommandLine::tr("MODE"));
     const QCommandLineOption notifyCommand(
         QStringLiteral("notify-command"),
-        Tr("Run PROGRAM with each message as its one argument, without a shell; it is stopped "
+        CommandLine::tr("Run PROGRAM with each message as its one argument, without a shell; it is stopped "
            "after 10 seconds. Also in console mode. An empty value runs nothing."),
-        Tr("PROGRAM"));
+        CommandLine::tr("PROGRAM"));
     const QCommandLineOption keepRunning(
         QStringLiteral("keep-running"),
-        Tr("When the server cannot be reached, stay and check again after 5 s, then twice as "
+        CommandLine::tr("When the server cannot be reached, stay and check again after 5 s, then twice as "
            "long each time up to the interval, instead of ending."));
     const QCommandLineOption noKeepRunning(
         QStringLiteral("no-keep-running"),
-        Tr("End when the server cannot be reached (the default), whatever the settings say."));
+        CommandLine::tr("End when the server cannot be reached (the default), whatever the settings say."));
     const QCommandLineOption saveSettings(
         QStringLiteral("save-settings"),
-        Tr("Write this run's server, interval, notify, notify-command, keep-running and "
+        CommandLine::tr("Write this run's server, interval, notify, notify-command, keep-running and "
            "max-status-size into %1, then run.")
             .arg(QLatin1String(SettingsFileName)));
     const QCommandLineOption autostart(
         QStringLiteral("autostart"),
-        Tr("Start at log-in with the other options given here (on), or no more (off); then end."),
-        Tr("on|off"));
+        CommandLine::tr("Start at log-in with the other options given here (on), or no more (off); then end."),
+        CommandLine::tr("on|off"));
     const QList<QCommandLineOption> all = {server,        interval,    dataDir,       console,
                                            maxStatusSize, notify,      notifyCommand, keepRunning,
                                            noKeepRunning, saveSettings, autostart};
@@ -202,15 +203,21 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         return Fail<Options>(error, parser.errorText());
     options.help = parser.isSet(help);
     options.version = parser.isSet(version);
-    // Without an application object yet, Qt cannot name the program itself.
-    options.helpText = parser.helpText().replace(
-        QLatin1String("<executable_name>"),
-        arguments.isEmpty() ? QStringLiteral("kevrola") : QFileInfo(arguments.first()).fileName());
+    // Qt names the program in the usage line as it was typed, or with a
+    // placeholder before an application object exists; the help names it plainly.
+    options.helpText = parser.helpText();
+    const QString typed = QCoreApplication::instance() ? QCoreApplication::arguments().value(0)
+                                                       : QStringLiteral("<executable_name>");
+    const qsizetype at = typed.isEmpty() ? -1 : options.helpText.indexOf(typed);
+    if (at >= 0)
+        options.helpText.replace(at, typed.size(),
+                                 arguments.isEmpty() ? QStringLiteral("kevrola")
+                                                     : QFileInfo(arguments.first()).fileName());
     if (!parser.positionalArguments().isEmpty())
         return Fail<Options>(
-            error, Tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
+            error, CommandLine::tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(keepRunning) && parser.isSet(noKeepRunning))
-        return Fail<Options>(error, Tr("--keep-running and --no-keep-running exclude each other"));
+        return Fail<Options>(error, CommandLine::tr("--keep-running and --no-keep-running exclude each other"));
 
     // Each value from the command line, else from the file, else the default.
     SettingValues commandLine;
@@ -232,22 +239,24 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         if (!wrong.isEmpty())
             return Fail<Options>(
                 error, fromFile
-                           ? Tr("%1: bad value for %2: \"%3\" (%4)")
+                           ? CommandLine::tr("%1: bad value for %2: \"%3\" (%4)")
                                  .arg(QDir::toNativeSeparators(settings.path), key, value, wrong)
-                           : Tr("Bad value for --%1: \"%2\" (%3)").arg(key, value, wrong));
+                           : CommandLine::tr("Bad value for --%1: \"%2\" (%3)").arg(key, value, wrong));
         options.settings.insert(key, value);
     }
 
     options.dataDir = parser.value(dataDir);
     if (parser.isSet(dataDir) && options.dataDir.isEmpty())
-        return Fail<Options>(error, Tr("Bad value for --data-dir: the folder is empty"));
+        return Fail<Options>(error,
+                             CommandLine::tr("Bad value for --data-dir: the folder is empty"));
     options.console = parser.isSet(console);
     options.saveSettings = parser.isSet(saveSettings);
     if (parser.isSet(autostart)) {
         const QString value = parser.value(autostart);
         if (value != QLatin1String("on") && value != QLatin1String("off"))
             return Fail<Options>(
-                error, Tr("Bad value for --autostart: \"%1\" (expected on or off)").arg(value));
+                error, CommandLine::tr("Bad value for --autostart: \"%1\" (expected on or off)")
+                           .arg(value));
         options.autostart = value == QLatin1String("on");
         QStringList valueOptions;
         for (const QCommandLineOption& option : all) {

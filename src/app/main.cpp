@@ -2,6 +2,7 @@
 #include "app/ConsoleFrontEnd.h"
 #include "app/Options.h"
 #include "app/Settings.h"
+#include "app/Translations.h"
 #include "gui/Desktop.h"
 #include "gui/MessageBoxes.h"
 #include "gui/SecondLaunch.h"
@@ -59,21 +60,29 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("kevrola"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KEVROLA_VERSION));
 
-    // The options are read before any application object exists: --help, a
-    // bad option and the console mode must all work without a display.
+    // Which application object this run needs depends on the options, and the
+    // options' help and errors can be translated only once one exists: a first
+    // reading picks the object, a second one, translated, is the one used.
+    // --help, a bad option and the console mode must all work without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    QString error;
-    const std::optional<kevrola::Options> parsed =
-        kevrola::ParseOptions(arguments, QStringLiteral(KEVROLA_DEFAULT_SERVER), &error);
+    const QString defaultServer = QStringLiteral(KEVROLA_DEFAULT_SERVER);
+    const std::optional<kevrola::Options> first = kevrola::ParseOptions(arguments, defaultServer);
     // The Windows program starts without a console; whatever the command line
     // makes it print must still reach the window it was typed in. The desktop
     // program prints nothing and must open no console.
     const bool prints =
-        !parsed || parsed->help || parsed->version || parsed->console || parsed->autostart;
+        !first || first->help || first->version || first->console || first->autostart;
     const kevrola::ConsoleStreams streams =
         prints ? kevrola::ConnectConsole() : kevrola::StandardStreams();
+    std::unique_ptr<QCoreApplication> app = prints ? std::make_unique<QCoreApplication>(argc, argv)
+                                                   : std::make_unique<QApplication>(argc, argv);
+    kevrola::InstallTranslations(*app);
+
+    QString error;
+    const std::optional<kevrola::Options> parsed =
+        kevrola::ParseOptions(arguments, defaultServer, &error);
     if (!parsed)
         return Fail(streams.err, error, 2);
     kevrola::Options options = *parsed;
@@ -86,8 +95,6 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::unique_ptr<QCoreApplication> app = prints ? std::make_unique<QCoreApplication>(argc, argv)
-                                                   : std::make_unique<QApplication>(argc, argv);
     if (options.autostart)
         return SetAutostart(options, streams);
     const std::optional<QString> appDir =

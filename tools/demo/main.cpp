@@ -1,6 +1,7 @@
 // kevrola-demo-server: a stand-in for the game server, so the monitor can be run and tested
 // without one. Listens on the loopback interface only.
 
+#include "app/Translations.h"
 #include "demo/RosterGenerator.h"
 #include "demo/StatusHttpServer.h"
 #include "monitor/SignalPipe.h"
@@ -10,12 +11,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <random>
+
+namespace kevrola::demo {
+// The catalogue's context for the demo server's texts.
+struct CommandLine {
+    Q_DECLARE_TR_FUNCTIONS(kevrola::demo::CommandLine)
+};
+} // namespace kevrola::demo
 
 using namespace kevrola::demo;
 
@@ -37,30 +47,34 @@ struct Options {
 };
 
 [[noreturn]] void UsageError(const QString& message) {
-    std::fprintf(stderr, "kevrola-demo-server: %s\nTry 'kevrola-demo-server --help'.\n",
-                 qPrintable(message));
+    std::fprintf(stderr, "kevrola-demo-server: %s\n%s\n", qPrintable(message),
+                 qPrintable(CommandLine::tr("Try 'kevrola-demo-server --help'.")));
     std::exit(ExitUsage);
 }
 
 Options ParseOptions(const QCoreApplication& app) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
+    parser.setApplicationDescription(CommandLine::tr(
         "Serves a game server status file over HTTP/1.0 on 127.0.0.1, at /status/server.dat.\n"
-        "Without --file the games and users are made up and change every period.");
+        "Without --file the games and users are made up and change every period."));
     parser.addHelpOption();
     const QCommandLineOption portOption(
-        "port", QString("TCP port to listen on, 0 for any free one (default %1).").arg(DefaultPort),
+        "port",
+        CommandLine::tr("TCP port to listen on, 0 for any free one (default %1).").arg(DefaultPort),
         "N");
     const QCommandLineOption fileOption(
-        "file", "Serve this file's current bytes, re-read at every request (404 while missing).",
-        "PATH");
+        "file",
+        CommandLine::tr(
+            "Serve this file's current bytes, re-read at every request (404 while missing)."),
+        CommandLine::tr("PATH"));
     const QCommandLineOption seedOption(
-        "seed", "Seed for the made-up roster, 0 to 4294967295 (default: random).", "N");
+        "seed", CommandLine::tr("Seed for the made-up roster, 0 to 4294967295 (default: random)."),
+        "N");
     const QCommandLineOption periodOption(
         "period",
-        QString("Seconds between changes of the made-up roster (default %1).")
+        CommandLine::tr("Seconds between changes of the made-up roster (default %1).")
             .arg(DefaultPeriodSeconds),
-        "SECONDS");
+        CommandLine::tr("SECONDS"));
     parser.addOptions({portOption, fileOption, seedOption, periodOption});
 
     // parse() rather than process(): a usage error must exit with 2, process() would use 1.
@@ -71,7 +85,8 @@ Options ParseOptions(const QCoreApplication& app) {
         parser.showHelp(0);
     }
     if (!parser.positionalArguments().isEmpty()) {
-        UsageError(QString("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+        UsageError(
+            CommandLine::tr("unexpected argument '%1'").arg(parser.positionalArguments().first()));
     }
 
     Options options;
@@ -80,22 +95,23 @@ Options ParseOptions(const QCoreApplication& app) {
         const QString text = parser.value(portOption);
         const uint port = text.toUInt(&ok);
         if (!ok || port > 65535) {
-            UsageError(QString("bad --port '%1': expected a number from 0 to 65535").arg(text));
+            UsageError(
+                CommandLine::tr("bad --port '%1': expected a number from 0 to 65535").arg(text));
         }
         options.port = static_cast<quint16>(port);
     }
     if (parser.isSet(fileOption)) {
         options.file = parser.value(fileOption);
         if (options.file.isEmpty()) {
-            UsageError("bad --file: empty path");
+            UsageError(CommandLine::tr("bad --file: empty path"));
         }
     }
     if (parser.isSet(seedOption)) {
         const QString text = parser.value(seedOption);
         const qulonglong seed = text.toULongLong(&ok);
         if (!ok || seed > 0xFFFFFFFFull) {
-            UsageError(
-                QString("bad --seed '%1': expected a number from 0 to 4294967295").arg(text));
+            UsageError(CommandLine::tr("bad --seed '%1': expected a number from 0 to 4294967295")
+                           .arg(text));
         }
         options.seed = static_cast<std::uint32_t>(seed);
     }
@@ -103,7 +119,7 @@ Options ParseOptions(const QCoreApplication& app) {
         const QString text = parser.value(periodOption);
         const double period = text.toDouble(&ok);
         if (!ok || !(period >= MinPeriodSeconds && period <= MaxPeriodSeconds)) {
-            UsageError(QString("bad --period '%1': expected seconds from %2 to %3")
+            UsageError(CommandLine::tr("bad --period '%1': expected seconds from %2 to %3")
                            .arg(text)
                            .arg(MinPeriodSeconds)
                            .arg(MaxPeriodSeconds));
@@ -126,11 +142,13 @@ std::optional<QByteArray> ReadFile(const QString& path) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName("kevrola-demo-server");
+    kevrola::InstallTranslations(app);
     const Options options = ParseOptions(app);
 
     kevrola::SignalPipe signalPipe;
     if (!signalPipe.Watch({SIGINT, SIGTERM})) {
-        std::perror("kevrola-demo-server: cannot watch signals");
+        std::fprintf(stderr, "kevrola-demo-server: %s: %s\n",
+                     qPrintable(CommandLine::tr("cannot watch signals")), std::strerror(errno));
         return ExitRuntimeError;
     }
     QObject::connect(&signalPipe, &kevrola::SignalPipe::caught, &app, &QCoreApplication::quit);
@@ -155,10 +173,13 @@ int main(int argc, char* argv[]) {
 
     StatusHttpServer server(provider);
     if (!server.Listen(options.port)) {
-        std::fprintf(stderr, "kevrola-demo-server: cannot listen on 127.0.0.1:%u: %s\n",
-                     static_cast<unsigned>(options.port), qPrintable(server.ErrorString()));
+        std::fprintf(stderr, "kevrola-demo-server: %s\n",
+                     qPrintable(CommandLine::tr("cannot listen on 127.0.0.1:%1: %2")
+                                    .arg(options.port)
+                                    .arg(server.ErrorString())));
         return ExitRuntimeError;
     }
+    // Read by scripts to learn the port: the same in every language.
     std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.Port()));
     std::fflush(stdout);
 
