@@ -57,9 +57,30 @@ private:
 
 } // namespace
 
-bool HistoryLog::Fail(const std::string& what) {
-    lastError_ = what;
+bool HistoryLog::Fail(Failure failure, const std::string& reason) {
+    lastFailure_ = failure;
+    lastReason_ = reason;
+    switch (failure) {
+    case Failure::Create:
+        lastError_ = "Cannot create file " + path_ + ": " + reason;
+        break;
+    case Failure::Open:
+        lastError_ = "Cannot open file " + path_ + " for appending: " + reason;
+        break;
+    case Failure::Write:
+        lastError_ = "Cannot write to file " + path_ + ": " + reason;
+        break;
+    case Failure::None:
+        lastError_.clear();
+        break;
+    }
     return false;
+}
+
+void HistoryLog::ClearFailure() {
+    lastFailure_ = Failure::None;
+    lastReason_.clear();
+    lastError_.clear();
 }
 
 bool HistoryLog::EnsureExists() {
@@ -67,9 +88,9 @@ bool HistoryLog::EnsureExists() {
     // "ab" creates a missing file and never truncates an existing one.
     std::FILE* f = OpenFile(path_, "ab");
     if (!f)
-        return Fail("Cannot create file " + path_ + ": " + Reason());
+        return Fail(Failure::Create, Reason());
     std::fclose(f);
-    lastError_.clear();
+    ClearFailure();
     return true;
 }
 
@@ -82,7 +103,7 @@ bool HistoryLog::Append(const StringList& lines) {
         return false;
     }
     pending_.Clear();
-    lastError_.clear();
+    ClearFailure();
     return true;
 }
 
@@ -90,7 +111,7 @@ bool HistoryLog::Write(const StringList& lines) {
     errno = 0;
     std::FILE* f = OpenFile(path_, "a+b");
     if (!f)
-        return Fail("Cannot open file " + path_ + " for appending: " + Reason());
+        return Fail(Failure::Open, Reason());
     // Unbuffered, so each chunk of whole lines reaches the system as one write.
     std::setvbuf(f, nullptr, _IONBF, 0);
 
@@ -122,7 +143,7 @@ bool HistoryLog::Write(const StringList& lines) {
             std::filesystem::resize_file(NativePath(path_), static_cast<std::uintmax_t>(oldSize),
                                          ignored);
         }
-        return Fail("Cannot write to file " + path_ + ": " + reason);
+        return Fail(Failure::Write, reason);
     }
     lastWriteAt_ = oldSize;
     return true;

@@ -15,6 +15,10 @@ inline constexpr const char* HistoryFileName = "log.txt";
 // an existing history is never emptied.
 class HistoryLog {
 public:
+    // What the last failure was, so a front end can say it in the user's
+    // language; LastError() says it in English.
+    enum class Failure { None, Create, Open, Write };
+
     explicit HistoryLog(std::string path = {}) : path_(std::move(path)) {}
 
     const std::string& Path() const { return path_; }
@@ -34,17 +38,23 @@ public:
     // Lines that are waiting for a write that works.
     std::size_t PendingCount() const { return pending_.Count(); }
     const std::string& LastError() const { return lastError_; }
+    Failure LastFailure() const { return lastFailure_; }
+    // The system's reason for the last failure.
+    const std::string& LastReason() const { return lastReason_; }
     // The lines waiting, oldest first.
     const StringList& Pending() const { return pending_; }
 
 private:
-    bool Fail(const std::string& what);
+    bool Fail(Failure failure, const std::string& reason);
+    void ClearFailure();
     // Writes the queued lines, then `lines`, or nothing at all.
     bool Write(const StringList& lines);
 
     std::string path_;
     StringList pending_;
     std::string lastError_;
+    Failure lastFailure_ = Failure::None;
+    std::string lastReason_;
     long long lastWriteAt_ = -1;
 };
 

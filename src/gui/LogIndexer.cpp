@@ -57,8 +57,7 @@ void LogIndexer::Run() {
         if (got <= 0) {
             // Cut short, or a read error: what came stands, and the rest is
             // not made up.
-            batch->error = got < 0 ? file.errorString()
-                                   : QStringLiteral("the file ended at byte %1").arg(read);
+            batch->error = got < 0 ? file.errorString() : tr("the file ended at byte %1").arg(read);
             break;
         }
         if (head.size() < EdgeBytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QThread>
 #include <QtGlobal>
@@ -17,6 +18,8 @@ namespace kevrola {
 // where its lines start; it keeps nothing of the text. Lines are cut as
 // LineSplitter cuts them.
 class LogIndexer {
+    Q_DECLARE_TR_FUNCTIONS(kevrola::LogIndexer)
+
 public:
     static constexpr qint64 DefaultSliceBytes = qint64(1) << 20;
     // Bytes kept from each end of what was read, to tell later whether the file

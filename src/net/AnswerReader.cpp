@@ -90,13 +90,12 @@ AnswerReader::Result AnswerReader::Feed(QByteArrayView chunk) {
             QByteArray start = line_;
             start += piece.first(qMin<qsizetype>(piece.size(), 64));
             if (!CouldStartStatusLine(start)) {
-                Fail(
-                    QStringLiteral("not an HTTP answer (first line starts %1)").arg(Quoted(start)));
+                Fail(tr("not an HTTP answer (first line starts %1)").arg(Quoted(start)));
                 break;
             }
         }
         if (headerBytes_ + piece.size() > MaxHeaderBytes) {
-            Fail(QStringLiteral("answer header larger than %1 bytes").arg(MaxHeaderBytes));
+            Fail(tr("answer header larger than %1 bytes").arg(MaxHeaderBytes));
             break;
         }
         headerBytes_ += piece.size();
@@ -122,7 +121,7 @@ void AnswerReader::TakeLine(QByteArrayView line) {
     if (firstLine_) {
         firstLine_ = false;
         if (!IsStatusLine(line)) {
-            Fail(QStringLiteral("not an HTTP answer (first line %1)").arg(Quoted(line)));
+            Fail(tr("not an HTTP answer (first line %1)").arg(Quoted(line)));
             return;
         }
         statusCode_ = line.sliced(9, 3).toInt();
@@ -159,11 +158,11 @@ void AnswerReader::CompleteHeader() {
             if (field.name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
                 const std::optional<qint64> length = ParseLength(field.value);
                 if (!length) {
-                    Fail(QStringLiteral("invalid Content-Length %1").arg(Quoted(field.value)));
+                    Fail(tr("invalid Content-Length %1").arg(Quoted(field.value)));
                     return;
                 }
                 if (contentLength_ && *contentLength_ != *length) {
-                    Fail(QStringLiteral("conflicting Content-Length values %1 and %2")
+                    Fail(tr("conflicting Content-Length values %1 and %2")
                              .arg(*contentLength_)
                              .arg(*length));
                     return;
@@ -172,7 +171,7 @@ void AnswerReader::CompleteHeader() {
             } else if (field.name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0 &&
                        field.value.compare("identity", Qt::CaseInsensitive) != 0) {
                 // Stored as is, the encoded body would be a corrupt file.
-                Fail(QStringLiteral("unsupported Transfer-Encoding %1").arg(Quoted(field.value)));
+                Fail(tr("unsupported Transfer-Encoding %1").arg(Quoted(field.value)));
                 return;
             }
         }
@@ -193,15 +192,15 @@ QByteArrayView AnswerReader::TakeBody(QByteArrayView bytes) {
 AnswerReader::State AnswerReader::Finish() {
     if (state_ == State::Header) {
         if (headerBytes_ == 0)
-            Fail(QStringLiteral("the connection was closed without an answer"));
+            Fail(tr("the connection was closed without an answer"));
         else
-            Fail(QStringLiteral("the connection was closed before the answer header was complete "
-                                "(%1 bytes received)")
+            Fail(tr("the connection was closed before the answer header was complete "
+                    "(%1 bytes received)")
                      .arg(headerBytes_));
     } else if (state_ == State::Body) {
         if (contentLength_ && bodyKept_ < *contentLength_)
-            Fail(QStringLiteral("body cut short: received %1 of %2 bytes announced by "
-                                "Content-Length")
+            Fail(tr("body cut short: received %1 of %2 bytes announced by "
+                    "Content-Length")
                      .arg(bodyKept_)
                      .arg(*contentLength_));
         else

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -27,6 +28,8 @@ struct HeaderField {
 // When the answer announces a Content-Length, exactly that many body bytes are handed out and
 // anything the server sends beyond them is dropped; fewer is a failure at Finish().
 class AnswerReader {
+    Q_DECLARE_TR_FUNCTIONS(kevrola::net::AnswerReader)
+
 public:
     enum class State { Header, Body, Complete, Failed };
     // Ignore is for HEAD: the answer has no meaningful body, whatever arrives after the header
