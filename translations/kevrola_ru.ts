@@ -19,16 +19,8 @@
 <context>
     <name>kevrola::CommandLine</name>
     <message>
-        <source>Bad value for --server: &quot;%1&quot; (expected HOST or HOST:PORT)</source>
-        <translation>Неверное значение --server: «%1» (нужно ХОСТ или ХОСТ:ПОРТ)</translation>
-    </message>
-    <message>
         <source>Watches a game server&apos;s status file and logs who comes and goes.</source>
         <translation>Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.</translation>
-    </message>
-    <message>
-        <source>Status server as HOST[:PORT] (default %1).</source>
-        <translation>Сервер состояния в виде ХОСТ[:ПОРТ] (по умолчанию %1).</translation>
     </message>
     <message>
         <source>HOST[:PORT]</source>
@@ -78,6 +70,26 @@
         <source>Bad value for --autostart: &quot;%1&quot; (expected on or off)</source>
         <translation>Неверное значение --autostart: «%1» (нужно on или off)</translation>
     </message>
+    <message>
+        <source>Bad value for --server: %1; expected %2</source>
+        <translation>Неверное значение --server: %1; нужно %2</translation>
+    </message>
+    <message>
+        <source>Status server: %1 (default %2).</source>
+        <translation>Сервер состояния: %1 (по умолчанию %2).</translation>
+    </message>
+    <message>
+        <source>Largest status file to download, in MiB (default %1).</source>
+        <translation>Наибольший загружаемый файл состояния, в МиБ (по умолчанию %1).</translation>
+    </message>
+    <message>
+        <source>MIB</source>
+        <translation>МИБ</translation>
+    </message>
+    <message>
+        <source>Bad value for --max-status-size: &quot;%1&quot; (expected 1 to %2 MiB)</source>
+        <translation>Неверное значение --max-status-size: «%1» (нужно от 1 до %2 МиБ)</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::FindBar</name>
@@ -100,6 +112,25 @@
     <message>
         <source>Searching… %1</source>
         <translation>Поиск… %1</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::FolderLock</name>
+    <message>
+        <source>Cannot lock the data folder %1: the lock file %2 cannot be created</source>
+        <translation>Не удаётся заблокировать папку данных %1: не удаётся создать файл блокировки %2</translation>
+    </message>
+    <message>
+        <source>The data folder %1 is in use by another monitor whose lock file %2 does not say which process it is. One monitor per data folder: end that one, or use another data folder. If none runs, start again in a few seconds.</source>
+        <translation>Папкой данных %1 пользуется другой монитор, но его файл блокировки %2 не говорит, какой это процесс. На одну папку данных — один монитор: завершите тот или возьмите другую папку данных. Если другого монитора нет, запустите снова через несколько секунд.</translation>
+    </message>
+    <message>
+        <source>The data folder %1 is in use by another monitor, process %2. One monitor per data folder: end that one, or use another data folder.</source>
+        <translation>Папкой данных %1 пользуется другой монитор, процесс %2. На одну папку данных — один монитор: завершите тот или возьмите другую папку данных.</translation>
+    </message>
+    <message>
+        <source>The data folder %1 is in use by another monitor, process %2 on %3. One monitor per data folder: end that one, or use another data folder. If no monitor runs on %3 any more, remove %4.</source>
+        <translation>Папкой данных %1 пользуется другой монитор, процесс %2 на %3. На одну папку данных — один монитор: завершите тот или возьмите другую папку данных. Если на %3 монитор больше не работает, удалите %4.</translation>
     </message>
 </context>
 <context>
@@ -173,6 +204,22 @@
         <source>Another request is still running</source>
         <translation>Предыдущий запрос ещё выполняется</translation>
     </message>
+    <message>
+        <source>Cannot read file %1: it is larger than the limit of %2</source>
+        <translation>Не удаётся прочитать файл %1: он больше предела в %2</translation>
+    </message>
+    <message>
+        <source>Cannot create file %1: %2</source>
+        <translation>Не удаётся создать файл %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1 for appending: %2</source>
+        <translation>Не удаётся открыть файл %1 для дописывания: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write to file %1: %2</source>
+        <translation>Не удаётся записать в файл %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::RunKeyAutostart</name>
@@ -208,6 +255,30 @@ The History tab shows only the lines of this session; polling goes on.</source>
         <translation>
 
 Вкладка History показывает только строки этого сеанса; опрос продолжается.</translation>
+    </message>
+    <message>
+        <source>The data folder %1 is in use by a console monitor%2, which has no window to open. One monitor per data folder: end that one, or use another data folder.</source>
+        <translation>Папкой данных %1 пользуется консольный монитор%2, у которого нет окна, чтобы его открыть. На одну папку данных — один монитор: завершите тот или возьмите другую папку данных.</translation>
+    </message>
+    <message>
+        <source>
+
+It did not open its window when asked: %1.</source>
+        <translation>
+
+На просьбу открыть своё окно он не ответил: %1.</translation>
+    </message>
+    <message>
+        <source>, process %1</source>
+        <translation>, процесс %1</translation>
+    </message>
+    <message>
+        <source>, process %1 (%2)</source>
+        <translation>, процесс %1 (%2)</translation>
+    </message>
+    <message>
+        <source>status server not found: %1</source>
+        <translation>сервер состояния не найден: %1</translation>
     </message>
 </context>
 <context>
@@ -291,6 +362,65 @@ Without --file the games and users are made up and change every period.</source>
     </message>
 </context>
 <context>
+    <name>kevrola::net::AddressText</name>
+    <message>
+        <source>unterminated &quot;[&quot; in the host</source>
+        <translation>незакрытая «[» в имени хоста</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; in brackets is no IPv6 address</source>
+        <translation>«%1» в скобках — не адрес IPv6</translation>
+    </message>
+    <message>
+        <source>unexpected text after &quot;]&quot;</source>
+        <translation>лишний текст после «]»</translation>
+    </message>
+    <message>
+        <source>more than one &quot;:&quot; and no IPv6 address (write [IPv6]:PORT for a port)</source>
+        <translation>больше одного «:», но это не адрес IPv6 (для порта пишите [IPv6]:ПОРТ)</translation>
+    </message>
+    <message>
+        <source>empty host</source>
+        <translation>пустое имя хоста</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no valid host name</source>
+        <translation>«%1» — неверное имя хоста</translation>
+    </message>
+    <message>
+        <source>bad port &quot;%1&quot; (expected 1 to 65535)</source>
+        <translation>неверный порт «%1» (нужно от 1 до 65535)</translation>
+    </message>
+    <message>
+        <source>unsupported scheme &quot;%1&quot; (only http:// is understood)</source>
+        <translation>неподдерживаемая схема «%1» (понимается только http://)</translation>
+    </message>
+    <message>
+        <source>invalid address &quot;%1&quot;: %2</source>
+        <translation>неверный адрес «%1»: %2</translation>
+    </message>
+    <message>
+        <source>HOST, HOST:PORT, [IPv6]:PORT, an IPv6 address or http://HOST[:PORT]</source>
+        <translation>ХОСТ, ХОСТ:ПОРТ, [IPv6]:ПОРТ, адрес IPv6 или http://ХОСТ[:ПОРТ]</translation>
+    </message>
+    <message>
+        <source>the address is empty</source>
+        <translation>адрес пуст</translation>
+    </message>
+    <message>
+        <source>no path (expected host[:port]/path)</source>
+        <translation>нет пути (нужно хост[:порт]/путь)</translation>
+    </message>
+    <message>
+        <source>the path contains spaces or unusual characters</source>
+        <translation>путь содержит пробелы или необычные символы</translation>
+    </message>
+    <message>
+        <source>unexpected path &quot;%1&quot; (give the server only)</source>
+        <translation>лишний путь «%1» (укажите только сервер)</translation>
+    </message>
+</context>
+<context>
     <name>kevrola::net::AnswerReader</name>
     <message>
         <source>not an HTTP answer (first line starts %1)</source>
@@ -327,6 +457,124 @@ Without --file the games and users are made up and change every period.</source>
     <message>
         <source>body cut short: received %1 of %2 bytes announced by Content-Length</source>
         <translation>тело ответа оборвано: получено %1 из %2 байт, объявленных в Content-Length</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::net::HttpClient</name>
+    <message>
+        <source>no body file given for GET %1</source>
+        <translation>для GET %1 не задан файл для тела ответа</translation>
+    </message>
+    <message>
+        <source>cannot resolve host &quot;%1&quot;: %2</source>
+        <translation>не удаётся найти хост «%1»: %2</translation>
+    </message>
+    <message>
+        <source>no address found</source>
+        <translation>адрес не найден</translation>
+    </message>
+    <message>
+        <source>connection refused by %1</source>
+        <translation>%1 отклоняет соединение</translation>
+    </message>
+    <message>
+        <source>cannot connect to %1: %2</source>
+        <translation>не удаётся подключиться к %1: %2</translation>
+    </message>
+    <message>
+        <source>connection to %1 broken: %2</source>
+        <translation>соединение с %1 прервано: %2</translation>
+    </message>
+    <message>
+        <source>answer from %1: %2</source>
+        <translation>ответ от %1: %2</translation>
+    </message>
+    <message>
+        <source>while looking up the host</source>
+        <translation>во время поиска хоста</translation>
+    </message>
+    <message>
+        <source>while connecting</source>
+        <translation>во время подключения</translation>
+    </message>
+    <message>
+        <source>while waiting for the answer header</source>
+        <translation>во время ожидания заголовка ответа</translation>
+    </message>
+    <message>
+        <source>while receiving the body (%1 bytes so far)</source>
+        <translation>во время приёма тела ответа (пока получено байт: %1)</translation>
+    </message>
+    <message>
+        <source>request to %1 timed out after %2 ms %3</source>
+        <translation>запрос к %1 не завершился за %2 мс %3</translation>
+    </message>
+    <message>
+        <source>the body of http://%1 is larger than the limit of %2: its Content-Length is %3 bytes; nothing was stored</source>
+        <translation>тело ответа http://%1 больше предела в %2: его Content-Length — %3 байт; ничего не сохранено</translation>
+    </message>
+    <message>
+        <source>the body of http://%1 grew past the limit of %2; the download was stopped and the partial body file &quot;%3&quot; %4</source>
+        <translation>тело ответа http://%1 превысило предел в %2; загрузка остановлена, а неполный файл «%3» %4</translation>
+    </message>
+    <message>
+        <source>could not be removed</source>
+        <translation>удалить не удалось</translation>
+    </message>
+    <message>
+        <source>was removed</source>
+        <translation>удалён</translation>
+    </message>
+    <message>
+        <source>cannot create body file &quot;%1&quot;: %2</source>
+        <translation>не удаётся создать файл для тела ответа «%1»: %2</translation>
+    </message>
+    <message>
+        <source>cannot write body file &quot;%1&quot; after %2 bytes: %3; the partial file %4</source>
+        <translation>не удаётся записать файл тела ответа «%1» после %2 байт: %3; неполный файл %4</translation>
+    </message>
+    <message>
+        <source>connection to %1 was reset before the answer header was complete</source>
+        <translation>соединение с %1 сброшено до конца заголовка ответа</translation>
+    </message>
+    <message>
+        <source>connection to %1 was reset during the body (received %2%3 bytes)</source>
+        <translation>соединение с %1 сброшено во время приёма тела ответа (получено байт: %2%3)</translation>
+    </message>
+    <message>
+        <source> of %1</source>
+        <translation> из %1</translation>
+    </message>
+    <message>
+        <source>%1 MiB (%2 bytes)</source>
+        <translation>%1 МиБ (%2 байт)</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 байт</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::net::InstanceServer</name>
+    <message>
+        <source>cannot listen on the local socket &quot;%1&quot; for later launches: %2</source>
+        <translation>не удаётся принимать на локальном сокете «%1» последующие запуски: %2</translation>
+    </message>
+    <message>
+        <source>nothing listens on it</source>
+        <translation>его никто не слушает</translation>
+    </message>
+    <message>
+        <source>no answer on the local socket &quot;%1&quot; within %2 ms: %3</source>
+        <translation>нет ответа на локальном сокете «%1» за %2 мс: %3</translation>
+    </message>
+    <message>
+        <source>no answer on the local socket &quot;%1&quot; within %2 ms</source>
+        <translation>нет ответа на локальном сокете «%1» за %2 мс</translation>
+    </message>
+    <message>
+        <source>an unexpected answer on the local socket &quot;%1&quot;</source>
+        <translation>неожиданный ответ на локальном сокете «%1»</translation>
     </message>
 </context>
 </TS>

@@ -19,7 +19,12 @@ class EFileTooLarge : public std::runtime_error {
 public:
     EFileTooLarge(const std::string& path, std::uint64_t limit)
         : std::runtime_error("Cannot read file " + path + ": it is larger than the limit of " +
-                             SizeText(limit)) {}
+                             SizeText(limit)),
+          path_(path), limit_(limit) {}
+
+    // For a front end that says it in the user's language.
+    const std::string& Path() const { return path_; }
+    std::uint64_t Limit() const { return limit_; }
 
     // "64 MiB (67108864 bytes)", or "1000 bytes" for a limit of no whole MiB.
     static std::string SizeText(std::uint64_t bytes) {
@@ -28,6 +33,10 @@ public:
             return std::to_string(bytes / MiB) + " MiB (" + std::to_string(bytes) + " bytes)";
         return std::to_string(bytes) + " bytes";
     }
+
+private:
+    std::string path_;
+    std::uint64_t limit_;
 };
 
 // An indexed read of a string list outside its bounds.

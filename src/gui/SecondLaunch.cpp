@@ -21,8 +21,8 @@ int HandOverToHolder(const QString& dataDir, const FolderHolder& holder, const Q
         const QString process =
             holder.pid == 0 ? QString()
             : holder.appName.isEmpty()
-                ? QStringLiteral(", process %1").arg(holder.pid)
-                : QStringLiteral(", process %1 (%2)").arg(holder.pid).arg(holder.appName);
+                ? TForm1::tr(", process %1").arg(holder.pid)
+                : TForm1::tr(", process %1 (%2)").arg(holder.pid).arg(holder.appName);
         text = TForm1::tr("The data folder %1 is in use by a console monitor%2, which has no "
                           "window to open. One monitor per data folder: end that one, or use "
                           "another data folder.")

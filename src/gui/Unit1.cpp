@@ -65,7 +65,7 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
 
     connect(Monitor1, &Monitor::startupFinished, this, &TForm1::StartupFinished);
     connect(Monitor1, &Monitor::serverNotFound, this, [this](const QString& reason) {
-        qWarning("kevrola: status server not found: %s", qPrintable(reason));
+        qWarning("kevrola: %s", qPrintable(tr("status server not found: %1").arg(reason)));
         ServerNotFound();
     });
     connect(Monitor1, &Monitor::initialPollCompleted, this, &TForm1::InitialPollCompleted);

@@ -8,10 +8,6 @@ namespace kevrola {
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("kevrola", text);
-}
-
 std::unique_ptr<FolderLock> Fail(QString* error, const QString& why) {
     if (error)
         *error = why;
@@ -33,7 +29,7 @@ FolderLock::Acquire(const QString& dir, std::optional<FolderHolder>* holder, QSt
 
     const QString file = QDir::toNativeSeparators(lock->FilePath());
     if (lock->lock_.error() != QLockFile::LockFailedError)
-        return Fail(error, Tr("Cannot lock the data folder %1: the lock file %2 cannot be created")
+        return Fail(error, tr("Cannot lock the data folder %1: the lock file %2 cannot be created")
                                .arg(folder, file));
 
     FolderHolder who;
@@ -42,7 +38,7 @@ FolderLock::Acquire(const QString& dir, std::optional<FolderHolder>* holder, QSt
         who = FolderHolder();
         if (holder)
             *holder = who;
-        return Fail(error, Tr("The data folder %1 is in use by another monitor whose lock file %2 "
+        return Fail(error, tr("The data folder %1 is in use by another monitor whose lock file %2 "
                               "does not say which process it is. One monitor per data folder: "
                               "end that one, or use another data folder. If none runs, start "
                               "again in a few seconds.")
@@ -55,10 +51,10 @@ FolderLock::Acquire(const QString& dir, std::optional<FolderHolder>* holder, QSt
                                 ? QString::number(who.pid)
                                 : QStringLiteral("%1 (%2)").arg(who.pid).arg(who.appName);
     if (who.onThisMachine)
-        return Fail(error, Tr("The data folder %1 is in use by another monitor, process %2. One "
+        return Fail(error, tr("The data folder %1 is in use by another monitor, process %2. One "
                               "monitor per data folder: end that one, or use another data folder.")
                                .arg(folder, process));
-    return Fail(error, Tr("The data folder %1 is in use by another monitor, process %2 on %3. One "
+    return Fail(error, tr("The data folder %1 is in use by another monitor, process %2 on %3. One "
                           "monitor per data folder: end that one, or use another data folder. If "
                           "no monitor runs on %3 any more, remove %4.")
                            .arg(folder, process, who.hostName, file));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QLockFile>
 #include <QString>
 #include <chrono>
@@ -26,6 +27,8 @@ struct FolderHolder {
 // keeps the file locked with the system's file lock, which QLockFile must get before it
 // removes a lock it takes for stale.
 class FolderLock {
+    Q_DECLARE_TR_FUNCTIONS(kevrola::FolderLock)
+
 public:
     // Takes the folder's lock. On failure returns null with the reason in `error` if given;
     // `holder`, if given, is set when the reason is another process holding it.

@@ -1,6 +1,7 @@
 #include "monitor/Monitor.h"
 
 #include "core/ChangeLog.h"
+#include "core/Errors.h"
 #include "core/StatusParser.h"
 #include "monitor/QtClock.h"
 #include "net/HttpClient.h"
@@ -94,7 +95,7 @@ void Monitor::Start() {
     ProbeServer([this](bool) {
         // Offline or not, the program is up now: with keepRunning it stays.
         if (!log_.EnsureExists())
-            emit historyWriteFailed(QString::fromStdString(log_.LastError()));
+            emit historyWriteFailed(HistoryLogError());
         emit startupFinished();
         started_ = true;
         busy_ = false;
@@ -225,7 +226,15 @@ Monitor::PollOutcome Monitor::Work(bool reportLines) {
         if (reportLines)
             queued = log_.Pending();
         outcome.logged = LogChanges(state_, *clock_, log_, &outcome.changes);
+    } catch (const EFileTooLarge& e) {
+        outcome.ok = false;
+        outcome.error = tr("Cannot read file %1: it is larger than the limit of %2")
+                            .arg(QString::fromStdString(e.Path()),
+                                 net::SizeText(static_cast<qint64>(e.Limit())));
+        return outcome;
     } catch (const std::exception& e) {
+        // The design's errors, "Cannot open file ..." and "List index out of
+        // bounds (...)", read the same in every language.
         outcome.ok = false;
         outcome.error = QString::fromUtf8(e.what());
         return outcome;
@@ -235,6 +244,22 @@ Monitor::PollOutcome Monitor::Work(bool reportLines) {
     if (outcome.logged && reportLines && (!queued.Empty() || !state_.StatusList.Empty()))
         outcome.appended = ToByteArrays(queued) + ToByteArrays(state_.StatusList);
     return outcome;
+}
+
+QString Monitor::HistoryLogError() const {
+    const QString path = QString::fromStdString(log_.Path());
+    const QString reason = QString::fromLocal8Bit(log_.LastReason());
+    switch (log_.LastFailure()) {
+    case HistoryLog::Failure::Create:
+        return tr("Cannot create file %1: %2").arg(path, reason);
+    case HistoryLog::Failure::Open:
+        return tr("Cannot open file %1 for appending: %2").arg(path, reason);
+    case HistoryLog::Failure::Write:
+        return tr("Cannot write to file %1: %2").arg(path, reason);
+    case HistoryLog::Failure::None:
+        break;
+    }
+    return QString::fromStdString(log_.LastError());
 }
 
 void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
@@ -248,7 +273,7 @@ void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
     pollLines_ = std::move(outcome.lines);
     changes_ = std::move(outcome.changes);
     if (!outcome.logged)
-        emit historyWriteFailed(QString::fromStdString(log_.LastError()));
+        emit historyWriteFailed(HistoryLogError());
     else if (!outcome.appended.isEmpty())
         emit historyAppended(outcome.appended);
     FinishPoll(kind, true, QString());

@@ -129,6 +129,9 @@ signals:
     void stepStarted(kevrola::Monitor::Step step);
 
 private:
+    // The history log's last failure, in the user's language.
+    QString HistoryLogError() const;
+
     enum class PollKind { Initial, Periodic };
 
     // Calls then(true) once the server has answered. When it has not, either

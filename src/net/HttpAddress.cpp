@@ -1,11 +1,17 @@
 #include "net/HttpAddress.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QUrl>
 
 namespace kevrola::net {
 
 namespace {
+
+// The catalogue's context for the address parser's messages.
+struct AddressText {
+    Q_DECLARE_TR_FUNCTIONS(kevrola::net::AddressText)
+};
 
 const QLatin1String HttpScheme("http://");
 
@@ -64,15 +70,15 @@ std::optional<Authority> ParseAuthority(const QString& text, QString* why) {
     if (text.startsWith(u'[')) {
         const qsizetype close = text.indexOf(u']');
         if (close < 0)
-            return Fail<Authority>(why, QStringLiteral("unterminated \"[\" in the host"));
+            return Fail<Authority>(why, AddressText::tr("unterminated \"[\" in the host"));
         authority.host = text.mid(1, close - 1);
         if (!IsIpv6Literal(authority.host))
             return Fail<Authority>(
-                why, QStringLiteral("\"%1\" in brackets is no IPv6 address").arg(authority.host));
+                why, AddressText::tr("\"%1\" in brackets is no IPv6 address").arg(authority.host));
         const QString rest = text.mid(close + 1);
         if (!rest.isEmpty()) {
             if (!rest.startsWith(u':'))
-                return Fail<Authority>(why, QStringLiteral("unexpected text after \"]\""));
+                return Fail<Authority>(why, AddressText::tr("unexpected text after \"]\""));
             hasPort = true;
             portText = rest.mid(1);
         }
@@ -80,8 +86,8 @@ std::optional<Authority> ParseAuthority(const QString& text, QString* why) {
         // Without brackets, a second colon can only belong to an IPv6 literal, which then
         // takes every colon: there is no room for a port.
         if (!IsIpv6Literal(text))
-            return Fail<Authority>(why, QStringLiteral("more than one \":\" and no IPv6 address "
-                                                       "(write [IPv6]:PORT for a port)"));
+            return Fail<Authority>(why, AddressText::tr("more than one \":\" and no IPv6 address "
+                                                        "(write [IPv6]:PORT for a port)"));
         authority.host = text;
     } else {
         const qsizetype colon = text.indexOf(u':');
@@ -91,12 +97,12 @@ std::optional<Authority> ParseAuthority(const QString& text, QString* why) {
             portText = text.mid(colon + 1);
         }
         if (authority.host.isEmpty())
-            return Fail<Authority>(why, QStringLiteral("empty host"));
+            return Fail<Authority>(why, AddressText::tr("empty host"));
         // Also what makes "Bücher.example" the "xn--bcher-kva.example" that DNS knows.
         const QByteArray ace = QUrl::toAce(authority.host);
         if (ace.isEmpty())
             return Fail<Authority>(
-                why, QStringLiteral("\"%1\" is no valid host name").arg(authority.host));
+                why, AddressText::tr("\"%1\" is no valid host name").arg(authority.host));
         authority.host = QString::fromLatin1(ace);
     }
 
@@ -104,7 +110,7 @@ std::optional<Authority> ParseAuthority(const QString& text, QString* why) {
         const std::optional<quint16> port = ParsePort(portText);
         if (!port)
             return Fail<Authority>(
-                why, QStringLiteral("bad port \"%1\" (expected 1 to 65535)").arg(portText));
+                why, AddressText::tr("bad port \"%1\" (expected 1 to 65535)").arg(portText));
         authority.port = *port;
     }
     return authority;
@@ -118,15 +124,15 @@ std::optional<QString> WithoutScheme(const QString& text, bool* hadScheme, QStri
     // Only before the path: "://" may well come up in a query.
     const qsizetype scheme = text.indexOf(QLatin1String("://"));
     if (scheme >= 0 && text.indexOf(u'/') == scheme + 1)
-        return Fail<QString>(why, QStringLiteral("unsupported scheme \"%1\" (only http:// is "
-                                                 "understood)")
+        return Fail<QString>(why, AddressText::tr("unsupported scheme \"%1\" (only http:// is "
+                                                  "understood)")
                                       .arg(text.left(scheme)));
     return text;
 }
 
 std::optional<HttpAddress> Invalid(QString* error, const QString& text, const QString& why) {
     if (error)
-        *error = QStringLiteral("invalid address \"%1\": %2").arg(text, why);
+        *error = AddressText::tr("invalid address \"%1\": %2").arg(text, why);
     return std::nullopt;
 }
 
@@ -137,13 +143,13 @@ QString Bracketed(const QString& host) {
 } // namespace
 
 QString ServerForms() {
-    return QStringLiteral("HOST, HOST:PORT, [IPv6]:PORT, an IPv6 address or http://HOST[:PORT]");
+    return AddressText::tr("HOST, HOST:PORT, [IPv6]:PORT, an IPv6 address or http://HOST[:PORT]");
 }
 
 std::optional<HttpAddress> HttpAddress::Parse(const QString& rawText, QString* error) {
     const QString text = rawText.trimmed();
     if (text.isEmpty())
-        return Invalid(error, text, QStringLiteral("the address is empty"));
+        return Invalid(error, text, AddressText::tr("the address is empty"));
     QString why;
     bool hadScheme = false;
     const std::optional<QString> rest = WithoutScheme(text, &hadScheme, &why);
@@ -152,7 +158,7 @@ std::optional<HttpAddress> HttpAddress::Parse(const QString& rawText, QString* e
 
     const qsizetype slash = rest->indexOf(u'/');
     if (slash < 0)
-        return Invalid(error, text, QStringLiteral("no path (expected host[:port]/path)"));
+        return Invalid(error, text, AddressText::tr("no path (expected host[:port]/path)"));
     const std::optional<Authority> authority = ParseAuthority(rest->left(slash), &why);
     if (!authority)
         return Invalid(error, text, why);
@@ -163,14 +169,14 @@ std::optional<HttpAddress> HttpAddress::Parse(const QString& rawText, QString* e
     address.path = rest->mid(slash);
     if (!IsPrintableAscii(address.path))
         return Invalid(error, text,
-                       QStringLiteral("the path contains spaces or unusual characters"));
+                       AddressText::tr("the path contains spaces or unusual characters"));
     return address;
 }
 
 std::optional<HttpAddress> HttpAddress::ParseServer(const QString& rawText, QString* error) {
     const QString text = rawText.trimmed();
     if (text.isEmpty())
-        return Invalid(error, text, QStringLiteral("the address is empty"));
+        return Invalid(error, text, AddressText::tr("the address is empty"));
     QString why;
     bool hadScheme = false;
     std::optional<QString> rest = WithoutScheme(text, &hadScheme, &why);
@@ -183,7 +189,7 @@ std::optional<HttpAddress> HttpAddress::ParseServer(const QString& rawText, QStr
     if (slash >= 0)
         return Invalid(
             error, text,
-            QStringLiteral("unexpected path \"%1\" (give the server only)").arg(rest->mid(slash)));
+            AddressText::tr("unexpected path \"%1\" (give the server only)").arg(rest->mid(slash)));
     const std::optional<Authority> authority = ParseAuthority(*rest, &why);
     if (!authority)
         return Invalid(error, text, why);

@@ -12,13 +12,6 @@ namespace {
 // into the body file.
 constexpr qint64 ReadChunkBytes = 64 * 1024;
 
-QString LimitText(qint64 bytes) {
-    constexpr qint64 MiB = 1024 * 1024;
-    if (bytes % MiB == 0)
-        return QStringLiteral("%1 MiB (%2 bytes)").arg(bytes / MiB).arg(bytes);
-    return QStringLiteral("%1 bytes").arg(bytes);
-}
-
 } // namespace
 
 HttpClient::HttpClient(QObject* parent)
@@ -95,7 +88,7 @@ bool HttpClient::Start(Method method, const QString& address, const QString& bod
         return true;
     }
     if (method == Method::Get && bodyFilePath.isEmpty()) {
-        End(false, QStringLiteral("no body file given for GET %1").arg(address));
+        End(false, tr("no body file given for GET %1").arg(address));
         return true;
     }
     address_ = *parsed;
@@ -139,9 +132,8 @@ void HttpClient::Resolve() {
 
 void HttpClient::Resolved(const QList<QHostAddress>& addresses, const QString& error) {
     if (addresses.isEmpty()) {
-        End(false,
-            QStringLiteral("cannot resolve host \"%1\": %2")
-                .arg(address_.host, error.isEmpty() ? QStringLiteral("no address found") : error));
+        End(false, tr("cannot resolve host \"%1\": %2")
+                       .arg(address_.host, error.isEmpty() ? tr("no address found") : error));
         return;
     }
     addresses_ = addresses;
@@ -174,10 +166,10 @@ void HttpClient::OnReadyRead() {
 
 void HttpClient::OnErrorOccurred(QAbstractSocket::SocketError error) {
     if (phase_ == Phase::Connecting) {
-        connectError_ = error == QAbstractSocket::ConnectionRefusedError
-                            ? QStringLiteral("connection refused by %1").arg(address_.Endpoint())
-                            : QStringLiteral("cannot connect to %1: %2")
-                                  .arg(address_.Endpoint(), socket_.errorString());
+        connectError_ =
+            error == QAbstractSocket::ConnectionRefusedError
+                ? tr("connection refused by %1").arg(address_.Endpoint())
+                : tr("cannot connect to %1: %2").arg(address_.Endpoint(), socket_.errorString());
         // The socket may report this from inside connectToHost(); try the next address
         // once it is out of there.
         QMetaObject::invokeMethod(
@@ -196,8 +188,7 @@ void HttpClient::OnErrorOccurred(QAbstractSocket::SocketError error) {
         OnPeerClosed();
         return;
     }
-    End(false, QStringLiteral("connection to %1 broken: %2")
-                   .arg(address_.Endpoint(), socket_.errorString()));
+    End(false, tr("connection to %1 broken: %2").arg(address_.Endpoint(), socket_.errorString()));
 }
 
 void HttpClient::OnPeerClosed() {
@@ -213,7 +204,7 @@ void HttpClient::OnPeerClosed() {
     if (reset && !knownWhole)
         End(false, ResetMessage());
     else if (state != AnswerReader::State::Complete)
-        End(false, QStringLiteral("answer from %1: %2").arg(address_.Endpoint(), reader_.Error()));
+        End(false, tr("answer from %1: %2").arg(address_.Endpoint(), reader_.Error()));
     else
         End(true, QString());
 }
@@ -225,20 +216,19 @@ void HttpClient::OnTimeout() {
     switch (phase_) {
     case Phase::Starting:
     case Phase::Resolving:
-        during = QStringLiteral("while looking up the host");
+        during = tr("while looking up the host");
         break;
     case Phase::Connecting:
-        during = QStringLiteral("while connecting");
+        during = tr("while connecting");
         break;
     case Phase::AwaitingHeader:
-        during = QStringLiteral("while waiting for the answer header");
+        during = tr("while waiting for the answer header");
         break;
     default:
-        during = QStringLiteral("while receiving the body (%1 bytes so far)")
-                     .arg(reader_.BodyBytesReceived());
+        during = tr("while receiving the body (%1 bytes so far)").arg(reader_.BodyBytesReceived());
         break;
     }
-    End(false, QStringLiteral("request to %1 timed out after %2 ms %3")
+    End(false, tr("request to %1 timed out after %2 ms %3")
                    .arg(address_.Endpoint())
                    .arg(timeout_.count())
                    .arg(during));
@@ -256,7 +246,7 @@ void HttpClient::ReadAvailable() {
 void HttpClient::Consume(QByteArrayView chunk) {
     const AnswerReader::Result result = reader_.Feed(chunk);
     if (result.failed) {
-        End(false, QStringLiteral("answer from %1: %2").arg(address_.Endpoint(), reader_.Error()));
+        End(false, tr("answer from %1: %2").arg(address_.Endpoint(), reader_.Error()));
         return;
     }
     if (result.headerCompleted) {
@@ -265,11 +255,10 @@ void HttpClient::Consume(QByteArrayView chunk) {
         if (method_ == Method::Get) {
             const std::optional<qint64> announced = reader_.ContentLength();
             if (bodyLimit_ > 0 && announced && *announced > bodyLimit_) {
-                End(false,
-                    QStringLiteral("the body of http://%1 is larger than the limit of %2: its "
-                                   "Content-Length is %3 bytes; nothing was stored")
-                        .arg(address_.ToString(), LimitText(bodyLimit_))
-                        .arg(*announced));
+                End(false, tr("the body of http://%1 is larger than the limit of %2: its "
+                              "Content-Length is %3 bytes; nothing was stored")
+                               .arg(address_.ToString(), SizeText(bodyLimit_))
+                               .arg(*announced));
                 return;
             }
             if (!OpenBodyFile())
@@ -285,25 +274,25 @@ bool HttpClient::WithinBodyLimit() {
     if (bodyLimit_ <= 0 || reader_.BodyBytesKept() <= bodyLimit_)
         return true;
     const QString discarded = DiscardBodyFile();
-    End(false, QStringLiteral("the body of http://%1 grew past the limit of %2; the download was "
-                              "stopped and the partial body file \"%3\" %4")
-                   .arg(address_.ToString(), LimitText(bodyLimit_), bodyFilePath_, discarded));
+    End(false, tr("the body of http://%1 grew past the limit of %2; the download was "
+                  "stopped and the partial body file \"%3\" %4")
+                   .arg(address_.ToString(), SizeText(bodyLimit_), bodyFilePath_, discarded));
     return false;
 }
 
 QString HttpClient::DiscardBodyFile() {
     bodyFile_.close();
     if (!QFile::remove(bodyFilePath_) && QFile::exists(bodyFilePath_))
-        return QStringLiteral("could not be removed");
-    return QStringLiteral("was removed");
+        return tr("could not be removed");
+    return tr("was removed");
 }
 
 bool HttpClient::OpenBodyFile() {
     bodyFile_.setFileName(bodyFilePath_);
     // Unbuffered: every chunk goes to the file as it arrives, and a failing write shows at once.
     if (!bodyFile_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        End(false, QStringLiteral("cannot create body file \"%1\": %2")
-                       .arg(bodyFilePath_, bodyFile_.errorString()));
+        End(false,
+            tr("cannot create body file \"%1\": %2").arg(bodyFilePath_, bodyFile_.errorString()));
         return false;
     }
     return true;
@@ -319,8 +308,8 @@ bool HttpClient::WriteBody(QByteArrayView bytes) {
             const QString why = bodyFile_.errorString();
             const qint64 stored = bodyFile_.size();
             const QString discarded = DiscardBodyFile();
-            End(false, QStringLiteral("cannot write body file \"%1\" after %2 bytes: %3; the "
-                                      "partial file %4")
+            End(false, tr("cannot write body file \"%1\" after %2 bytes: %3; the "
+                          "partial file %4")
                            .arg(bodyFilePath_)
                            .arg(stored)
                            .arg(why, discarded));
@@ -337,13 +326,13 @@ bool HttpClient::Receiving() const {
 
 QString HttpClient::ResetMessage() const {
     if (phase_ == Phase::AwaitingHeader)
-        return QStringLiteral("connection to %1 was reset before the answer header was complete")
+        return tr("connection to %1 was reset before the answer header was complete")
             .arg(address_.Endpoint());
     const std::optional<qint64> announced = reader_.ContentLength();
-    return QStringLiteral("connection to %1 was reset during the body (received %2%3 bytes)")
+    return tr("connection to %1 was reset during the body (received %2%3 bytes)")
         .arg(address_.Endpoint())
         .arg(reader_.BodyBytesReceived())
-        .arg(announced ? QStringLiteral(" of %1").arg(*announced) : QString());
+        .arg(announced ? tr(" of %1").arg(*announced) : QString());
 }
 
 void HttpClient::End(bool ok, const QString& error) {
@@ -365,6 +354,13 @@ void HttpClient::End(bool ok, const QString& error) {
             emit finished(ok, error);
         },
         Qt::QueuedConnection);
+}
+
+QString SizeText(qint64 bytes) {
+    constexpr qint64 MiB = 1024 * 1024;
+    if (bytes % MiB == 0 && bytes > 0)
+        return HttpClient::tr("%1 MiB (%2 bytes)").arg(bytes / MiB).arg(bytes);
+    return HttpClient::tr("%1 bytes").arg(bytes);
 }
 
 } // namespace kevrola::net

@@ -128,4 +128,7 @@ private:
     QTimer timer_;
 };
 
+// "64 MiB (67108864 bytes)", or "1000 bytes" for a size of no whole MiB, in the user's language.
+QString SizeText(qint64 bytes);
+
 } // namespace kevrola::net

@@ -54,8 +54,9 @@ bool InstanceServer::Listen(const QString& name) {
         if (server_->listen(name))
             return true;
     }
-    lastError_ = QStringLiteral("cannot listen on the local socket \"%1\" for later launches: %2")
-                     .arg(name, server_->errorString());
+    lastError_ =
+        InstanceServer::tr("cannot listen on the local socket \"%1\" for later launches: %2")
+            .arg(name, server_->errorString());
     return false;
 }
 
@@ -103,9 +104,9 @@ std::optional<InstanceAnswer> AskToShow(const QString& name, std::chrono::millis
         if (deadline.hasExpired()) {
             // Qt calls a socket that is not there an "invalid name".
             const QString why = socket.error() == QLocalSocket::ServerNotFoundError
-                                    ? QStringLiteral("nothing listens on it")
+                                    ? InstanceServer::tr("nothing listens on it")
                                     : socket.errorString();
-            return fail(QStringLiteral("no answer on the local socket \"%1\" within %2 ms: %3")
+            return fail(InstanceServer::tr("no answer on the local socket \"%1\" within %2 ms: %3")
                             .arg(name)
                             .arg(timeout.count())
                             .arg(why));
@@ -119,7 +120,7 @@ std::optional<InstanceAnswer> AskToShow(const QString& name, std::chrono::millis
     while (!answer.endsWith('\n') && answer.size() <= MaxRequestBytes) {
         if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
             if (deadline.hasExpired())
-                return fail(QStringLiteral("no answer on the local socket \"%1\" within %2 ms")
+                return fail(InstanceServer::tr("no answer on the local socket \"%1\" within %2 ms")
                                 .arg(name)
                                 .arg(timeout.count()));
             // Closed: what came is all there is.
@@ -132,7 +133,7 @@ std::optional<InstanceAnswer> AskToShow(const QString& name, std::chrono::millis
         return InstanceAnswer::Shown;
     if (answer == ConsoleAnswer)
         return InstanceAnswer::Console;
-    return fail(QStringLiteral("an unexpected answer on the local socket \"%1\"").arg(name));
+    return fail(InstanceServer::tr("an unexpected answer on the local socket \"%1\"").arg(name));
 }
 
 } // namespace kevrola::net

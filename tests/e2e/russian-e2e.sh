@@ -50,6 +50,8 @@ code=$?
 MON_PID=
 check "the server gone: exit code 1 and the design's message" \
     bash -c "[ $code = 1 ] && grep -qx 'Сервер не найден.' '$WORK/err'"
+check "... after the reason, which the project added, in Russian" \
+    grep -qxF "kevrola: 127.0.0.1:$PORT отклоняет соединение" "$WORK/err"
 
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]

@@ -42,8 +42,9 @@ void RussianTest::designStringsStayAsGiven() {
     QCOMPARE(Form2->PageControl1->tabText(0), QStringLiteral("Users"));
     QCOMPARE(Form2->PageControl1->tabText(1), QStringLiteral("Games"));
     QCOMPARE(Form2->PageControl1->tabText(2), QStringLiteral("History"));
+    // Under the designed empty line of a new log.
     QCOMPARE(rig.History(),
-             QStringLiteral("D[T] New game:Arena\nD[T] New user:Ann\nD[T] New user:Bob"));
+             QStringLiteral("\nD[T] New game:Arena\nD[T] New user:Ann\nD[T] New user:Bob"));
     rig.server.SetStatusBody(Roster({}, {"Bob"}));
     QVERIFY(rig.Poll());
     QVERIFY2(rig.History().endsWith(QStringLiteral("D[T] Delete game:Arena\nD[T] Delete user:Ann")),
@@ -53,9 +54,10 @@ void RussianTest::designStringsStayAsGiven() {
 void RussianTest::designMessagesStayAsGiven_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("text");
-    QTest::newRow("the server gone") << "gone" << "Сервер не найден.";
-    QTest::newRow("a status file without its sections")
-        << "no sections" << "List index out of bounds (-1)";
+    QTest::newRow("the server gone") << "gone"
+                                     << "Сервер не найден.";
+    QTest::newRow("a status file without its sections") << "no sections"
+                                                        << "List index out of bounds (-1)";
 }
 
 void RussianTest::designMessagesStayAsGiven() {
@@ -98,16 +100,18 @@ void RussianTest::commandLineIsRussian() {
     const std::optional<kevrola::Options> help = kevrola::ParseOptions(
         {QStringLiteral("kevrola"), QStringLiteral("--help")}, QStringLiteral("localhost:8155"));
     QVERIFY(help);
-    QVERIFY2(help->helpText.contains(QStringLiteral(
-                 "Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.")),
-             qPrintable(help->helpText));
+    QVERIFY2(
+        help->helpText.contains(QStringLiteral(
+            "Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.")),
+        qPrintable(help->helpText));
     // The options themselves are the same in every language.
-    QVERIFY(help->helpText.contains(QLatin1String("--server <ХОСТ[:ПОРТ]>")));
+    QVERIFY(help->helpText.contains(QStringLiteral("--server <ХОСТ[:ПОРТ]>")));
     QString error;
-    QVERIFY(!kevrola::ParseOptions({QStringLiteral("kevrola"), QStringLiteral("--interval"),
-                                    QStringLiteral("0")},
-                                   QStringLiteral("localhost:8155"), &error));
-    QCOMPARE(error, QStringLiteral("Неверное значение --interval: «0» (нужно от 1 до 86400 секунд)"));
+    QVERIFY(!kevrola::ParseOptions(
+        {QStringLiteral("kevrola"), QStringLiteral("--interval"), QStringLiteral("0")},
+        QStringLiteral("localhost:8155"), &error));
+    QCOMPARE(error,
+             QStringLiteral("Неверное значение --interval: «0» (нужно от 1 до 86400 секунд)"));
     // Qt's own part of the help, where Debian's Qt translations are installed.
     if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_ru.qm"))
         QVERIFY2(help->helpText.startsWith(QStringLiteral("Использование: kevrola")),
