@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
+    <name>NewsText</name>
+    <message>
+        <source>%1 more</source>
+        <translation>ещё %1</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 и %2</translation>
+    </message>
+    <message>
+        <source>%1 is online</source>
+        <translation>в сети: %1</translation>
+    </message>
+    <message>
+        <source>%1 are online</source>
+        <translation>в сети: %1</translation>
+    </message>
+    <message>
+        <source>%1 came online</source>
+        <translation>пришли в сеть: %1</translation>
+    </message>
+    <message>
+        <source>%1 went offline</source>
+        <translation>ушли из сети: %1</translation>
+    </message>
+    <message>
+        <source>new games: %1</source>
+        <translation>новые игры: %1</translation>
+    </message>
+    <message>
+        <source>games closed: %1</source>
+        <translation>закрытые игры: %1</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>Server not reachable since %1</source>
+        <translation>Сервер недоступен с %1</translation>
+    </message>
+    <message>
+        <source>Server reachable again</source>
+        <translation>Сервер снова доступен</translation>
+    </message>
+</context>
+<context>
     <name>kevrola</name>
     <message>
         <source>Autostart entry removed: %1</source>
@@ -19,10 +70,6 @@
 <context>
     <name>kevrola::CommandLine</name>
     <message>
-        <source>Watches a game server&apos;s status file and logs who comes and goes.</source>
-        <translation>Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.</translation>
-    </message>
-    <message>
         <source>HOST[:PORT]</source>
         <translation>ХОСТ[:ПОРТ]</translation>
     </message>
@@ -33,10 +80,6 @@
     <message>
         <source>SECONDS</source>
         <translation>СЕКУНДЫ</translation>
-    </message>
-    <message>
-        <source>Folder for server.dat and log.txt (default: the program&apos;s folder).</source>
-        <translation>Папка для server.dat и log.txt (по умолчанию папка программы).</translation>
     </message>
     <message>
         <source>DIR</source>
@@ -57,10 +100,6 @@
     <message>
         <source>Unexpected argument: %1</source>
         <translation>Лишний аргумент: %1</translation>
-    </message>
-    <message>
-        <source>Bad value for --interval: &quot;%1&quot; (expected 1 to 86400 seconds)</source>
-        <translation>Неверное значение --interval: «%1» (нужно от 1 до 86400 секунд)</translation>
     </message>
     <message>
         <source>Bad value for --data-dir: the folder is empty</source>
@@ -87,8 +126,99 @@
         <translation>МИБ</translation>
     </message>
     <message>
-        <source>Bad value for --max-status-size: &quot;%1&quot; (expected 1 to %2 MiB)</source>
-        <translation>Неверное значение --max-status-size: «%1» (нужно от 1 до %2 МиБ)</translation>
+        <source>%1; expected %2</source>
+        <translation>%1; нужно %2</translation>
+    </message>
+    <message>
+        <source>expected 1 to 86400 seconds</source>
+        <translation>нужно от 1 до 86400 секунд</translation>
+    </message>
+    <message>
+        <source>expected watched, games, all or none</source>
+        <translation>нужно watched, games, all или none</translation>
+    </message>
+    <message>
+        <source>expected true or false</source>
+        <translation>нужно true или false</translation>
+    </message>
+    <message>
+        <source>expected 1 to %1 MiB</source>
+        <translation>нужно от 1 до %1 МиБ</translation>
+    </message>
+    <message>
+        <source>Watches a game server&apos;s status file and logs who comes and goes.
+
+Settings: %1 in the data folder holds server, interval, notify,
+notify-command, keep-running and max-status-size, one key=value line each,
+named like the options. An option given on the command line overrides the file for that run;
+--save-settings writes the run&apos;s options into it. A bad value in the file ends
+the program with exit code 2.
+
+Watch list: %2 in the data folder, one user name per line in UTF-8,
+spelt exactly as the server spells it. It is read again after every poll; the
+Users tab&apos;s context menu adds and removes names.</source>
+        <translation>Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.
+
+Настройки: %1 в папке данных хранит server, interval, notify,
+notify-command, keep-running и max-status-size, по строке key=value на каждый,
+с именами, как у параметров. Параметр из командной строки заменяет файл на этот запуск;
+--save-settings записывает в него параметры запуска. Неверное значение в файле
+завершает программу с кодом 2.
+
+Список наблюдения: %2 в папке данных, по одному имени пользователя на строку в UTF-8,
+в точности как его пишет сервер. Он читается заново после каждого опроса;
+контекстное меню вкладки Users добавляет и удаляет имена.</translation>
+    </message>
+    <message>
+        <source>Folder for server.dat, log.txt, %1 and %2 (default: the program&apos;s folder).</source>
+        <translation>Папка для server.dat, log.txt, %1 и %2 (по умолчанию папка программы).</translation>
+    </message>
+    <message>
+        <source>What the message after a poll tells of: watched (watched users coming and going, the default), games (new games as well), all, or none.</source>
+        <translation>О чём сообщает сообщение после опроса: watched (приход и уход наблюдаемых пользователей, по умолчанию), games (также новые игры), all или none.</translation>
+    </message>
+    <message>
+        <source>MODE</source>
+        <translation>РЕЖИМ</translation>
+    </message>
+    <message>
+        <source>Run PROGRAM with each message as its one argument, without a shell; it is stopped after 10 seconds. Also in console mode. An empty value runs nothing.</source>
+        <translation>Запускать ПРОГРАММУ с каждым сообщением как единственным аргументом, без оболочки; через 10 секунд она останавливается. Также в консольном режиме. Пустое значение ничего не запускает.</translation>
+    </message>
+    <message>
+        <source>PROGRAM</source>
+        <translation>ПРОГРАММА</translation>
+    </message>
+    <message>
+        <source>When the server cannot be reached, stay and check again after 5 s, then twice as long each time up to the interval, instead of ending.</source>
+        <translation>Если сервер недоступен, не завершаться, а проверить снова через 5 с, затем каждый раз вдвое дольше, до интервала опроса.</translation>
+    </message>
+    <message>
+        <source>End when the server cannot be reached (the default), whatever the settings say.</source>
+        <translation>Завершаться, если сервер недоступен (по умолчанию), что бы ни говорили настройки.</translation>
+    </message>
+    <message>
+        <source>Write this run&apos;s server, interval, notify, notify-command, keep-running and max-status-size into %1, then run.</source>
+        <translation>Записать server, interval, notify, notify-command, keep-running и max-status-size этого запуска в %1, затем работать.</translation>
+    </message>
+    <message>
+        <source>--keep-running and --no-keep-running exclude each other</source>
+        <translation>--keep-running и --no-keep-running исключают друг друга</translation>
+    </message>
+    <message>
+        <source>%1: bad value for %2: &quot;%3&quot; (%4)</source>
+        <translation>%1: неверное значение %2: «%3» (%4)</translation>
+    </message>
+    <message>
+        <source>Bad value for --%1: &quot;%2&quot; (%3)</source>
+        <translation>Неверное значение --%1: «%2» (%3)</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::ConsoleFrontEnd</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -222,10 +352,64 @@
     </message>
 </context>
 <context>
+    <name>kevrola::NotifyCommand</name>
+    <message>
+        <source>%1 is still busy with earlier summaries; &quot;%2&quot; was not passed to it</source>
+        <translation>%1 ещё занята прежними сообщениями; «%2» ей не передано</translation>
+    </message>
+    <message>
+        <source>%1 did not end within %2 s and was stopped</source>
+        <translation>%1 не завершилась за %2 с и была остановлена</translation>
+    </message>
+    <message>
+        <source>%1 ended abnormally</source>
+        <translation>%1 завершилась аварийно</translation>
+    </message>
+    <message>
+        <source>%1 ended with exit code %2</source>
+        <translation>%1 завершилась с кодом %2</translation>
+    </message>
+    <message>
+        <source>Cannot run %1: %2</source>
+        <translation>Не удаётся запустить %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>kevrola::RunKeyAutostart</name>
     <message>
         <source>Cannot write the autostart entry %1</source>
         <translation>Не удаётся записать запись автозапуска %1</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::SettingsText</name>
+    <message>
+        <source>Cannot read the settings file %1: it is not a file</source>
+        <translation>Не удаётся прочитать файл настроек %1: это не файл</translation>
+    </message>
+    <message>
+        <source>Cannot read the settings file %1: permission denied</source>
+        <translation>Не удаётся прочитать файл настроек %1: доступ запрещён</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is not in the ini format</source>
+        <translation>Файл настроек %1 не в формате ini</translation>
+    </message>
+    <message>
+        <source>Cannot read the settings file %1</source>
+        <translation>Не удаётся прочитать файл настроек %1</translation>
+    </message>
+    <message>
+        <source>%1: bad value for %2: &quot;%3&quot; (a value with a comma must be in double quotes)</source>
+        <translation>%1: неверное значение %2: «%3» (значение с запятой должно быть в двойных кавычках)</translation>
+    </message>
+    <message>
+        <source>%1: bad value for %2: it is not text</source>
+        <translation>%1: неверное значение %2: это не текст</translation>
+    </message>
+    <message>
+        <source>Cannot write the settings file %1</source>
+        <translation>Не удаётся записать файл настроек %1</translation>
     </message>
 </context>
 <context>
@@ -279,6 +463,40 @@ It did not open its window when asked: %1.</source>
     <message>
         <source>status server not found: %1</source>
         <translation>сервер состояния не найден: %1</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::WatchFile</name>
+    <message>
+        <source>Cannot read the watch list %1: it is not a file</source>
+        <translation>Не удаётся прочитать список наблюдения %1: это не файл</translation>
+    </message>
+    <message>
+        <source>Cannot read the watch list %1: %2</source>
+        <translation>Не удаётся прочитать список наблюдения %1: %2</translation>
+    </message>
+    <message>
+        <source>The watch list %1 is larger than %2 bytes and is not read</source>
+        <translation>Список наблюдения %1 больше %2 байт и не читается</translation>
+    </message>
+    <message>
+        <source>A name that is empty or holds a line break cannot be watched</source>
+        <translation>Пустое имя или имя с переводом строки нельзя наблюдать</translation>
+    </message>
+    <message>
+        <source>Cannot write the watch list %1: %2</source>
+        <translation>Не удаётся записать список наблюдения %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::WatchMenu</name>
+    <message>
+        <source>Stop watching</source>
+        <translation>Не наблюдать</translation>
+    </message>
+    <message>
+        <source>Watch</source>
+        <translation>Наблюдать</translation>
     </message>
 </context>
 <context>

@@ -121,8 +121,8 @@ std::optional<QString> StatusUrlFor(const QString& server, QString* error) {
     QString why;
     const std::optional<QString> url = StatusUrl(server, &why);
     if (!url)
-        return Fail<QString>(
-            error, CommandLine::tr("Bad value for --server: %1; expected %2").arg(why, net::ServerForms()));
+        return Fail<QString>(error, CommandLine::tr("Bad value for --server: %1; expected %2")
+                                        .arg(why, net::ServerForms()));
     return url;
 }
 
@@ -136,18 +136,19 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     Options options;
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        CommandLine::tr("Watches a game server's status file and logs who comes and goes.\n"
-           "\n"
-           "Settings: %1 in the data folder holds server, interval, notify,\n"
-           "notify-command, keep-running and max-status-size, one key=value line each,\n"
-           "named like the options. An option given on the command line overrides the file for "
-           "that run;\n"
-           "--save-settings writes the run's options into it. A bad value in the file ends\n"
-           "the program with exit code 2.\n"
-           "\n"
-           "Watch list: %2 in the data folder, one user name per line in UTF-8,\n"
-           "spelt exactly as the server spells it. It is read again after every poll; the\n"
-           "Users tab's context menu adds and removes names.")
+        CommandLine::tr(
+            "Watches a game server's status file and logs who comes and goes.\n"
+            "\n"
+            "Settings: %1 in the data folder holds server, interval, notify,\n"
+            "notify-command, keep-running and max-status-size, one key=value line each,\n"
+            "named like the options. An option given on the command line overrides the file for "
+            "that run;\n"
+            "--save-settings writes the run's options into it. A bad value in the file ends\n"
+            "the program with exit code 2.\n"
+            "\n"
+            "Watch list: %2 in the data folder, one user name per line in UTF-8,\n"
+            "spelt exactly as the server spells it. It is read again after every poll; the\n"
+            "Users tab's context menu adds and removes names.")
             .arg(QLatin1String(SettingsFileName), QLatin1String(WatchFileName)));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
@@ -156,46 +157,56 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         CommandLine::tr("Status server: %1 (default %2).").arg(net::ServerForms(), defaultServer),
         CommandLine::tr("HOST[:PORT]"));
     const QCommandLineOption interval(QStringLiteral("interval"),
-                                      CommandLine::tr("Seconds between two polls (default 60)."), CommandLine::tr("SECONDS"));
+                                      CommandLine::tr("Seconds between two polls (default 60)."),
+                                      CommandLine::tr("SECONDS"));
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
-        CommandLine::tr("Folder for server.dat, log.txt, %1 and %2 (default: the program's folder).")
+        CommandLine::tr(
+            "Folder for server.dat, log.txt, %1 and %2 (default: the program's folder).")
             .arg(QLatin1String(WatchFileName), QLatin1String(SettingsFileName)),
         CommandLine::tr("DIR"));
-    const QCommandLineOption console(QStringLiteral("console"),
-                                     CommandLine::tr("Run without windows or tray icon; print the history."));
+    const QCommandLineOption console(
+        QStringLiteral("console"),
+        CommandLine::tr("Run without windows or tray icon; print the history."));
     const QCommandLineOption maxStatusSize(
         QStringLiteral("max-status-size"),
-        CommandLine::tr("Largest status file to download, in MiB (default %1).").arg(DefaultMaxStatusMiB),
+        CommandLine::tr("Largest status file to download, in MiB (default %1).")
+            .arg(DefaultMaxStatusMiB),
         CommandLine::tr("MIB"));
     const QCommandLineOption notify(
         QStringLiteral("notify"),
-        CommandLine::tr("What the message after a poll tells of: watched (watched users coming and going, "
-           "the default), games (new games as well), all, or none."),
+        CommandLine::tr(
+            "What the message after a poll tells of: watched (watched users coming and going, "
+            "the default), games (new games as well), all, or none."),
         CommandLine::tr("MODE"));
     const QCommandLineOption notifyCommand(
         QStringLiteral("notify-command"),
-        CommandLine::tr("Run PROGRAM with each message as its one argument, without a shell; it is stopped "
-           "after 10 seconds. Also in console mode. An empty value runs nothing."),
+        CommandLine::tr(
+            "Run PROGRAM with each message as its one argument, without a shell; it is stopped "
+            "after 10 seconds. Also in console mode. An empty value runs nothing."),
         CommandLine::tr("PROGRAM"));
     const QCommandLineOption keepRunning(
         QStringLiteral("keep-running"),
-        CommandLine::tr("When the server cannot be reached, stay and check again after 5 s, then twice as "
-           "long each time up to the interval, instead of ending."));
+        CommandLine::tr(
+            "When the server cannot be reached, stay and check again after 5 s, then twice as "
+            "long each time up to the interval, instead of ending."));
     const QCommandLineOption noKeepRunning(
         QStringLiteral("no-keep-running"),
-        CommandLine::tr("End when the server cannot be reached (the default), whatever the settings say."));
+        CommandLine::tr(
+            "End when the server cannot be reached (the default), whatever the settings say."));
     const QCommandLineOption saveSettings(
         QStringLiteral("save-settings"),
-        CommandLine::tr("Write this run's server, interval, notify, notify-command, keep-running and "
-           "max-status-size into %1, then run.")
+        CommandLine::tr(
+            "Write this run's server, interval, notify, notify-command, keep-running and "
+            "max-status-size into %1, then run.")
             .arg(QLatin1String(SettingsFileName)));
     const QCommandLineOption autostart(
         QStringLiteral("autostart"),
-        CommandLine::tr("Start at log-in with the other options given here (on), or no more (off); then end."),
+        CommandLine::tr(
+            "Start at log-in with the other options given here (on), or no more (off); then end."),
         CommandLine::tr("on|off"));
-    const QList<QCommandLineOption> all = {server,        interval,    dataDir,       console,
-                                           maxStatusSize, notify,      notifyCommand, keepRunning,
+    const QList<QCommandLineOption> all = {server,        interval,     dataDir,       console,
+                                           maxStatusSize, notify,       notifyCommand, keepRunning,
                                            noKeepRunning, saveSettings, autostart};
     parser.addOptions(all);
 
@@ -214,10 +225,11 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
                                  arguments.isEmpty() ? QStringLiteral("kevrola")
                                                      : QFileInfo(arguments.first()).fileName());
     if (!parser.positionalArguments().isEmpty())
-        return Fail<Options>(
-            error, CommandLine::tr("Unexpected argument: %1").arg(parser.positionalArguments().constFirst()));
+        return Fail<Options>(error, CommandLine::tr("Unexpected argument: %1")
+                                        .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(keepRunning) && parser.isSet(noKeepRunning))
-        return Fail<Options>(error, CommandLine::tr("--keep-running and --no-keep-running exclude each other"));
+        return Fail<Options>(
+            error, CommandLine::tr("--keep-running and --no-keep-running exclude each other"));
 
     // Each value from the command line, else from the file, else the default.
     SettingValues commandLine;
@@ -238,10 +250,11 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         const QString wrong = setting.apply(value, options);
         if (!wrong.isEmpty())
             return Fail<Options>(
-                error, fromFile
-                           ? CommandLine::tr("%1: bad value for %2: \"%3\" (%4)")
-                                 .arg(QDir::toNativeSeparators(settings.path), key, value, wrong)
-                           : CommandLine::tr("Bad value for --%1: \"%2\" (%3)").arg(key, value, wrong));
+                error,
+                fromFile
+                    ? CommandLine::tr("%1: bad value for %2: \"%3\" (%4)")
+                          .arg(QDir::toNativeSeparators(settings.path), key, value, wrong)
+                    : CommandLine::tr("Bad value for --%1: \"%2\" (%3)").arg(key, value, wrong));
         options.settings.insert(key, value);
     }
 

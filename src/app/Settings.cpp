@@ -10,9 +10,10 @@ namespace kevrola {
 
 namespace {
 
-QString Tr(const char* text) {
-    return QCoreApplication::translate("kevrola", text);
-}
+// The catalogue's context for the settings file's texts.
+struct SettingsText {
+    Q_DECLARE_TR_FUNCTIONS(kevrola::SettingsText)
+};
 
 QString Shown(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -32,14 +33,17 @@ std::optional<SettingsFile> ReadSettings(const QString& path, QString* error) {
         return file;
     // A folder or a pipe in its place would fail or hang the read.
     if (!info.isFile())
-        return fail(Tr("Cannot read the settings file %1: it is not a file").arg(Shown(path)));
+        return fail(SettingsText::tr("Cannot read the settings file %1: it is not a file")
+                        .arg(Shown(path)));
     if (!info.isReadable())
-        return fail(Tr("Cannot read the settings file %1: permission denied").arg(Shown(path)));
+        return fail(SettingsText::tr("Cannot read the settings file %1: permission denied")
+                        .arg(Shown(path)));
     const QSettings settings(path, QSettings::IniFormat);
     if (settings.status() == QSettings::FormatError)
-        return fail(Tr("The settings file %1 is not in the ini format").arg(Shown(path)));
+        return fail(
+            SettingsText::tr("The settings file %1 is not in the ini format").arg(Shown(path)));
     if (settings.status() != QSettings::NoError)
-        return fail(Tr("Cannot read the settings file %1").arg(Shown(path)));
+        return fail(SettingsText::tr("Cannot read the settings file %1").arg(Shown(path)));
     for (const QString& key : SettingKeys()) {
         if (!settings.contains(key))
             continue;
@@ -47,11 +51,13 @@ std::optional<SettingsFile> ReadSettings(const QString& path, QString* error) {
         // The ini format reads an unquoted comma as a list: the text as
         // written is no longer there to take.
         if (value.typeId() == QMetaType::QStringList)
-            return fail(Tr("%1: bad value for %2: \"%3\" (a value with a comma must be in "
-                           "double quotes)")
-                            .arg(Shown(path), key, value.toStringList().join(QLatin1Char(','))));
+            return fail(
+                SettingsText::tr("%1: bad value for %2: \"%3\" (a value with a comma must be in "
+                                 "double quotes)")
+                    .arg(Shown(path), key, value.toStringList().join(QLatin1Char(','))));
         if (!value.canConvert<QString>())
-            return fail(Tr("%1: bad value for %2: it is not text").arg(Shown(path), key));
+            return fail(
+                SettingsText::tr("%1: bad value for %2: it is not text").arg(Shown(path), key));
         file.values.insert(key, value.toString());
     }
     return file;
@@ -65,7 +71,7 @@ bool WriteSettings(const QString& path, const SettingValues& values, QString* er
     if (settings.status() == QSettings::NoError)
         return true;
     if (error)
-        *error = Tr("Cannot write the settings file %1").arg(Shown(path));
+        *error = SettingsText::tr("Cannot write the settings file %1").arg(Shown(path));
     return false;
 }
 

@@ -227,6 +227,8 @@ void OptionsTest::helpTellsOfTheFiles() {
     for (const char* word : {"kevrola.ini", "watch.txt", "--save-settings", "--notify ",
                              "--notify-command", "--keep-running", "overrides", "exit code 2"})
         QVERIFY2(options->helpText.contains(QLatin1String(word)), word);
+}
+
 void OptionsTest::autostart_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("expected"); // -1 not given, 0 off, 1 on

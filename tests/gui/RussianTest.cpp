@@ -4,6 +4,7 @@
 #include "app/Options.h"
 #include "app/Translations.h"
 #include "gui/DesktopRig.h"
+#include "monitor/NewsText.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -24,6 +25,7 @@ private slots:
     void designMessagesStayAsGiven_data();
     void designMessagesStayAsGiven();
     void addedStringsAreRussian();
+    void newsIsRussian();
     void commandLineIsRussian();
 };
 
@@ -94,6 +96,22 @@ void RussianTest::addedStringsAreRussian() {
     QVERIFY(!finds.isEmpty());
     for (const QLineEdit* find : finds)
         QCOMPARE(find->placeholderText(), QStringLiteral("Найти"));
+}
+
+void RussianTest::newsIsRussian() {
+    using Kind = kevrola::NewsItem::Kind;
+    using kevrola::NameTable;
+    using kevrola::NewsText;
+    QCOMPARE(NewsText::Summary({{Kind::CameOnline, NameTable{"anna", "bob", "cid", "dan", "eve"}}}),
+             QStringLiteral("пришли в сеть: anna, bob и ещё 3"));
+    QCOMPARE(NewsText::Summary({{Kind::WentOffline, NameTable{"anna"}},
+                                {Kind::NewGames, NameTable{"Arena"}},
+                                {Kind::GamesGone, NameTable{"Duel"}}}),
+             QStringLiteral("ушли из сети: anna; новые игры: Arena; закрытые игры: Duel"));
+    QCOMPARE(NewsText::Summary({{Kind::Online, NameTable{"anna"}}}, true),
+             QStringLiteral("Сервер снова доступен; в сети: anna"));
+    QVERIFY(NewsText::Offline(QDateTime::currentDateTime())
+                .startsWith(QStringLiteral("Сервер недоступен с ")));
 }
 
 void RussianTest::commandLineIsRussian() {
