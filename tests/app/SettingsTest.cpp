@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -7,19 +9,8 @@
 
 using kevrola::SettingValues;
 
-namespace {
-
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
+using kevrola::test::ReadFile;
+using kevrola::test::WriteFile;
 
 class SettingsTest : public QObject {
     Q_OBJECT
@@ -57,23 +48,23 @@ void SettingsTest::writtenValuesReadBackAsTheyWere() {
         {"notify-command", "/opt/my tools/say, \"loud\"; #1 = \\ \u00e9"},
         {"keep-running", "true"},
     };
-    QVERIFY(Write(Path(), "[General]\nmy-own-key=kept\n\n[Elsewhere]\nother=kept too\n"));
+    QVERIFY(WriteFile(Path(), "[General]\nmy-own-key=kept\n\n[Elsewhere]\nother=kept too\n"));
     QString error;
     QVERIFY2(kevrola::WriteSettings(Path(), values, &error), qPrintable(error));
     const std::optional<kevrola::SettingsFile> file = kevrola::ReadSettings(Path(), &error);
     QVERIFY2(file, qPrintable(error));
     QCOMPARE(file->values, values);
-    const QByteArray text = Read(Path());
+    const QByteArray text = ReadFile(Path());
     QVERIFY2(text.contains("my-own-key=kept") && text.contains("other=kept too"), text);
     QVERIFY2(text.contains("keep-running=true") && text.contains("interval=60"), text);
 }
 
 void SettingsTest::readsWhatAPersonWrites() {
-    QVERIFY(Write(Path(), "; my settings\r\n"
-                          "server = game.test:81\r\n"
-                          "interval=30\r\n"
-                          "notify-command=\"/usr/bin/notify-send\"\r\n"
-                          "unknown=ignored\r\n"));
+    QVERIFY(WriteFile(Path(), "; my settings\r\n"
+                              "server = game.test:81\r\n"
+                              "interval=30\r\n"
+                              "notify-command=\"/usr/bin/notify-send\"\r\n"
+                              "unknown=ignored\r\n"));
     QString error;
     const std::optional<kevrola::SettingsFile> file = kevrola::ReadSettings(Path(), &error);
     QVERIFY2(file, qPrintable(error));
@@ -97,7 +88,7 @@ void SettingsTest::unreadableFiles() {
     QFile::remove(Path());
     QDir().rmdir(Path());
     if (kind == QLatin1String("comma"))
-        QVERIFY(Write(Path(), "notify-command=/usr/bin/say, loud\n"));
+        QVERIFY(WriteFile(Path(), "notify-command=/usr/bin/say, loud\n"));
     else
         QVERIFY(QDir().mkdir(Path()));
     QString error;
@@ -109,7 +100,7 @@ void SettingsTest::unreadableFiles() {
 
 void SettingsTest::aFailedWriteSaysSo() {
     // A file where its folder would have to be.
-    QVERIFY(Write(QDir(dir_.path()).filePath(QStringLiteral("blocked")), "x"));
+    QVERIFY(WriteFile(QDir(dir_.path()).filePath(QStringLiteral("blocked")), "x"));
     const QString gone = QDir(dir_.path()).filePath(QStringLiteral("blocked/kevrola.ini"));
     QString error;
     QVERIFY(!kevrola::WriteSettings(gone, {{"interval", "5"}}, &error));

@@ -1,5 +1,7 @@
 #include "monitor/NotifyCommand.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -9,6 +11,9 @@
 
 using kevrola::NotifyCommand;
 using namespace std::chrono_literals;
+
+using kevrola::test::ReadFile;
+using kevrola::test::WriteFile;
 
 namespace {
 
@@ -25,14 +30,9 @@ QString Script(const QTemporaryDir& dir, const char* name, const QByteArray& bod
     return path;
 }
 
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Gone, or a zombie that nobody has reaped yet: either way no longer running.
 bool Ended(qint64 pid) {
-    const QByteArray stat = Read(QStringLiteral("/proc/%1/stat").arg(pid));
+    const QByteArray stat = ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
     if (stat.isEmpty())
         return true;
     const qsizetype close = stat.lastIndexOf(')');
@@ -70,7 +70,7 @@ void NotifyCommandTest::passesTheSummaryAsItsOneArgument() {
     command.Run(summary);
     QVERIFY(finished.wait(10000));
     QCOMPARE(finished.first().at(0).toBool(), true);
-    QCOMPARE(Read(out), "1\n" + summary.toUtf8());
+    QCOMPARE(ReadFile(out), "1\n" + summary.toUtf8());
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(QStringLiteral("pwned")));
     QVERIFY(!command.IsRunning());
@@ -122,7 +122,7 @@ void NotifyCommandTest::aCommandThatHangsIsKilledWithWhatItStarted() {
     const QString error = finished.first().at(1).toString();
     QVERIFY2(error.contains(QLatin1String("0.3 s")) && error.contains(QLatin1String("stopped")),
              qPrintable(error));
-    const QList<QByteArray> started = Read(pids).trimmed().split(' ');
+    const QList<QByteArray> started = ReadFile(pids).trimmed().split(' ');
     QCOMPARE(started.size(), 2);
     for (const QByteArray& pid : started)
         QVERIFY2(QTest::qWaitFor([&] { return Ended(pid.toLongLong()); }, 5000), pid.constData());
@@ -137,7 +137,7 @@ void NotifyCommandTest::summariesWaitForTheRunBeforeThem() {
     for (const char* summary : {"first", "second", "third"})
         command.Run(QLatin1String(summary));
     QVERIFY(QTest::qWaitFor([&] { return finished.size() == 3; }, 20000));
-    QCOMPARE(Read(out), QByteArray("first\nsecond\nthird\n"));
+    QCOMPARE(ReadFile(out), QByteArray("first\nsecond\nthird\n"));
     for (const QList<QVariant>& run : finished)
         QCOMPARE(run.at(0).toBool(), true);
 }

@@ -1,5 +1,7 @@
 #include "monitor/WatchFile.h"
 
+#include "support/FileBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -10,19 +12,8 @@
 
 using kevrola::WatchFile;
 
-namespace {
-
-QByteArray Read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool Write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-} // namespace
+using kevrola::test::ReadFile;
+using kevrola::test::WriteFile;
 
 class WatchFileTest : public QObject {
     Q_OBJECT
@@ -50,20 +41,20 @@ void WatchFileTest::changesKeepWhatWasEditedByHand() {
     WatchFile watch(dir.path());
     QSignalSpy changed(&watch, &WatchFile::changed);
     QVERIFY(watch.SetWatched("anna", true));
-    QCOMPARE(Read(watch.Path()), QByteArray("anna\n"));
+    QCOMPARE(ReadFile(watch.Path()), QByteArray("anna\n"));
     QVERIFY(watch.Contains("anna"));
 
     // Edited by hand after that, in another editor's habits; no reload yet.
-    QVERIFY(Write(watch.Path(), "\xEF\xBB\xBF"
-                                "anna\r\nJ\xF6rg\r\n\r\n"));
+    QVERIFY(WriteFile(watch.Path(), "\xEF\xBB\xBF"
+                                    "anna\r\nJ\xF6rg\r\n\r\n"));
     QVERIFY(!watch.Contains("J\xF6rg"));
     QVERIFY(watch.SetWatched("bob", true));
-    QCOMPARE(Read(watch.Path()), QByteArray("\xEF\xBB\xBF"
-                                            "anna\r\nJ\xF6rg\r\n\r\nbob\r\n"));
+    QCOMPARE(ReadFile(watch.Path()), QByteArray("\xEF\xBB\xBF"
+                                                "anna\r\nJ\xF6rg\r\n\r\nbob\r\n"));
     QVERIFY(watch.Contains("J\xF6rg") && watch.Contains("bob"));
     QVERIFY(watch.SetWatched("anna", false));
-    QCOMPARE(Read(watch.Path()), QByteArray("\xEF\xBB\xBF"
-                                            "J\xF6rg\r\n\r\nbob\r\n"));
+    QCOMPARE(ReadFile(watch.Path()), QByteArray("\xEF\xBB\xBF"
+                                                "J\xF6rg\r\n\r\nbob\r\n"));
     QVERIFY(!watch.Contains("anna"));
     const qsizetype changes = changed.size();
     QCOMPARE(changes, 3);
@@ -72,14 +63,14 @@ void WatchFileTest::changesKeepWhatWasEditedByHand() {
     QVERIFY(watch.SetWatched("anna", false));
     QVERIFY(watch.Reload());
     QCOMPARE(changed.size(), changes);
-    QVERIFY(Write(watch.Path(), "cid\n"));
+    QVERIFY(WriteFile(watch.Path(), "cid\n"));
     QVERIFY(watch.Reload());
     QCOMPARE(changed.size(), changes + 1);
     QVERIFY(watch.Contains("cid") && !watch.Contains("bob"));
 
     QVERIFY(!watch.SetWatched("two\nlines", true));
     QVERIFY(!watch.LastError().isEmpty());
-    QCOMPARE(Read(watch.Path()), QByteArray("cid\n"));
+    QCOMPARE(ReadFile(watch.Path()), QByteArray("cid\n"));
 }
 
 void WatchFileTest::unreadableFilesKeepTheNamesReadBefore_data() {
@@ -95,17 +86,17 @@ void WatchFileTest::unreadableFilesKeepTheNamesReadBefore() {
     QFETCH(QString, kind);
     QTemporaryDir dir;
     WatchFile watch(dir.path());
-    QVERIFY(Write(watch.Path(), "anna\n"));
+    QVERIFY(WriteFile(watch.Path(), "anna\n"));
     QVERIFY(watch.Reload());
     QFile::remove(watch.Path());
     if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkdir(watch.Path()));
     } else if (kind == QLatin1String("large")) {
-        QVERIFY(Write(watch.Path(), "bob\n" + QByteArray(WatchFile::MaxBytes, 'x')));
+        QVERIFY(WriteFile(watch.Path(), "bob\n" + QByteArray(WatchFile::MaxBytes, 'x')));
     } else if (kind == QLatin1String("pipe")) {
         QVERIFY(::mkfifo(QFile::encodeName(watch.Path()).constData(), 0600) == 0);
     } else {
-        QVERIFY(Write(watch.Path(), "bob\n"));
+        QVERIFY(WriteFile(watch.Path(), "bob\n"));
         QVERIFY(QFile::setPermissions(watch.Path(), QFile::WriteOwner));
     }
     QVERIFY(!watch.Reload());
@@ -132,7 +123,7 @@ void WatchFileTest::aFailedWriteLeavesTheFileAsItWas() {
     QVERIFY(QDir().mkdir(folder));
     WatchFile watch(folder);
     if (readOnly) {
-        QVERIFY(Write(watch.Path(), "anna\n"));
+        QVERIFY(WriteFile(watch.Path(), "anna\n"));
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     } else {
         QVERIFY(QDir(folder).removeRecursively());
@@ -144,7 +135,7 @@ void WatchFileTest::aFailedWriteLeavesTheFileAsItWas() {
     if (!readOnly)
         return;
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QCOMPARE(Read(watch.Path()), QByteArray("anna\n"));
+    QCOMPARE(ReadFile(watch.Path()), QByteArray("anna\n"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"watch.txt"});
 }
 
