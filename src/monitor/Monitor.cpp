@@ -158,9 +158,7 @@ void Monitor::RetryOffline() {
             PollStatus(PollKind::Initial);
             return;
         }
-        Trace(Step::DeleteStatusFile);
-        QFile::remove(StatusFilePath());
-        PollStatus(PollKind::Periodic);
+        PollAfresh();
     });
 }
 
@@ -189,10 +187,14 @@ void Monitor::Timer1Timer() {
             busy_ = false;
             return;
         }
-        Trace(Step::DeleteStatusFile);
-        QFile::remove(StatusFilePath());
-        PollStatus(PollKind::Periodic);
+        PollAfresh();
     });
+}
+
+void Monitor::PollAfresh() {
+    Trace(Step::DeleteStatusFile);
+    QFile::remove(StatusFilePath());
+    PollStatus(PollKind::Periodic);
 }
 
 void Monitor::PollStatus(PollKind kind) {

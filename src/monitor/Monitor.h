@@ -151,6 +151,8 @@ private:
         PollChanges changes;
     };
 
+    // A periodic poll, after the last poll's file is deleted.
+    void PollAfresh();
     void PollStatus(PollKind kind);
     PollOutcome Work(bool reportLines);
     void CompletePoll(PollKind kind, PollOutcome& outcome);
