@@ -4,13 +4,14 @@ namespace kevrola {
 
 namespace {
 
-// The characters the specification reserves: an argument holding one must be quoted.
+// The characters the desktop entry standard reserves: an argument holding one must be quoted.
+constexpr QLatin1String ExecReserved(" \t\n\"'\\><~|&;$*?#()`");
+
 bool NeedsExecQuotes(const QString& argument) {
-    static const QString Reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     if (argument.isEmpty())
         return true;
     for (const QChar c : argument) {
-        if (Reserved.contains(c))
+        if (ExecReserved.contains(c))
             return true;
     }
     return false;

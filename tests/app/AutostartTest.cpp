@@ -12,8 +12,8 @@
 
 namespace {
 
-// The Desktop Entry Specification's reading of an Exec value, written from the
-// specification's text rather than from the writer: the string escapes first,
+// freedesktop.org's desktop entry standard's reading of an Exec value, written
+// from the standard's text rather than from the writer: the string escapes first,
 // then the quoting, then "%%".
 QStringList SplitExecValue(const QString& value) {
     QString unescaped;
