@@ -150,9 +150,9 @@
 
 Settings: %1 in the data folder holds server, interval, notify,
 notify-command, keep-running and max-status-size, one key=value line each,
-named like the options. An option given on the command line overrides the file for that run;
---save-settings writes the run&apos;s options into it. A bad value in the file ends
-the program with exit code 2.
+named like the options. An option given on the command line overrides the file
+for that run; --save-settings writes the run&apos;s options into it. A bad value in
+the file ends the program with exit code 2.
 
 Watch list: %2 in the data folder, one user name per line in UTF-8,
 spelt exactly as the server spells it. It is read again after every poll; the
@@ -161,21 +161,21 @@ Users tab&apos;s context menu adds and removes names.</source>
 
 Настройки: %1 в папке данных хранит server, interval, notify,
 notify-command, keep-running и max-status-size, по строке key=value на каждый,
-с именами, как у параметров. Параметр из командной строки заменяет файл на этот запуск;
---save-settings записывает в него параметры запуска. Неверное значение в файле
-завершает программу с кодом 2.
+с именами, как у параметров. Параметр из командной строки заменяет файл
+на этот запуск; --save-settings записывает в него параметры запуска. Неверное
+значение в файле завершает программу с кодом 2.
 
-Список наблюдения: %2 в папке данных, по одному имени пользователя на строку в UTF-8,
-в точности как его пишет сервер. Он читается заново после каждого опроса;
-контекстное меню вкладки Users добавляет и удаляет имена.</translation>
+Список наблюдения: %2 в папке данных, по одному имени пользователя
+на строку в UTF-8, в точности как его пишет сервер. Он читается заново после
+каждого опроса; контекстное меню вкладки Users добавляет и удаляет имена.</translation>
     </message>
     <message>
-        <source>Folder for server.dat, log.txt, %1 and %2 (default: the program&apos;s folder).</source>
-        <translation>Папка для server.dat, log.txt, %1 и %2 (по умолчанию папка программы).</translation>
+        <source>Folder for server.dat, log.txt, %1 and %2 (default: the program&apos;s folder, or the per-user data folder for an installed copy or where that cannot be written).</source>
+        <translation>Папка для server.dat, log.txt, %1 и %2 (по умолчанию папка программы, а для установленной копии или если туда нельзя писать — папка данных пользователя).</translation>
     </message>
     <message>
         <source>What the message after a poll tells of: watched (watched users coming and going, the default), games (new games as well), all, or none.</source>
-        <translation>О чём сообщает сообщение после опроса: watched (приход и уход наблюдаемых пользователей, по умолчанию), games (также новые игры), all или none.</translation>
+        <translation>О чём говорит сообщение после опроса: watched (приход и уход наблюдаемых пользователей, по умолчанию), games (также новые игры), all или none.</translation>
     </message>
     <message>
         <source>MODE</source>

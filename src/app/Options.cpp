@@ -141,10 +141,9 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
             "\n"
             "Settings: %1 in the data folder holds server, interval, notify,\n"
             "notify-command, keep-running and max-status-size, one key=value line each,\n"
-            "named like the options. An option given on the command line overrides the file for "
-            "that run;\n"
-            "--save-settings writes the run's options into it. A bad value in the file ends\n"
-            "the program with exit code 2.\n"
+            "named like the options. An option given on the command line overrides the file\n"
+            "for that run; --save-settings writes the run's options into it. A bad value in\n"
+            "the file ends the program with exit code 2.\n"
             "\n"
             "Watch list: %2 in the data folder, one user name per line in UTF-8,\n"
             "spelt exactly as the server spells it. It is read again after every poll; the\n"
@@ -162,7 +161,8 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     const QCommandLineOption dataDir(
         QStringLiteral("data-dir"),
         CommandLine::tr(
-            "Folder for server.dat, log.txt, %1 and %2 (default: the program's folder).")
+            "Folder for server.dat, log.txt, %1 and %2 (default: the program's folder, or "
+            "the per-user data folder for an installed copy or where that cannot be written).")
             .arg(QLatin1String(WatchFileName), QLatin1String(SettingsFileName)),
         CommandLine::tr("DIR"));
     const QCommandLineOption console(
