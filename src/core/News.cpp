@@ -27,6 +27,9 @@ NameTable Pick(const NameTable& from, const WatchList& watched, Whom whom) {
     for (bool watchedPass : {true, false}) {
         if (!watchedPass && whom == Whom::Watched)
             break;
+        // Nobody is watched, the common case: no name of a million needs a look.
+        if (watchedPass && watched.Count() == 0)
+            continue;
         for (const Name& name : from)
             if (watched.Contains(name) == watchedPass && seen.insert(name).second)
                 picked.push_back(name);
