@@ -34,6 +34,8 @@ void Pass(const NameTable& from, const NameTable& against, const char* eventText
         for (const Name& name : from)
             bytes += name.size() + text.size() + StampGuess;
         state.StatusList.ReserveMore(from.size(), bytes);
+        if (names)
+            names->reserve(names->size() + from.size());
         for (const Name& name : from)
             emit(name);
         return;
