@@ -18,12 +18,9 @@ namespace kevrola {
 
 namespace {
 
-QList<QByteArray> ToByteArrays(const StringList& lines) {
-    QList<QByteArray> out;
-    out.reserve(static_cast<qsizetype>(lines.Count()));
+void AppendByteArrays(QList<QByteArray>& out, const StringList& lines) {
     for (std::size_t i = 0; i < lines.Count(); ++i)
         out.append(QByteArray(lines[i].data(), static_cast<qsizetype>(lines[i].size())));
-    return out;
 }
 
 } // namespace
@@ -243,8 +240,13 @@ Monitor::PollOutcome Monitor::Work(bool reportLines) {
     }
     if (keepPollLines_)
         outcome.lines = std::make_shared<const StringList>(state_.StatusList);
-    if (outcome.logged && reportLines && (!queued.Empty() || !state_.StatusList.Empty()))
-        outcome.appended = ToByteArrays(queued) + ToByteArrays(state_.StatusList);
+    if (outcome.logged && reportLines && (!queued.Empty() || !state_.StatusList.Empty())) {
+        // One list, sized once: a first poll of a million users appends a million lines.
+        outcome.appended.reserve(
+            static_cast<qsizetype>(queued.Count() + state_.StatusList.Count()));
+        AppendByteArrays(outcome.appended, queued);
+        AppendByteArrays(outcome.appended, state_.StatusList);
+    }
     return outcome;
 }
 
