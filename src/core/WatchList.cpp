@@ -53,18 +53,23 @@ bool WatchList::Storable(std::string_view name) {
 }
 
 std::string WatchList::Added(std::string_view text, std::string_view name) {
-    if (WatchList(text).Contains(name) || !Storable(name))
+    // A name that cannot be stored is on no line.
+    if (!Storable(name))
         return std::string(text);
     std::string_view lineEnd = "\n";
     bool first = true;
     bool ended = true;
+    bool present = false;
     EachLine(text, [&](const Line& line) {
+        present = present || line.name == name;
         const std::string_view end = line.whole.substr(line.name.size());
         if (first && !end.empty())
             lineEnd = end;
         first = false;
         ended = !end.empty();
     });
+    if (present)
+        return std::string(text);
     std::string out(text);
     if (!ended)
         out += lineEnd;
