@@ -261,7 +261,7 @@ void Report(benchmark::State& state, const char* name, const StatusFile& file, c
 bool Poll(RosterState& state, Clock& clock, HistoryLog& log) {
     kevrola::LoadStatus(state);
     const bool logged = kevrola::LogChanges(state, clock, log);
-    kevrola::CommitRosters(state);
+    kevrola::SwapInRosters(state); // as the program commits them
     return logged;
 }
 
@@ -445,7 +445,7 @@ int PeakMemoryMain(long long users, bool firstPoll) {
     HistoryLog log(LogPath(file));
     if (!firstPoll) {
         kevrola::LoadStatus(roster);
-        kevrola::CommitRosters(roster);
+        kevrola::SwapInRosters(roster);
     }
     const long long setupKb = VmHwmKb();
     const bool logged = Poll(roster, clock, log);
