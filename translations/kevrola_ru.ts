@@ -110,10 +110,6 @@
         <translation>Неверное значение --autostart: «%1» (нужно on или off)</translation>
     </message>
     <message>
-        <source>Bad value for --server: %1; expected %2</source>
-        <translation>Неверное значение --server: %1; нужно %2</translation>
-    </message>
-    <message>
         <source>Status server: %1 (default %2).</source>
         <translation>Сервер состояния: %1 (по умолчанию %2).</translation>
     </message>

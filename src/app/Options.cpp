@@ -117,15 +117,6 @@ QStringList SettingKeys() {
     return keys;
 }
 
-std::optional<QString> StatusUrlFor(const QString& server, QString* error) {
-    QString why;
-    const std::optional<QString> url = StatusUrl(server, &why);
-    if (!url)
-        return Fail<QString>(error, CommandLine::tr("Bad value for --server: %1; expected %2")
-                                        .arg(why, net::ServerForms()));
-    return url;
-}
-
 std::optional<Options> ParseOptions(const QStringList& arguments, const QString& defaultServer,
                                     QString* error) {
     return ParseOptions(arguments, defaultServer, SettingsFile(), error);

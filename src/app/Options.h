@@ -48,7 +48,4 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
 std::optional<Options> ParseOptions(const QStringList& arguments, const QString& defaultServer,
                                     const SettingsFile& settings, QString* error = nullptr);
 
-// Checks a status server as the user gives it and turns it into the status file's address.
-std::optional<QString> StatusUrlFor(const QString& server, QString* error = nullptr);
-
 } // namespace kevrola
