@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
 
     // Which application object this run needs depends on the options, and the
     // options' help and errors can be translated only once one exists: a first
-    // reading picks the object, a second one, translated, is the one used.
+    // reading picks the object, and only a help or an error is read again,
+    // translated; the rest of a reading is the same in every language.
     // --help, a bad option and the console mode must all work without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -81,8 +82,9 @@ int main(int argc, char** argv) {
     kevrola::InstallTranslations(*app);
 
     QString error;
-    const std::optional<kevrola::Options> parsed =
-        kevrola::ParseOptions(arguments, defaultServer, &error);
+    std::optional<kevrola::Options> parsed = first;
+    if (!first || first->help)
+        parsed = kevrola::ParseOptions(arguments, defaultServer, &error);
     if (!parsed)
         return Fail(streams.err, error, 2);
     kevrola::Options options = *parsed;
@@ -109,8 +111,7 @@ int main(int argc, char** argv) {
         kevrola::ReadSettings(settingsPath, &error);
     std::optional<kevrola::Options> merged;
     if (settings)
-        merged = kevrola::ParseOptions(arguments, QStringLiteral(KEVROLA_DEFAULT_SERVER), *settings,
-                                       &error);
+        merged = kevrola::ParseOptions(arguments, defaultServer, *settings, &error);
     // Started from a menu, the desktop program has no terminal to say it in.
     auto failSettings = [&] {
         if (!options.console)
