@@ -172,27 +172,29 @@ void TForm1::ServerUnreachable(const QDateTime& since) {
     const RosterState& state = Monitor1->State();
     // There may be no icon yet: the server was gone at start-up.
     UpdateTrayIcon(state.UserCount, state.GameCount, OfflinePicture, iconAdded_ ? Change : Add);
-    if (Form2) {
-        Form2->Label1->setText(offlineText_);
-        Form2->Label1->adjustSize();
-    }
+    ShowSummary();
 }
 
 void TForm1::ServerBack() {
     offline_ = false;
     const RosterState& state = Monitor1->State();
     UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, Change);
-    if (Form2) {
-        Form2->Label1->setText(CountsText(state.UserCount, state.GameCount));
-        Form2->Label1->adjustSize();
-    }
+    ShowSummary();
+}
+
+void TForm1::ShowSummary() {
+    if (!Form2)
+        return;
+    const RosterState& state = Monitor1->State();
+    Form2->Label1->setText(SummaryText(state.UserCount, state.GameCount));
+    Form2->Label1->adjustSize();
 }
 
 void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
     // While the server cannot be reached the icon says so, whoever updates it.
     const bool offline = offline_ && action != Remove;
     const QIcon picture = ImageList1.value(offline ? OfflinePicture : imageIndex);
-    const QString tip = offline ? offlineText_ : CountsText(users, games);
+    const QString tip = SummaryText(users, games);
     switch (action) {
     case Add:
         iconAdded_ = true;

@@ -105,6 +105,8 @@ private:
     std::shared_ptr<const StringList> PollLines() const;
     void ServerUnreachable(const QDateTime& since);
     void ServerBack();
+    // The window's summary line, by the rule of SummaryText.
+    void ShowSummary();
 
     DesktopSeams seams_;
     QString dataDir_;
