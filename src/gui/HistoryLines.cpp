@@ -290,7 +290,6 @@ void HistoryLines::ReadLines(qsizetype from, qsizetype to, const Visitor& visit)
 }
 
 bool HistoryLines::ReadLog(qsizetype from, qsizetype to, const Visitor& visit) const {
-    const QString gone = tr("[this line is no longer in %1]").arg(path_);
     Decoder decode;
     qsizetype line = from;
     while (line < to) {
@@ -321,7 +320,7 @@ bool HistoryLines::ReadLog(qsizetype from, qsizetype to, const Visitor& visit) c
             } else {
                 // The file is shorter than when it was read: no bytes from
                 // beyond its end, and a look at what happened to it.
-                text = gone;
+                text = cut = tr("[this line is no longer in %1]").arg(path_);
                 CheckSoon();
             }
             if (!visit(i + 1, text))
