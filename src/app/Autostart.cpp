@@ -2,8 +2,7 @@
 
 #include "app/RunKeyAutostart.h"
 #include "app/XdgAutostart.h"
-
-#include <QDir>
+#include "monitor/AppFolder.h"
 
 namespace kevrola {
 
@@ -41,7 +40,7 @@ QStringList AutostartArguments(const QStringList& arguments, const QStringList& 
         if (name == autostart || name == saveSettings)
             continue;
         if (name == dataDir && !value.isEmpty())
-            value = QDir::cleanPath(QDir(workingDir).absoluteFilePath(value));
+            value = AbsoluteDataDir(value, workingDir);
         if (inlineValue)
             out << QLatin1String("--") + name + u'=' + value;
         else if (takesNext)

@@ -41,10 +41,14 @@ std::optional<QString> CannotCreate(const QString& dir, QString* error) {
 
 } // namespace
 
+QString AbsoluteDataDir(const QString& option, const QString& base) {
+    return QDir::cleanPath(QDir(base).absoluteFilePath(option));
+}
+
 std::optional<QString> ResolveAppDir(const QString& dataDirOption, const QString& executableDir,
                                      QString* error) {
     if (!dataDirOption.isEmpty()) {
-        const QString dir = QDir(dataDirOption).absolutePath();
+        const QString dir = AbsoluteDataDir(dataDirOption, QDir::currentPath());
         if (!QDir().mkpath(dir))
             return CannotCreate(dir, error);
         return dir;

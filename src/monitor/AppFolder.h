@@ -5,6 +5,10 @@
 
 namespace kevrola {
 
+// The data folder a --data-dir value names, made absolute against `base`: the
+// one rule for the monitor and for a log-in entry that repeats the option.
+QString AbsoluteDataDir(const QString& option, const QString& base);
+
 // The folder for "server.dat" and "log.txt": the one given on the command
 // line (created when missing), else the executable's folder, else, for an
 // installed copy or when that folder cannot be written, the per-user data
