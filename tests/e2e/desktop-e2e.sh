@@ -21,19 +21,6 @@ MON_PID=
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-running() { kill -0 "$1" 2> /dev/null; }
-stopped() { ! running "$1"; }
-
-stop() { # pid...: TERM, then KILL whatever is still there after a grace period
-    local p
-    for p; do [ -n "$p" ] && kill "$p" 2> /dev/null; done
-    for p; do
-        [ -n "$p" ] || continue
-        wait_for 10 stopped "$p" || kill -KILL "$p" 2> /dev/null
-        wait "$p" 2> /dev/null
-    done
-}
-
 cleanup() {
     stop "$MON_PID" "$SERVER_PID"
     stop "$TRAYER_PID"
@@ -46,29 +33,6 @@ trap 'exit 130' INT TERM
 lines() { local IFS=$'\n'; printf '%s' "$*"; }
 
 # --- the display and the tray host
-xvfb_settled() { grep -q '^[0-9]' "$WORK/display" || stopped "$XVFB_PID"; }
-start_display() {
-    # A random number, not the lowest free one: just after another test's
-    # server has ended, clients could not open its number for a while even
-    # though a new server had taken it. A taken number fails at once.
-    local n _
-    for _ in 1 2 3 4 5; do
-        n=$((100 + RANDOM % 900))
-        : > "$WORK/display"
-        Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp \
-            3> "$WORK/display" 2> "$WORK/xvfb.log" &
-        XVFB_PID=$!
-        # The number is written once the server accepts clients.
-        if wait_for 15 xvfb_settled && running "$XVFB_PID"; then
-            DISPLAY=:$n
-            export DISPLAY
-            return 0
-        fi
-        stop "$XVFB_PID"
-        XVFB_PID=
-    done
-    return 1
-}
 start_display || { echo "FAILED: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
 
 tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2> /dev/null | head -n 1; }
@@ -113,25 +77,6 @@ tray_empty() { # the tray host is still there, with no client window docked in i
 }
 has_icon() { tray_icon "$1" > /dev/null; }
 
-window_named() { # pid, name: prints the visible top-level window of that name
-    xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2> /dev/null | head -n 1
-}
-shows() { test -n "$(window_named "$1" "$2")"; }
-hides() { test -z "$(window_named "$1" "$2")"; }
-
-popup_menu() { # pid: prints the open popup menu's window
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do
-        xwininfo -stats -id "$w" 2> /dev/null | grep -q 'Override Redirect State: yes' || continue
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2> /dev/null | grep -q TOOLTIP && continue
-        echo "$w"
-        return 0
-    done
-    return 1
-}
-menu_open() { popup_menu "$1" > /dev/null; }
-menu_closed() { ! menu_open "$1"; }
-
 glyph_colour() { # window: "red" or "black" when the glyph is all that pure colour
     import -window "$1" png:- 2> /dev/null | convert png:- -format %c histogram:info:- 2> /dev/null |
         awk '$3 == "#FF0000" { red = $1 + 0 } $3 == "#000000" { black = $1 + 0 }
@@ -160,9 +105,9 @@ click_icon() { # pid, button
 menu_pick() { # pid, keys...: opens the icon's menu and picks an item with the keyboard
     local pid=$1
     shift
-    click_icon "$pid" 3 && wait_for 5 menu_open "$pid" || return 1
+    click_icon "$pid" 3 && wait_for 5 has_popup "$pid" || return 1
     xdotool key "$@"
-    wait_for 5 menu_closed "$pid"
+    wait_for 5 no_popup "$pid"
 }
 # The menu opens with no item chosen: Down chooses the first item, Up the last.
 HIDE_KEYS=(Down Down Return)
@@ -186,14 +131,6 @@ switch_tab() { # pid, key
     local stats
     stats=$(window_named "$1" Statistics)
     [ -n "$stats" ] && xdotool mousemove --window "$stats" 128 200 key "$2"
-}
-
-exits_with() { # pid, code, seconds: the pid is then no longer ours to stop
-    wait_for "$3" stopped "$1" || return 1
-    wait "$1"
-    local code=$?
-    MON_PID=
-    [ "$code" = "$2" ] || { echo "  exit code $code"; return 1; }
 }
 
 show_log() { # file: the program's messages, when a check has failed

@@ -57,7 +57,6 @@ start_server() { # [port]
 }
 
 # --- processes, the display, the windows of a process
-# (desktop-e2e.sh keeps copies of its own of the first few.)
 running() { kill -0 "$1" 2> /dev/null; }
 stopped() { ! running "$1"; }
 
