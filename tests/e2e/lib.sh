@@ -92,6 +92,30 @@ start_display() {
     return 1
 }
 
+give_up() { # what, logs...: the run cannot go on
+    echo "FAILED: $1"
+    shift
+    cat "$@"
+    exit 1
+}
+
+# The display and a session of the script's own on it: a private runtime
+# folder, the X11 platform, no session manager, no input method.
+start_session() {
+    start_display || give_up "Xvfb did not start" "$WORK/xvfb.log"
+    mkdir -m 700 "$WORK/runtime"
+    export XDG_RUNTIME_DIR=$WORK/runtime
+    export QT_QPA_PLATFORM=xcb
+    unset SESSION_MANAGER QT_IM_MODULE XMODIFIERS
+}
+
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
+start_wm() { # openbox; sets WM_PID
+    openbox --sm-disable > "$WORK/wm.log" 2>&1 &
+    WM_PID=$!
+    wait_for 15 wm_up || give_up "the window manager did not start" "$WORK/wm.log"
+}
+
 window_named() { # pid, name: prints the visible top-level window of that name
     xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2> /dev/null | head -n 1
 }

@@ -33,23 +33,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-give_up() { # what, logs...
-    echo "FAILED: $1"
-    shift
-    cat "$@"
-    exit 1
-}
-
-start_display || give_up "Xvfb did not start" "$WORK/xvfb.log"
-mkdir -m 700 "$WORK/runtime"
-export XDG_RUNTIME_DIR=$WORK/runtime
-export QT_QPA_PLATFORM=xcb
-unset SESSION_MANAGER QT_IM_MODULE XMODIFIERS
-
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
-openbox --sm-disable > "$WORK/wm.log" 2>&1 &
-WM_PID=$!
-wait_for 15 wm_up || give_up "the window manager did not start" "$WORK/wm.log"
+start_session
+start_wm
 
 boxes_seen=0
 count_boxes() { # pid, seconds: counts showings of the box meanwhile

@@ -33,25 +33,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-give_up() { # what, logs...
-    echo "FAILED: $1"
-    shift
-    cat "$@"
-    exit 1
-}
-
-start_display || give_up "Xvfb did not start" "$WORK/xvfb.log"
-mkdir -m 700 "$WORK/runtime"
-export XDG_RUNTIME_DIR=$WORK/runtime
+start_session
 # The X11 tray, not a StatusNotifier host over some session bus, gets the icon.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus
-export QT_QPA_PLATFORM=xcb
-unset SESSION_MANAGER QT_IM_MODULE XMODIFIERS
-
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
-openbox --sm-disable > "$WORK/wm.log" 2>&1 &
-WM_PID=$!
-wait_for 15 wm_up || give_up "the window manager did not start" "$WORK/wm.log"
+start_wm
 tray_up() { test -n "$(xdotool search --onlyvisible --classname '^panel$' 2> /dev/null)"; }
 trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 32 \
     --SetDockType false --SetPartialStrut false > "$WORK/trayer.log" 2>&1 &

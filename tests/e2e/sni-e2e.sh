@@ -43,20 +43,9 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-give_up() { # what, logs...
-    echo "FAILED: $1"
-    shift
-    cat "$@"
-    exit 1
-}
-
-start_display || give_up "Xvfb did not start" "$WORK/xvfb.log"
-mkdir -m 700 "$WORK/runtime"
-export XDG_RUNTIME_DIR=$WORK/runtime
+start_session
 # GTK would start the accessibility bus for the panel; nothing here needs it.
 export NO_AT_BRIDGE=1
-export QT_QPA_PLATFORM=xcb
-unset SESSION_MANAGER QT_IM_MODULE XMODIFIERS
 
 # --- the desktop: watcher, panel, notification daemon
 status-notifier-watcher > "$WORK/watcher.log" 2>&1 &
