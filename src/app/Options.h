@@ -1,6 +1,7 @@
 #pragma once
 
-#include "monitor/Monitor.h"
+#include "monitor/MonitorConfig.h"
+#include "monitor/StatusPath.h"
 
 #include <QMap>
 #include <QString>

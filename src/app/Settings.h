@@ -1,13 +1,12 @@
 #pragma once
 
 #include "app/Options.h"
+#include "core/DataFiles.h"
 
 #include <QString>
 #include <optional>
 
 namespace kevrola {
-
-inline constexpr const char* SettingsFileName = "kevrola.ini";
 
 // Reads the settings file (QSettings' ini format, the keys in its [General]
 // section). A missing file holds nothing. None, with the reason in `error`

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "core/DataFiles.h"
 #include "core/StringList.h"
 
 #include <cstddef>
 #include <string>
 
 namespace kevrola {
-
-inline constexpr const char* HistoryFileName = "log.txt";
 
 // The history log: lines are only ever appended, each ended by CR LF on every
 // platform. An append that fails keeps its lines queued, and the next append

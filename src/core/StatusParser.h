@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DataFiles.h"
 #include "core/RosterState.h"
 #include "core/TextFile.h"
 
@@ -9,8 +10,6 @@
 #include <string_view>
 
 namespace kevrola {
-
-inline constexpr const char* StatusFileName = "server.dat";
 
 // Reads AppDir + "server.dat" into a fresh StatusList and fills the fetched
 // tables from its "[USERS]" and "[GAMES]" sections.

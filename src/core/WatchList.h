@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/DataFiles.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
 namespace kevrola {
-
-inline constexpr const char* WatchFileName = "watch.txt";
 
 // The users someone wants to hear of, as "watch.txt" holds them: one name per
 // line, compared byte for byte with the roster's names, so a name is watched

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/Unit1.h"
-#include "monitor/Monitor.h"
+#include "monitor/MonitorConfig.h"
 
 namespace kevrola {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DataFiles.h"
+
 #include <QCoreApplication>
 #include <QLockFile>
 #include <QString>
@@ -44,7 +46,6 @@ private:
     QLockFile lock_;
 };
 
-inline constexpr const char* LockFileName = "kevrola.lock";
 inline constexpr std::chrono::milliseconds StaleLockAge{5000};
 
 } // namespace kevrola

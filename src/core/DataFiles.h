@@ -1,0 +1,18 @@
+#pragma once
+
+// The files a monitor keeps in its data folder, in one place so that a new one
+// cannot take a name another already has.
+namespace kevrola {
+
+// The status file as last downloaded.
+inline constexpr const char* StatusFileName = "server.dat";
+// The history, one line per game or user that came or went; never rewritten.
+inline constexpr const char* HistoryFileName = "log.txt";
+// The users to be told of, one name per line.
+inline constexpr const char* WatchFileName = "watch.txt";
+// The settings, in QSettings' ini format.
+inline constexpr const char* SettingsFileName = "kevrola.ini";
+// Held while a monitor runs on the folder.
+inline constexpr const char* LockFileName = "kevrola.lock";
+
+} // namespace kevrola

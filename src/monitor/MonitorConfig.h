@@ -1,0 +1,38 @@
+#pragma once
+
+#include "monitor/NotifyConfig.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <chrono>
+
+namespace kevrola {
+
+// What every front end tells the user, word for word, when the status server
+// does not answer the check before a poll; the program then ends with code 1.
+inline constexpr const char* ServerNotFoundText = "Сервер не найден.";
+
+// The largest status file a poll takes, unless told otherwise: far above any real roster, far
+// below what would fill a disk or the memory.
+inline constexpr qint64 DefaultMaxStatusBytes = qint64(64) * 1024 * 1024;
+
+struct MonitorConfig {
+    // "host[:port]/path" of the status file.
+    QString statusUrl;
+    // The program's folder, where "server.dat" and "log.txt" live.
+    QString appDir;
+    std::chrono::milliseconds periodicInterval{60000};
+    std::chrono::milliseconds initialInterval{1000};
+    std::chrono::milliseconds requestTimeout{30000};
+    // A larger download fails the poll and leaves no "server.dat".
+    qint64 maxStatusBytes = DefaultMaxStatusBytes;
+    // A server check that fails leaves the program in an offline state, from
+    // which it checks again after offlineRetry, then after twice as long each
+    // time up to periodicInterval, instead of ending it.
+    bool keepRunning = false;
+    std::chrono::milliseconds offlineRetry{5000};
+    // For the front ends' Notifier; the poll cycle itself tells nobody.
+    NotifyConfig notify;
+};
+
+} // namespace kevrola
