@@ -103,9 +103,9 @@ void HttpClientTest::storesBody_data() {
                               << path << 404 << QByteArray("not here\n");
     QTest::newRow("500 page") << Step::Respond(TestHttpServer::HttpAnswer(500, "broken\n")) << path
                               << 500 << QByteArray("broken\n");
-    QTest::newRow("redirect not followed")
-        << Step::Respond(TestHttpServer::HttpAnswer(302, "moved\n", {"Location: /elsewhere.txt"}))
-        << path << 302 << QByteArray("moved\n");
+    QTest::newRow("multiple choices are no redirect")
+        << Step::Respond(TestHttpServer::HttpAnswer(300, "choose\n", {"Location: /elsewhere.txt"}))
+        << path << 300 << QByteArray("choose\n");
     QTest::newRow("surplus beyond content length dropped")
         << Step::Respond("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst and more") << path
         << 200 << QByteArray("first");
