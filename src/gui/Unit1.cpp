@@ -79,6 +79,10 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     trayWatch_->Start();
     connect(Monitor1, &Monitor::serverUnreachable, this, &TForm1::ServerUnreachable);
     connect(Monitor1, &Monitor::serverBack, this, &TForm1::ServerBack);
+    connect(Monitor1, &Monitor::serverNotice, this, [this](const QString& message) {
+        qWarning("kevrola: %s", qPrintable(message));
+        Warn(message);
+    });
     connect(notifier_, &Notifier::summaryReady, this,
             [this](const QString& text) { seams_.trayMessage(ApplicationTitle(), text); });
     connect(notifier_, &Notifier::commandFailed, this, &TForm1::Warn);

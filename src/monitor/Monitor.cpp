@@ -45,6 +45,9 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
 
     http_->SetTimeout(config_.requestTimeout);
     http_->SetMaxBodyBytes(config_.maxStatusBytes);
+    http_->SetCaCertificates(config_.caCertificates);
+    http_->SetProxy(config_.proxy);
+    connect(http_, &net::HttpClient::notice, this, &Monitor::serverNotice);
     connect(http_, &net::HttpClient::finished, this, [this](bool ok, const QString& error) {
         // Taken before the call, so a callback that starts the next request
         // does not lose its own continuation.

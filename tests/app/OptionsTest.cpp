@@ -30,6 +30,10 @@ private slots:
     void parses();
     void rejects_data();
     void rejects();
+    void proxySetting_data();
+    void proxySetting();
+    void proxyPasswordIsNeverShown_data();
+    void proxyPasswordIsNeverShown();
     void settingsFillInWhatTheCommandLineLeavesOut_data();
     void settingsFillInWhatTheCommandLineLeavesOut();
     void badSettingsNameTheFileTheKeyAndTheValue_data();
@@ -69,6 +73,12 @@ void OptionsTest::parses_data() {
     QTest::newRow("internationalised host")
         << QStringList{"--server", "ä:80"} << "xn--4ca/status/server.dat" << 60000 << false
         << sixtyFourMiB;
+    QTest::newRow("https") << QStringList{"--server", "https://game.example/"}
+                           << "https://game.example/status/server.dat" << 60000 << false
+                           << sixtyFourMiB;
+    QTest::newRow("https and port")
+        << QStringList{"--server", "HTTPS://game.example:8443"}
+        << "https://game.example:8443/status/server.dat" << 60000 << false << sixtyFourMiB;
 }
 
 void OptionsTest::parses() {
@@ -109,6 +119,16 @@ void OptionsTest::rejects_data() {
         << QStringList{"--keep-running", "--no-keep-running"} << "--keep-running";
     QTest::newRow("autostart neither on nor off")
         << QStringList{"--autostart", "yes"} << "--autostart";
+    QTest::newRow("ca file missing")
+        << QStringList{"--ca-file", "/nonexistent/ca.pem"} << "--ca-file: \"/nonexistent/ca.pem\"";
+    QTest::newRow("ca file without a certificate")
+        << QStringList{"--ca-file", QFINDTESTDATA("OptionsTest.cpp")} << "holds no PEM certificate";
+    QTest::newRow("socks proxy") << QStringList{"--proxy", "socks5://proxy.example:1080"}
+                                 << "only http:// proxies";
+    QTest::newRow("proxy with a bad port")
+        << QStringList{"--proxy", "http://proxy.example:99999"} << "--proxy";
+    QTest::newRow("proxy both ways")
+        << QStringList{"--proxy", "http://proxy.example", "--no-proxy"} << "exclude each other";
 }
 
 void OptionsTest::rejects() {
@@ -117,6 +137,82 @@ void OptionsTest::rejects() {
     QString error;
     QVERIFY(!kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, &error));
     QVERIFY2(error.contains(mentions), qPrintable(error));
+}
+
+void OptionsTest::proxySetting_data() {
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("mode"); // ProxySetting::Mode
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    using Mode = kevrola::net::ProxySetting::Mode;
+
+    QTest::newRow("none given") << QStringList{} << QStringList{} << int(Mode::Automatic) << ""
+                                << ""
+                                << "";
+    QTest::newRow("given") << QStringList{} << QStringList{"--proxy", "http://proxy.example:3128/"}
+                           << int(Mode::Given) << "proxy.example:3128"
+                           << ""
+                           << "";
+    QTest::newRow("without scheme or port")
+        << QStringList{} << QStringList{"--proxy", "proxy.example"} << int(Mode::Given)
+        << "proxy.example:1080"
+        << ""
+        << "";
+    QTest::newRow("credentials, escaped")
+        << QStringList{} << QStringList{"--proxy", "http://me%40home:p%3Ass@[::1]:3128"}
+        << int(Mode::Given) << "[::1]:3128"
+        << "me@home"
+        << "p:ss";
+    QTest::newRow("from the file") << QStringList{"proxy=http://u:pw@proxy.example:8080"}
+                                   << QStringList{} << int(Mode::Given) << "proxy.example:8080"
+                                   << "u"
+                                   << "pw";
+    QTest::newRow("--no-proxy over the file")
+        << QStringList{"proxy=http://proxy.example:8080"} << QStringList{"--no-proxy"}
+        << int(Mode::Direct) << ""
+        << ""
+        << "";
+    QTest::newRow("none in the file")
+        << QStringList{"proxy=none"} << QStringList{} << int(Mode::Direct) << ""
+        << ""
+        << "";
+}
+
+void OptionsTest::proxySetting() {
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, args);
+    QString error;
+    const std::optional<Options> options =
+        kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, File(file), &error);
+    QVERIFY2(options, qPrintable(error));
+    const kevrola::net::ProxySetting& proxy = options->config.proxy;
+    QTEST(int(proxy.mode), "mode");
+    if (proxy.mode != kevrola::net::ProxySetting::Mode::Given)
+        return;
+    QTEST(proxy.server.Endpoint(), "endpoint");
+    QTEST(proxy.server.user, "user");
+    QTEST(proxy.server.password, "password");
+}
+
+// A bad proxy value is repeated in the message, but never its password.
+void OptionsTest::proxyPasswordIsNeverShown_data() {
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("command line") << QStringList{}
+                                  << QStringList{"--proxy", "ftp://user:hunter2@proxy.example"};
+    QTest::newRow("file") << QStringList{"proxy=http://user:hunter2@proxy.example:0"}
+                          << QStringList{};
+}
+
+void OptionsTest::proxyPasswordIsNeverShown() {
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, args);
+    QString error;
+    QVERIFY(!kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, File(file), &error));
+    QVERIFY2(error.contains(QLatin1String("user:***@proxy.example")), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1String("hunter2")), qPrintable(error));
 }
 
 void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut_data() {
@@ -193,8 +289,9 @@ void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut() {
     QCOMPARE(again->settings, options->settings);
     QCOMPARE(again->config.statusUrl, options->config.statusUrl);
     QCOMPARE(again->config.keepRunning, options->config.keepRunning);
-    QCOMPARE(options->settings.keys(), (QStringList{"interval", "keep-running", "max-status-size",
-                                                    "notify", "notify-command", "server"}));
+    QCOMPARE(options->settings.keys(),
+             (QStringList{"ca-file", "interval", "keep-running", "max-status-size", "notify",
+                          "notify-command", "proxy", "server"}));
 }
 
 void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue_data() {
@@ -224,8 +321,9 @@ void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue() {
 void OptionsTest::helpTellsOfTheFiles() {
     const std::optional<Options> options = kevrola::ParseOptions({"kevrola", "--help"}, Server);
     QVERIFY(options && options->help);
-    for (const char* word : {"kevrola.ini", "watch.txt", "--save-settings", "--notify ",
-                             "--notify-command", "--keep-running", "overrides", "exit code 2"})
+    for (const char* word :
+         {"kevrola.ini", "watch.txt", "--save-settings", "--notify ", "--notify-command",
+          "--keep-running", "overrides", "exit code 2", "--ca-file", "--proxy", "--no-proxy"})
         QVERIFY2(options->helpText.contains(QLatin1String(word)), word);
 }
 
