@@ -326,6 +326,9 @@ void HttpClient::FollowRedirect() {
         Notice(tr("%1 redirects to %2, a host not named in the address; following it")
                    .arg(requested_.host, next->host));
     address_ = *next;
+    // Out of the receiving phases first: the abort reports a close, which must not end the
+    // request as if this answer were the last.
+    phase_ = Phase::Starting;
     resetProbe_.Release();
     socket_.abort();
     BeginHop();

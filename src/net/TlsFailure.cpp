@@ -99,9 +99,11 @@ QSslConfiguration TlsConfiguration(const QList<QSslCertificate>& extraCaCertific
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     // Setting a list ends Qt's loading of the system's roots on demand: they go in with it.
-    if (!extraCaCertificates.isEmpty())
-        configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() +
-                                        extraCaCertificates);
+    if (!extraCaCertificates.isEmpty()) {
+        // Reading the store takes about a second; it does not change while the program runs.
+        static const QList<QSslCertificate> system = QSslConfiguration::systemCaCertificates();
+        configuration.setCaCertificates(system + extraCaCertificates);
+    }
     return configuration;
 }
 
