@@ -1,8 +1,9 @@
 # Sourced by end-to-end scripts and benchmarks: nginx on 127.0.0.1 serving $ROOT over TLS with
-# the certificates of make-test-pki.sh in $PKI, and a plain server that redirects there.
-# start_nginx sets NGINX_PID, PLAIN_PORT, TLS_PORT and EXPIRED_PORT; logs go to $NGINX_DIR.
+# the certificates of make-test-pki.sh in $PKI, a plain server that redirects there, and one
+# that serves the same files over plain HTTP. start_nginx sets NGINX_PID, PLAIN_PORT, TLS_PORT,
+# EXPIRED_PORT and DIRECT_PORT; logs go to $NGINX_DIR.
 
-nginx_conf() { # plain, tls, expired
+nginx_conf() { # plain, tls, expired, direct
     cat <<CONF
 worker_processes 1;
 daemon off;
@@ -35,6 +36,11 @@ http {
         ssl_certificate_key $PKI/server.key;
         root $ROOT;
     }
+    server {
+        listen 127.0.0.1:$4;
+        access_log $NGINX_DIR/direct.log;
+        root $ROOT;
+    }
 }
 CONF
 }
@@ -49,8 +55,8 @@ start_nginx() {
     # A free trio of ports: a taken one ends nginx at once, and the next try takes others.
     for attempt in 1 2 3 4 5 6 7 8; do
         base=$((20000 + (RANDOM % 1500) * 20 + attempt))
-        PLAIN_PORT=$base TLS_PORT=$((base + 1)) EXPIRED_PORT=$((base + 2))
-        nginx_conf "$PLAIN_PORT" "$TLS_PORT" "$EXPIRED_PORT" > "$NGINX_DIR/nginx.conf"
+        PLAIN_PORT=$base TLS_PORT=$((base + 1)) EXPIRED_PORT=$((base + 2)) DIRECT_PORT=$((base + 3))
+        nginx_conf "$PLAIN_PORT" "$TLS_PORT" "$EXPIRED_PORT" "$DIRECT_PORT" > "$NGINX_DIR/nginx.conf"
         rm -f "$NGINX_DIR/nginx.pid"
         "$nginx" -p "$NGINX_DIR" -c "$NGINX_DIR/nginx.conf" 2>> "$NGINX_DIR/start.log" &
         NGINX_PID=$!
