@@ -489,6 +489,10 @@ It did not open its window when asked: %1.</source>
         <source>status server not found: %1</source>
         <translation>сервер состояния не найден: %1</translation>
     </message>
+    <message>
+        <source>status server not reachable: %1</source>
+        <translation>сервер состояния недоступен: %1</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::WatchFile</name>
