@@ -5,7 +5,7 @@
 #
 # Figures per poll (a HEAD probe and a GET, one connection each, then the parse and the
 # comparison): the monitor's CPU time, and the wall time from the probe's arrival at nginx to
-# the GET's answer being sent. Printed beside them, the floor: curl fetching the same file the
+# the last byte of the GET's answer handed to the kernel (nginx's own clock). Printed beside them, the floor: curl fetching the same file the
 # same way (-o /dev/null), which does no parsing at all.
 #
 # Usage: bench/https-poll-bench.sh [users, default 100000] [polls, default 20]
@@ -45,6 +45,7 @@ echo "status file: $USERS users, $(wc -c < "$ROOT/status/server.dat") bytes"
 hz=$(getconf CLK_TCK)
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 gets() { grep -c ' GET$' "$1" 2> /dev/null || true; }
+gets_at_least() { [ "$(gets "$1")" -ge "$2" ]; } # log, count
 
 measure() { # label, server, log, extra options...
     local label=$1 server=$2 log=$3
@@ -55,11 +56,11 @@ measure() { # label, server, log, extra options...
         "$@" > /dev/null 2> "$data/err" &
     MON_PID=$!
     # The initial poll logs every user; the figures are of the polls after it.
-    wait_for 60 test "$(gets "$log")" -ge 2 || { cat "$data/err" >&2; exit 1; }
+    wait_for 60 gets_at_least "$log" 2 || { cat "$data/err" "$NGINX_DIR/error.log" >&2; exit 1; }
     local g0 t0 g1 t1
     g0=$(gets "$log")
     t0=$(ticks "$MON_PID")
-    wait_for $((POLLS * 3 + 30)) test "$(gets "$log")" -ge $((g0 + POLLS))
+    wait_for $((POLLS * 3 + 30)) gets_at_least "$log" $((g0 + POLLS))
     t1=$(ticks "$MON_PID")
     g1=$(gets "$log")
     kill "$MON_PID"
@@ -71,7 +72,7 @@ measure() { # label, server, log, extra options...
         $3 == "HEAD" { head = $1; headTime = $2 }
         $3 == "GET" { n++; if (n > skip && head) { sum += $1 - head + headTime; count++ } }
         END {
-            printf "%-6s no-change poll: %.1f ms CPU in the monitor, %.1f ms from probe to stored file (%d polls)\n",
+            printf "%-6s no-change poll: %.1f ms CPU in the monitor, %.1f ms from the probe to the last byte of the file sent (%d polls)\n",
                    label, cpu * 1000 / polls, sum * 1000 / count, count }' "$log"
 }
 
