@@ -1,10 +1,10 @@
 // Feeds arbitrary text (read as UTF-8) to the address parser as a user would type it for
 // --server, and checks it against a small model of the forms it must take: HOST, HOST:PORT,
 // [IPv6], [IPv6]:PORT, an IPv6 literal alone, each optionally after "http://" or "https://"
-// (port 443 unless given) with one "/" after it; host names in QUrl's ACE form. Then checks what the option check and the client
-// must agree on: an accepted server reads back through the client's parser to the same
-// address, the same text with a path is accepted by the client exactly when the option check
-// accepts it, and the request built from it is one request line and one Host line.
+// (port 443 unless given) with one "/" after it; host names in QUrl's ACE form. Then checks what
+// the option check and the client must agree on: an accepted server reads back through the client's
+// parser to the same address, the same text with a path is accepted by the client exactly when the
+// option check accepts it, and the request built from it is one request line and one Host line.
 //
 // The same text is also taken as the Location of a redirect from a plain and from a TLS
 // address: what it resolves to must be an address the client reads back the same, with a
