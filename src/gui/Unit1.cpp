@@ -9,6 +9,8 @@
 #include <QCursor>
 #include <QDir>
 #include <QEvent>
+#include <QLocale>
+#include <QRegularExpression>
 #include <utility>
 
 namespace kevrola {
@@ -56,6 +58,9 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     PopupMenu1 = new QMenu(this);
     Open = PopupMenu1->addAction(QStringLiteral("Открыть"), this, &TForm1::OpenClick);
     Hide = PopupMenu1->addAction(QStringLiteral("Скрыть"), this, &TForm1::HideClick);
+    mute_ = PopupMenu1->addAction(QString(), this, &TForm1::MuteClick);
+    mute_->setObjectName(QStringLiteral("Mute"));
+    ShowMuteState();
     N1 = PopupMenu1->addSeparator();
     Close = PopupMenu1->addAction(QStringLiteral("Выход"), this, &TForm1::CloseClick);
     Open->setObjectName(QStringLiteral("Open"));
@@ -81,6 +86,9 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     connect(Monitor1, &Monitor::serverBack, this, &TForm1::ServerBack);
     connect(notifier_, &Notifier::summaryReady, this,
             [this](const QString& text) { seams_.trayMessage(ApplicationTitle(), text); });
+    connect(notifier_->Gate(), &MessageGate::muteChanged, this, &TForm1::ShowMuteState);
+    // The expiry timer may be late after a suspend; the menu reads the clock.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::ShowMuteState);
     connect(notifier_, &Notifier::commandFailed, this, &TForm1::Warn);
     connect(notifier_, &Notifier::watchListFailed, this, &TForm1::Warn);
     Monitor1->Start();
@@ -295,6 +303,26 @@ void TForm1::OpenClick() {
 void TForm1::HideClick() {
     if (Form2)
         Form2->hide();
+}
+
+void TForm1::MuteClick() {
+    MessageGate* gate = notifier_->Gate();
+    if (gate->Muted())
+        gate->Unmute();
+    else
+        gate->Mute();
+}
+
+void TForm1::ShowMuteState() {
+    const QDateTime until = notifier_->Gate()->MutedUntil();
+    if (!until.isValid()) {
+        mute_->setText(tr("Mute for 1 hour"));
+        return;
+    }
+    // Some locales' short format has seconds, which say nothing here.
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    mute_->setText(tr("Unmute (until %1)").arg(QLocale().toString(until.time(), format)));
 }
 
 void TForm1::CloseClick() {

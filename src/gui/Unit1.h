@@ -80,6 +80,8 @@ public:
     void OpenClick();
     void HideClick();
     void CloseClick();
+    // "Mute for 1 hour", or while muted, "Unmute (until 15:42)".
+    void MuteClick();
     void ServerNotFound();
     // The session ends (logout, SIGTERM): the icon goes, exit code 0.
     void EndSession();
@@ -107,6 +109,7 @@ private:
     void ServerBack();
     // The window's summary line, by the rule of SummaryText.
     void ShowSummary();
+    void ShowMuteState();
 
     DesktopSeams seams_;
     QString dataDir_;
@@ -123,6 +126,8 @@ private:
     // "Выход", a server that is gone, or the session's end: nothing more is said.
     bool ending_ = false;
     Notifier* notifier_;
+    // Before the separator, so the design's items keep their order.
+    QAction* mute_;
     // With keepRunning, from a failed server check to one that passes.
     bool offline_ = false;
     QString offlineText_;

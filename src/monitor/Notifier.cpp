@@ -11,7 +11,8 @@ namespace kevrola {
 
 Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
     : QObject(parent), monitor_(monitor), config_(std::move(config)),
-      watch_(new WatchFile(monitor->AppDir(), this)) {
+      watch_(new WatchFile(monitor->AppDir(), this)),
+      gate_(new MessageGate(config_.quietHours, this)), settle_(config_.settlePolls) {
     if (!config_.command.isEmpty()) {
         command_ = new NotifyCommand(config_.command, config_.commandTimeLimit, this);
         connect(command_, &NotifyCommand::finished, this, [this](bool ok, const QString& error) {
@@ -50,8 +51,11 @@ void Notifier::PollCompleted() {
     // started it: with a short interval that may be the periodic one.
     const bool initial = !std::exchange(polled_, true);
     ReloadWatch();
-    const std::vector<NewsItem> news = SelectNews(monitor_->LastChanges(), monitor_->State().Users,
-                                                  initial, config_.mode, watch_->List());
+    std::vector<NewsItem> news = SelectNews(monitor_->LastChanges(), monitor_->State().Users,
+                                            initial, config_.mode, watch_->List());
+    // The filter keeps its count of polls whether or not the gate is open.
+    if (!initial)
+        settle_.Apply(news, watch_->List());
     // One message for the poll, the server's return in it.
     const QString text = NewsText::Summary(news, std::exchange(back_, false));
     if (!text.isEmpty())
@@ -59,6 +63,9 @@ void Notifier::PollCompleted() {
 }
 
 void Notifier::Deliver(const QString& text) {
+    // Dropped, not held: nothing is told late when the gate opens again.
+    if (!gate_->Open())
+        return;
     QTimer::singleShot(0, this, [this, text] {
         emit summaryReady(text);
         if (command_)

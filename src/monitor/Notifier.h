@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/SettleFilter.h"
+#include "monitor/MessageGate.h"
 #include "monitor/NotifyConfig.h"
 #include "monitor/WatchFile.h"
 
@@ -23,6 +25,7 @@ public:
     ~Notifier() override;
 
     WatchFile* Watch() const { return watch_; }
+    MessageGate* Gate() const { return gate_; }
 
 signals:
     // A poll's summary, delivered from the event loop once the poll's own
@@ -41,6 +44,8 @@ private:
     Monitor* monitor_;
     NotifyConfig config_;
     WatchFile* watch_;
+    MessageGate* gate_;
+    SettleFilter settle_;
     NotifyCommand* command_ = nullptr;
     bool polled_ = false;
     bool back_ = false;
