@@ -263,10 +263,10 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         CommandLine::tr(
             "Start at log-in with the other options given here (on), or no more (off); then end."),
         CommandLine::tr("on|off"));
-    const QList<QCommandLineOption> all = {
-        server,       interval, dataDir,   console,   maxStatusSize, notify,       notifyCommand,
-        keepRunning,  noKeepRunning, quietHours, settle, iconStyle, iconCount, saveSettings,
-        autostart};
+    const QList<QCommandLineOption> all = {server,        interval,     dataDir,       console,
+                                           maxStatusSize, notify,       notifyCommand, keepRunning,
+                                           noKeepRunning, quietHours,   settle,        iconStyle,
+                                           iconCount,     saveSettings, autostart};
     parser.addOptions(all);
 
     if (!parser.parse(arguments))
@@ -292,9 +292,8 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
 
     // Each value from the command line, else from the file, else the default.
     SettingValues commandLine;
-    for (const QCommandLineOption& option :
-         {server, interval, notify, notifyCommand, maxStatusSize, quietHours, settle, iconStyle,
-          iconCount})
+    for (const QCommandLineOption& option : {server, interval, notify, notifyCommand, maxStatusSize,
+                                             quietHours, settle, iconStyle, iconCount})
         if (parser.isSet(option))
             commandLine.insert(option.names().constFirst(), parser.value(option));
     if (parser.isSet(keepRunning) || parser.isSet(noKeepRunning))

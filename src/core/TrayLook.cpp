@@ -23,8 +23,7 @@ constexpr Named<IconCount> CountNames[] = {
     {IconCount::Watched, "watched"},
 };
 
-template <typename T, std::size_t N>
-std::string_view NameOf(const Named<T> (&names)[N], T value) {
+template <typename T, std::size_t N> std::string_view NameOf(const Named<T> (&names)[N], T value) {
     for (const Named<T>& n : names)
         if (n.value == value)
             return n.name;

@@ -110,6 +110,9 @@ private:
     // The window's summary line, by the rule of SummaryText.
     void ShowSummary();
     void ShowMuteState();
+    // The picture at `imageIndex`, with the count on it when one is asked for.
+    QIcon PictureFor(int imageIndex, int users, int games) const;
+    void ColoursChanged();
 
     DesktopSeams seams_;
     QString dataDir_;
@@ -128,6 +131,11 @@ private:
     Notifier* notifier_;
     // Before the separator, so the design's items keep their order.
     QAction* mute_;
+    TrayLook look_;
+    // What the icon showed last, to draw it again when the desktop's colours change.
+    int shownPicture_ = 0;
+    int shownUsers_ = 0;
+    int shownGames_ = 0;
     // With keepRunning, from a failed server check to one that passes.
     bool offline_ = false;
     QString offlineText_;

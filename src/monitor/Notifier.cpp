@@ -22,6 +22,7 @@ Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
                 emit commandFailed(error);
         });
     }
+    connect(watch_, &WatchFile::changed, this, [this] { watchEdited_ = true; });
     // The list is first read after the initial poll, once the front ends
     // listen to what can go wrong with it.
     connect(monitor_, &Monitor::initialPollCompleted, this, &Notifier::PollCompleted);
@@ -51,6 +52,8 @@ void Notifier::PollCompleted() {
     // started it: with a short interval that may be the periodic one.
     const bool initial = !std::exchange(polled_, true);
     ReloadWatch();
+    if (countWatched_)
+        CountWatched(initial);
     std::vector<NewsItem> news = SelectNews(monitor_->LastChanges(), monitor_->State().Users,
                                             initial, config_.mode, watch_->List());
     // The filter keeps its count of polls whether or not the gate is open.
@@ -60,6 +63,30 @@ void Notifier::PollCompleted() {
     const QString text = NewsText::Summary(news, std::exchange(back_, false));
     if (!text.isEmpty())
         Deliver(text);
+}
+
+void Notifier::CountWatched(bool initial) {
+    const WatchList& watched = watch_->List();
+    if (watched.Count() == 0) {
+        watchedOnline_.clear();
+        return;
+    }
+    // Every name only when the question is new, at the first poll (which
+    // looks at every name for its message anyway) and after an edit of the
+    // list; otherwise only the poll's changes.
+    if (initial || std::exchange(watchEdited_, false)) {
+        watchedOnline_.clear();
+        for (const Name& name : monitor_->State().Users)
+            if (watched.Contains(name))
+                watchedOnline_.insert(name);
+        return;
+    }
+    const PollChanges& changes = monitor_->LastChanges();
+    for (const Name& name : changes.goneUsers)
+        watchedOnline_.erase(name);
+    for (const Name& name : changes.newUsers)
+        if (watched.Contains(name))
+            watchedOnline_.insert(name);
 }
 
 void Notifier::Deliver(const QString& text) {

@@ -7,6 +7,8 @@
 
 #include <QObject>
 #include <QString>
+#include <string>
+#include <unordered_set>
 
 namespace kevrola {
 
@@ -26,6 +28,9 @@ public:
 
     WatchFile* Watch() const { return watch_; }
     MessageGate* Gate() const { return gate_; }
+    // Keeps count of the watched users online, for WatchedOnline.
+    void SetCountWatched(bool count) { countWatched_ = count; }
+    int WatchedOnline() const { return static_cast<int>(watchedOnline_.size()); }
 
 signals:
     // A poll's summary, delivered from the event loop once the poll's own
@@ -40,6 +45,7 @@ private:
     void PollCompleted();
     void Deliver(const QString& text);
     void ReloadWatch();
+    void CountWatched(bool initial);
 
     Monitor* monitor_;
     NotifyConfig config_;
@@ -51,6 +57,9 @@ private:
     bool back_ = false;
     bool commandFailing_ = false;
     bool watchFailing_ = false;
+    bool countWatched_ = false;
+    bool watchEdited_ = false;
+    std::unordered_set<std::string> watchedOnline_;
 };
 
 } // namespace kevrola

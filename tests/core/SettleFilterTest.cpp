@@ -85,7 +85,8 @@ TEST(SettleFilterTest, BackOnTheLastPollOfALongerWindow) {
 TEST(SettleFilterTest, UnwatchedUsersAndGamesPassAtOnce) {
     Rig rig(2);
     // The "all" mode's message: the watched first, then the others.
-    EXPECT_EQ(rig.Next({"anna", "dan"}, {"bob", "eve"}, {"Duel"}), "came anna dan; gone eve; games Duel");
+    EXPECT_EQ(rig.Next({"anna", "dan"}, {"bob", "eve"}, {"Duel"}),
+              "came anna dan; gone eve; games Duel");
     EXPECT_EQ(rig.Next({"bob"}, {"anna"}), "");
     EXPECT_EQ(rig.Next({}, {}), "");
     // A late leave goes where a leave goes, before the games and the others.
