@@ -199,31 +199,36 @@ void PicturesTest::theTrayDrawsTheChosenCount() {
         config.tray.count = IconCount::Watched;
         config.tray.style = IconStyle::Auto;
     };
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x31, 0x36, 0x3b));
-    const QPalette before = QApplication::palette();
     rig.WriteFile("watch.txt", "Ann\nBob\n");
     rig.server.SetStatusBody(Roster({}, {"Ann", "Cid", "Dan"}));
     QVERIFY(rig.StartAndPoll());
-    auto runs = [&](QRgb glyph) {
-        const QImage image = Argb(rig.form->TrayIcon->icon(), 16);
-        QRect badge;
-        const QRgb ink = qGray(glyph) >= 128 ? 0xff000000 : 0xffffffff;
-        return Colours(image).contains(glyph) ? InkRuns(image, ink, &badge) : -1;
+    auto shows = [&](TrayPicture picture, int count) {
+        return Argb(rig.form->TrayIcon->icon(), 16) ==
+               Argb(kevrola::CountedPicture(IconStyle::Auto, picture, count), 16);
     };
-    const QRgb normal = kevrola::GlyphColour(IconStyle::Auto, kevrola::NormalPicture);
-    QCOMPARE(runs(normal), 1);
+    QVERIFY(shows(kevrola::NormalPicture, 1));
     QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:3 Games:0"));
 
     rig.server.SetStatusBody(Roster({}, {"Ann", "Bob", "Cid"}));
     QVERIFY(rig.Poll());
-    QCOMPARE(runs(kevrola::NewsRed), 1);
+    QVERIFY(shows(kevrola::NewsPicture, 2));
     QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:3 Games:0"));
+    // A name added by hand who is online already counts from the next poll.
+    rig.WriteFile("watch.txt", "Ann\nBob\nCid\n");
+    rig.server.SetStatusBody(Roster({"Duel"}, {"Ann", "Bob", "Cid"}));
+    QVERIFY(rig.Poll());
+    QVERIFY(shows(kevrola::NewsPicture, 3));
 
     // A dark desktop: auto draws the glyph light at once.
     rig.form->OpenClick();
+    QVERIFY(shows(kevrola::NormalPicture, 3));
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x31, 0x36, 0x3b));
     QApplication::setPalette(dark);
-    QCOMPARE(runs(kevrola::LightGlyph), 1);
+    QCOMPARE(kevrola::GlyphColour(IconStyle::Auto, kevrola::NormalPicture), kevrola::LightGlyph);
+    QVERIFY(shows(kevrola::NormalPicture, 3));
+    QVERIFY(Colours(Argb(rig.form->TrayIcon->icon(), 16)).contains(kevrola::LightGlyph));
     QApplication::setPalette(before);
 }
 
