@@ -1,80 +1,101 @@
 #include "core/ChangeLog.h"
 
-#include <algorithm>
+#include "core/NameSet.h"
+
+#include <memory>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace kevrola {
 
 namespace {
 
-// Appends a line for every entry of `from` that equals no entry of `against`;
-// duplicates in `from` each get their own line.
-void Pass(const NameTable& from, const NameTable& against, const char* eventText,
-          RosterState& state, Clock& clock, NameTable* names) {
-    if (from.empty())
-        return;
+// One history line per name: date, "[", time, the event text and the name,
+// with nothing between them, built in place in the list.
+class LineMaker {
+public:
+    LineMaker(RosterState& state, Clock& clock) : state_(state), clock_(clock) {}
 
-    const std::string_view text(eventText);
-    // One history line: date, "[", time, the event text and the name, with
-    // nothing between them, built in place in the list.
-    auto emit = [&](const Name& name) {
-        const Timestamp& stamp = clock.Now();
-        state.StatusList.AddJoined({stamp.date, "[", stamp.time, text, name});
-        state.Changed = 1;
+    void Emit(std::string_view text, std::string_view name, NameTable* names) {
+        const Timestamp& stamp = clock_.Now();
+        state_.StatusList.AddJoined({stamp.date, "[", stamp.time, text, name});
+        state_.Changed = 1;
         if (names)
-            names->push_back(name);
-    };
-    if (against.empty()) {
-        // Every entry gets a line: size the list once instead of doubling it.
-        // The stamp's length is guessed so the clock is read once per line.
+            names->emplace_back(name);
+    }
+
+    // Room for lines of every name in `from`, so the list is sized once
+    // instead of doubling. The stamp's length is guessed so the clock is read
+    // once per line.
+    void Reserve(const NameTable& from, std::string_view text, NameTable* names) {
         constexpr std::size_t StampGuess = 24;
         std::size_t bytes = 0;
         for (const Name& name : from)
             bytes += name.size() + text.size() + StampGuess;
-        state.StatusList.ReserveMore(from.size(), bytes);
+        state_.StatusList.ReserveMore(from.size(), bytes);
         if (names)
             names->reserve(names->size() + from.size());
-        for (const Name& name : from)
-            emit(name);
-        return;
     }
-    // Polls a minute apart differ in a few names. Only the entries outside the
-    // common head and tail can be missing from `against`; a set of those few,
-    // looked up once per entry of `against`, is far cheaper than a set of a
-    // whole table.
-    const std::size_t common = std::min(from.size(), against.size());
-    std::size_t head = 0;
-    while (head < common && from[head] == against[head])
-        ++head;
-    std::size_t tail = 0;
-    while (tail < common - head &&
-           from[from.size() - 1 - tail] == against[against.size() - 1 - tail])
-        ++tail;
-    const std::size_t first = head;
-    const std::size_t last = from.size() - tail;
-    if (first == last)
-        return;
-    if (last - first < against.size()) {
-        std::unordered_map<std::string_view, bool> candidates(last - first);
-        for (std::size_t i = first; i < last; ++i)
-            candidates.emplace(from[i], false);
-        for (const Name& name : against) {
-            auto it = candidates.find(name);
-            if (it != candidates.end())
-                it->second = true;
+
+private:
+    RosterState& state_;
+    Clock& clock_;
+};
+
+// One kind of entry, games or users: the committed names as a set, and which
+// of them the fetched table holds. Each fetched name is looked up once; the
+// committed ones are then walked in order without a lookup, except the rare
+// entry that repeats an earlier name.
+class TableDiff {
+public:
+    TableDiff(const NameTable& fetched, const NameTable& committed)
+        : fetched_(fetched), committed_(committed),
+          // Equal tables, the usual poll, have nothing to find in either
+          // direction; a table differs from its first differing entry on, so
+          // a changed roster is told apart within a few names.
+          same_(fetched == committed) {}
+
+    void LogNew(std::string_view text, LineMaker& lines, NameTable* names) {
+        if (same_ || fetched_.empty())
+            return;
+        if (committed_.empty()) {
+            lines.Reserve(fetched_, text, names);
+            for (const Name& name : fetched_)
+                lines.Emit(text, name, names);
+            return;
         }
-        for (std::size_t i = first; i < last; ++i)
-            if (!candidates.find(from[i])->second)
-                emit(from[i]);
-        return;
+        set_ = std::make_unique<NameSet>(committed_);
+        seen_.assign(committed_.size(), false);
+        for (const Name& name : fetched_) {
+            const std::uint32_t found = set_->Find(name);
+            if (found == NameSet::NotFound)
+                lines.Emit(text, name, names);
+            else
+                seen_[found] = true;
+        }
     }
-    std::unordered_set<std::string_view> known(against.begin(), against.end(), against.size());
-    for (std::size_t i = first; i < last; ++i)
-        if (known.find(from[i]) == known.end())
-            emit(from[i]);
-}
+
+    void LogGone(std::string_view text, LineMaker& lines, NameTable* names) {
+        if (same_ || committed_.empty())
+            return;
+        if (!set_) { // nothing fetched: every committed entry is gone
+            lines.Reserve(committed_, text, names);
+            for (const Name& name : committed_)
+                lines.Emit(text, name, names);
+            return;
+        }
+        for (std::size_t i = 0; i < committed_.size(); ++i)
+            if (!seen_[set_->FirstOf(i)])
+                lines.Emit(text, committed_[i], names);
+    }
+
+private:
+    const NameTable& fetched_;
+    const NameTable& committed_;
+    const bool same_;
+    std::unique_ptr<NameSet> set_;
+    std::vector<bool> seen_; // by committed entry number, first occurrences only
+};
 
 } // namespace
 
@@ -86,22 +107,13 @@ bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log, PollChanges* 
     auto into = [changes](NameTable PollChanges::*table) {
         return changes ? &(changes->*table) : nullptr;
     };
-    // Equal tables, the usual poll, have nothing to find in either direction:
-    // a million names are compared once, not once per pass.
-    const bool sameGames = state.FetchedGames == state.Games;
-    const bool sameUsers = state.FetchedUsers == state.Users;
-    if (!sameGames)
-        Pass(state.FetchedGames, state.Games, NewGameText, state, clock,
-             into(&PollChanges::newGames));
-    if (!sameUsers)
-        Pass(state.FetchedUsers, state.Users, NewUserText, state, clock,
-             into(&PollChanges::newUsers));
-    if (!sameGames)
-        Pass(state.Games, state.FetchedGames, DeleteGameText, state, clock,
-             into(&PollChanges::goneGames));
-    if (!sameUsers)
-        Pass(state.Users, state.FetchedUsers, DeleteUserText, state, clock,
-             into(&PollChanges::goneUsers));
+    LineMaker lines(state, clock);
+    TableDiff games(state.FetchedGames, state.Games);
+    TableDiff users(state.FetchedUsers, state.Users);
+    games.LogNew(NewGameText, lines, into(&PollChanges::newGames));
+    users.LogNew(NewUserText, lines, into(&PollChanges::newUsers));
+    games.LogGone(DeleteGameText, lines, into(&PollChanges::goneGames));
+    users.LogGone(DeleteUserText, lines, into(&PollChanges::goneUsers));
     return log.Append(state.StatusList);
 }
 
