@@ -101,7 +101,9 @@ private:
 
 bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log, PollChanges* changes) {
     state.Changed = 0;
-    state.StatusList.Clear();
+    // Anew, not cleared: a cleared list keeps the status file's bytes as its capacity, and a
+    // poll of a few changes would hold a copy of the whole file until the next one.
+    state.StatusList = StringList();
     if (changes)
         *changes = PollChanges();
     auto into = [changes](NameTable PollChanges::*table) {

@@ -238,7 +238,7 @@ Monitor::PollOutcome Monitor::Work(bool reportLines, bool unchanged) {
             queued = log_.Pending();
         if (unchanged) {
             state_.Changed = 0;
-            state_.StatusList.Clear();
+            state_.StatusList = StringList();
             outcome.logged = log_.Append(state_.StatusList);
         } else {
             outcome.logged = LogChanges(state_, *clock_, log_, &outcome.changes);
@@ -292,8 +292,19 @@ void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
     // Where the committed tables are read, and at no cost.
     Trace(Step::CommitRosters);
     // Unchanged, the fetched tables still hold the poll before last: the committed ones stay.
-    if (!outcome.unchanged)
+    if (!outcome.unchanged) {
         SwapInRosters(state_);
+        // The tables of the poll before are of no more use. They are freed on the poll's
+        // thread, where a million names cost the event loop nothing.
+        auto stale = std::make_shared<std::pair<NameTable, NameTable>>(
+            std::move(state_.FetchedGames), std::move(state_.FetchedUsers));
+        state_.FetchedGames.clear();
+        state_.FetchedUsers.clear();
+        OffThread([stale] {
+            stale->first = NameTable();
+            stale->second = NameTable();
+        });
+    }
     pollLines_ = std::move(outcome.lines);
     changes_ = std::move(outcome.changes);
     if (!outcome.logged)
