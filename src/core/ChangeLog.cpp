@@ -1,8 +1,7 @@
 #include "core/ChangeLog.h"
 
-#include "core/NameSet.h"
+#include "core/NameMarks.h"
 
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -42,10 +41,18 @@ private:
     Clock& clock_;
 };
 
-// One kind of entry, games or users: the committed names as a set, and which
-// of them the fetched table holds. Each fetched name is looked up once; the
-// committed ones are then walked in order without a lookup, except the rare
-// entry that repeats an earlier name.
+// One kind of entry, games or users, compared in two steps. A server lists
+// its users in much the same order from one poll to the next, so first the
+// two tables are walked side by side, pairing equal entries in order and
+// looking a few entries ahead where one side has an entry the other lacks.
+// That touches memory in order and hashes nothing, where a lookup per name in
+// a set of a million would wait on memory for each. Only the entries left
+// unpaired, 2% of a roster in which 1% came and went, can be new or gone; the
+// names of those few go into a small set, and the paired names are looked up
+// in it to tell an unpaired entry that repeats a paired name.
+//
+// However poorly the walk pairs (a shuffled roster pairs nothing), the result
+// is the same; only the set grows.
 class TableDiff {
 public:
     TableDiff(const NameTable& fetched, const NameTable& committed)
@@ -53,7 +60,10 @@ public:
           // Equal tables, the usual poll, have nothing to find in either
           // direction; a table differs from its first differing entry on, so
           // a changed roster is told apart within a few names.
-          same_(fetched == committed) {}
+          same_(fetched == committed), unpaired_(0) {
+        if (!same_ && !fetched.empty() && !committed.empty())
+            Pair();
+    }
 
     void LogNew(std::string_view text, LineMaker& lines, NameTable* names) {
         if (same_ || fetched_.empty())
@@ -64,37 +74,85 @@ public:
                 lines.Emit(text, name, names);
             return;
         }
-        set_ = std::make_unique<NameSet>(committed_);
-        seen_.assign(committed_.size(), false);
-        for (const Name& name : fetched_) {
-            const std::uint32_t found = set_->Find(name);
-            if (found == NameSet::NotFound)
-                lines.Emit(text, name, names);
-            else
-                seen_[found] = true;
-        }
+        for (std::size_t i = 0; i < fetched_.size(); ++i)
+            if (!fetchedPaired_[i] && (unpaired_.Find(fetched_[i]) & InCommitted) == 0)
+                lines.Emit(text, fetched_[i], names);
     }
 
     void LogGone(std::string_view text, LineMaker& lines, NameTable* names) {
         if (same_ || committed_.empty())
             return;
-        if (!set_) { // nothing fetched: every committed entry is gone
+        if (fetched_.empty()) {
             lines.Reserve(committed_, text, names);
             for (const Name& name : committed_)
                 lines.Emit(text, name, names);
             return;
         }
-        for (std::size_t i = 0; i < committed_.size(); ++i)
-            if (!seen_[set_->FirstOf(i)])
-                lines.Emit(text, committed_[i], names);
+        for (std::size_t j = 0; j < committed_.size(); ++j)
+            if (!committedPaired_[j] && (unpaired_.Find(committed_[j]) & InFetched) == 0)
+                lines.Emit(text, committed_[j], names);
     }
 
 private:
+    // Where a name of an unpaired entry is also found. Paired names are in both tables.
+    static constexpr NameMarks::Marks InFetched = 1;
+    static constexpr NameMarks::Marks InCommitted = 2;
+    // How far ahead the walk looks for the entry it stands on: a few newcomers or leavers
+    // in a row are paired past, a longer run costs only a larger set.
+    static constexpr std::size_t LookAhead = 8;
+
+    void Pair() {
+        const std::size_t f = fetched_.size();
+        const std::size_t c = committed_.size();
+        fetchedPaired_.assign(f, false);
+        committedPaired_.assign(c, false);
+        std::size_t i = 0;
+        std::size_t j = 0;
+        while (i < f && j < c) {
+            if (fetched_[i] == committed_[j]) {
+                fetchedPaired_[i++] = true;
+                committedPaired_[j++] = true;
+                continue;
+            }
+            std::size_t k = 1;
+            for (; k <= LookAhead; ++k) {
+                if (j + k < c && fetched_[i] == committed_[j + k]) {
+                    j += k;
+                    break;
+                }
+                if (i + k < f && fetched_[i + k] == committed_[j]) {
+                    i += k;
+                    break;
+                }
+            }
+            if (k > LookAhead) {
+                ++i;
+                ++j;
+            }
+        }
+        for (std::size_t n = 0; n < f; ++n)
+            if (!fetchedPaired_[n])
+                unpaired_.Mark(fetched_[n]) |= InFetched;
+        for (std::size_t n = 0; n < c; ++n)
+            if (!committedPaired_[n])
+                unpaired_.Mark(committed_[n]) |= InCommitted;
+        if (unpaired_.Empty())
+            return;
+        for (std::size_t n = 0; n < f; ++n) {
+            if (!fetchedPaired_[n])
+                continue;
+            const std::uint64_t hash = NameMarks::Hash(fetched_[n]);
+            if (unpaired_.MayHold(hash) && unpaired_.Find(fetched_[n], hash) != 0)
+                unpaired_.Mark(fetched_[n]) = InFetched | InCommitted;
+        }
+    }
+
     const NameTable& fetched_;
     const NameTable& committed_;
     const bool same_;
-    std::unique_ptr<NameSet> set_;
-    std::vector<bool> seen_; // by committed entry number, first occurrences only
+    std::vector<bool> fetchedPaired_;
+    std::vector<bool> committedPaired_;
+    NameMarks unpaired_;
 };
 
 } // namespace

@@ -92,8 +92,8 @@ Names ToNames(const NameTable& table) {
 }
 
 // Rosters a minute apart: some leave, some join (now and then one who just
-// left, or one already there), a run moves, and the break style, the junk
-// around the sections and the headers vary.
+// left, or one already there, or a crowd at one place), one moves to the end,
+// and the break style, the junk around the sections and the headers vary.
 class RosterMaker {
 public:
     explicit RosterMaker(unsigned seed) : random_(seed) {}
@@ -120,6 +120,14 @@ public:
                 name = Name();
             }
             roster.insert(roster.begin() + static_cast<long>(Pick(roster.size() + 1)), name);
+        }
+        // A crowd arriving at once: a run longer than any short look-ahead.
+        if (Pick(5) == 0) {
+            const auto at = roster.begin() + static_cast<long>(Pick(roster.size() + 1));
+            Names crowd;
+            for (std::size_t i = Pick(40); i > 0; --i)
+                crowd.push_back(Name());
+            roster.insert(at, crowd.begin(), crowd.end());
         }
         if (roster.size() > 4 && Pick(4) == 0) {
             const std::size_t from = Pick(roster.size() - 2);
