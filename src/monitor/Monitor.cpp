@@ -213,6 +213,10 @@ void Monitor::PollStatus(PollKind kind) {
                     if (outcome->ok)
                         committedBody_ = digest;
                     CompletePoll(kind, *outcome);
+                    // What the poll leaves behind, a first poll's million lines and names
+                    // among it, is freed on the poll's thread, where it costs the event
+                    // loop nothing.
+                    OffThread([outcome] { *outcome = PollOutcome(); });
                 },
                 Qt::QueuedConnection);
         });
@@ -294,19 +298,13 @@ void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
     // Unchanged, the fetched tables still hold the poll before last: the committed ones stay.
     if (!outcome.unchanged) {
         SwapInRosters(state_);
-        // The tables of the poll before are of no more use. They are freed on the poll's
-        // thread, where a million names cost the event loop nothing.
-        auto stale = std::make_shared<std::pair<NameTable, NameTable>>(
-            std::move(state_.FetchedGames), std::move(state_.FetchedUsers));
-        state_.FetchedGames.clear();
-        state_.FetchedUsers.clear();
-        OffThread([stale] {
-            stale->first = NameTable();
-            stale->second = NameTable();
-        });
+        // The tables of the poll before are of no more use: they go with the outcome.
+        outcome.staleGames.swap(state_.FetchedGames);
+        outcome.staleUsers.swap(state_.FetchedUsers);
     }
-    pollLines_ = std::move(outcome.lines);
-    changes_ = std::move(outcome.changes);
+    // The outcome takes the previous poll's lines and changes in exchange.
+    std::swap(pollLines_, outcome.lines);
+    std::swap(changes_, outcome.changes);
     if (!outcome.logged)
         emit historyWriteFailed(HistoryLogError());
     else if (!outcome.appended.isEmpty())

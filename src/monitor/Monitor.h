@@ -125,6 +125,9 @@ private:
         QList<QByteArray> appended;
         PollChanges changes;
         bool unchanged = false;
+        // Replaced by this poll's, to be freed with the outcome.
+        NameTable staleGames;
+        NameTable staleUsers;
     };
     // The length and hash of a stored body.
     using BodyDigest = std::pair<std::uint64_t, std::uint64_t>;
