@@ -108,10 +108,12 @@ private:
         committedPaired_.assign(c, false);
         std::size_t i = 0;
         std::size_t j = 0;
+        std::size_t pairs = 0;
         while (i < f && j < c) {
             if (fetched_[i] == committed_[j]) {
                 fetchedPaired_[i++] = true;
                 committedPaired_[j++] = true;
+                ++pairs;
                 continue;
             }
             std::size_t k = 1;
@@ -130,6 +132,8 @@ private:
                 ++j;
             }
         }
+        // Sized once for the unpaired entries, so the set never grows by doubling past them.
+        unpaired_ = NameMarks(f - pairs + c - pairs);
         for (std::size_t n = 0; n < f; ++n)
             if (!fetchedPaired_[n])
                 unpaired_.Mark(fetched_[n]) |= InFetched;
