@@ -13,15 +13,14 @@ std::uint64_t LoadLittleEndian(const unsigned char* p) {
     return word;
 }
 
-} // namespace
-
-std::uint64_t StreamHash::Mix(std::uint64_t h, std::uint64_t word) {
-    // Odd multipliers and xor-shifts are each invertible, so the step is too.
+// Odd multipliers and xor-shifts are each invertible, so the step is too.
+inline std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {
     h ^= word;
     h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 32;
-    return h;
+    return h ^ (h >> 32);
 }
+
+} // namespace
 
 void StreamHash::Add(const char* data, std::size_t size) {
     const auto* p = reinterpret_cast<const unsigned char*>(data);

@@ -20,8 +20,6 @@ public:
     std::uint64_t Length() const { return length_; }
 
 private:
-    static std::uint64_t Mix(std::uint64_t h, std::uint64_t word);
-
     std::uint64_t state_ = 0x9e3779b97f4a7c15ull;
     std::uint64_t length_ = 0;
     unsigned char tail_[8] = {};
