@@ -363,7 +363,11 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
                     ? CommandLine::tr("%1: bad value for %2: \"%3\" (%4)")
                           .arg(QDir::toNativeSeparators(settings.path), key, shown, wrong)
                     : CommandLine::tr("Bad value for --%1: \"%2\" (%3)").arg(key, shown, wrong));
-        options.settings.insert(key, value);
+        // What --save-settings writes: a proxy's password typed on the command line stays out
+        // of a file that others may read; one the user put into the file stays there.
+        options.settings.insert(key, key == QLatin1String("proxy") && !fromFile
+                                         ? net::ProxyTextWithoutPassword(value)
+                                         : value);
     }
 
     options.dataDir = parser.value(dataDir);

@@ -120,6 +120,17 @@ QString MaskedProxyText(const QString& text) {
     return text.left(colon + 1) + QStringLiteral("***") + text.mid(at);
 }
 
+QString ProxyTextWithoutPassword(const QString& text) {
+    const qsizetype start = AfterScheme(text);
+    const qsizetype at = CredentialsEnd(text, start);
+    if (at < 0)
+        return text;
+    const qsizetype colon = text.indexOf(u':', start);
+    if (colon < 0 || colon > at)
+        return text;
+    return text.left(colon) + text.mid(at);
+}
+
 std::optional<ProxySetting> ParseProxySetting(const QString& rawText, QString* error) {
     const QString text = rawText.trimmed();
     ProxySetting setting;

@@ -46,6 +46,9 @@ struct ProxySetting {
 std::optional<ProxySetting> ParseProxySetting(const QString& text, QString* error = nullptr);
 // The text with the password of a proxy URL masked, for messages that repeat what was given.
 QString MaskedProxyText(const QString& text);
+// The text without the password of a proxy URL, the user name kept: what may be written into a
+// file, which others may read and which outlives the run.
+QString ProxyTextWithoutPassword(const QString& text);
 
 using Environment = std::function<QString(const char* name)>;
 

@@ -161,38 +161,40 @@ void OptionsTest::proxySetting_data() {
     QTest::addColumn<QString>("endpoint");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
+    // What --save-settings writes: never a password typed on the command line.
+    QTest::addColumn<QString>("saved");
     using Mode = kevrola::net::ProxySetting::Mode;
 
     QTest::newRow("none given") << QStringList{} << QStringList{} << int(Mode::Automatic) << ""
                                 << ""
-                                << "";
+                                << "" << QString("");
     QTest::newRow("given") << QStringList{} << QStringList{"--proxy", "http://proxy.example:3128/"}
                            << int(Mode::Given) << "proxy.example:3128"
                            << ""
-                           << "";
+                           << "" << QString("http://proxy.example:3128/");
     QTest::newRow("without scheme or port")
         << QStringList{} << QStringList{"--proxy", "proxy.example"} << int(Mode::Given)
         << "proxy.example:1080"
         << ""
-        << "";
+        << "" << QString("proxy.example");
     QTest::newRow("credentials, escaped")
         << QStringList{} << QStringList{"--proxy", "http://me%40home:p%3Ass@[::1]:3128"}
         << int(Mode::Given) << "[::1]:3128"
         << "me@home"
-        << "p:ss";
+        << "p:ss" << QString("http://me%40home@[::1]:3128");
     QTest::newRow("from the file") << QStringList{"proxy=http://u:pw@proxy.example:8080"}
                                    << QStringList{} << int(Mode::Given) << "proxy.example:8080"
                                    << "u"
-                                   << "pw";
+                                   << "pw" << QString("http://u:pw@proxy.example:8080");
     QTest::newRow("--no-proxy over the file")
         << QStringList{"proxy=http://proxy.example:8080"} << QStringList{"--no-proxy"}
         << int(Mode::Direct) << ""
         << ""
-        << "";
+        << "" << QString("none");
     QTest::newRow("none in the file")
         << QStringList{"proxy=none"} << QStringList{} << int(Mode::Direct) << ""
         << ""
-        << "";
+        << "" << QString("none");
 }
 
 void OptionsTest::proxySetting() {
@@ -204,6 +206,7 @@ void OptionsTest::proxySetting() {
     QVERIFY2(options, qPrintable(error));
     const kevrola::net::ProxySetting& proxy = options->config.proxy;
     QTEST(int(proxy.mode), "mode");
+    QTEST(options->settings.value(QStringLiteral("proxy")), "saved");
     if (proxy.mode != kevrola::net::ProxySetting::Mode::Given)
         return;
     QTEST(proxy.server.Endpoint(), "endpoint");
