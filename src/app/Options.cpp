@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "app/Autostart.h"
+#include "app/Failure.h"
 #include "app/Settings.h"
 #include "core/WatchList.h"
 #include "net/HttpAddress.h"
@@ -25,12 +26,6 @@ struct CommandLine {
 constexpr qint64 DefaultMaxStatusMiB = DefaultMaxStatusBytes / (1024 * 1024);
 // The status file is read into memory whole: a limit beyond this protects nothing.
 constexpr qint64 MaxStatusMiB = 4096;
-
-template <typename T> std::optional<T> Fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
-}
 
 // The status file's address on a server as the user gives it; none, with what
 // is wrong in `why`, for text the client could not read as a server.
