@@ -117,9 +117,9 @@ start_session() {
 # The X11 tray host trayer in the top right corner, its panel up; sets TRAYER_PID.
 tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2> /dev/null | head -n 1; }
 tray_up() { test -n "$(tray_panel)"; }
-start_trayer() {
+start_trayer() { # [more trayer arguments...]
     trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 32 \
-        --SetDockType false --SetPartialStrut false > "$WORK/trayer.log" 2>&1 &
+        --SetDockType false --SetPartialStrut false "$@" > "$WORK/trayer.log" 2>&1 &
     TRAYER_PID=$!
     wait_for 15 tray_up
 }
