@@ -26,11 +26,13 @@
 #   KEVROLA_BENCH_SAME_POLLS   polls without changes after the first (default 3)
 #   KEVROLA_BENCH_CHURN_POLLS  churn polls after those (default 3)
 #   KEVROLA_BENCH_MODES        the modes to run (default "console hidden shown")
-#   KEVROLA_BENCH_BUILD_DIR    the Release tree (default build/bench-release)
+#   KEVROLA_BENCH_BUILD_DIR    the Release tree (default build/bench, as bench/lib.sh says)
 #   KEVROLA_BENCH_NO_BUILD=1   use the programs already built there, to compare builds
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${KEVROLA_BENCH_BUILD_DIR:-build/bench-release}
+# shellcheck source=lib.sh
+source bench/lib.sh
+BUILD=$BENCH_BUILD
 INTERVAL=${KEVROLA_BENCH_INTERVAL:-12}
 SAME=${KEVROLA_BENCH_SAME_POLLS:-3}
 CHURN=${KEVROLA_BENCH_CHURN_POLLS:-3}
@@ -42,19 +44,23 @@ for tool in Xvfb trayer xdotool xprop xwininfo curl /usr/bin/time; do
     command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 1; }
 done
 if [ "${KEVROLA_BENCH_NO_BUILD:-}" != 1 ]; then
-    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEVROLA_BENCHMARKS=ON > /dev/null
-    cmake --build "$BUILD" -j2 --target kevrola kevrola-demo-server kevrola_loop_ping > /dev/null
+    bench_build kevrola kevrola-demo-server kevrola_loop_ping
 fi
 KEVROLA=$BUILD/src/app/kevrola
 SERVER=$BUILD/tools/kevrola-demo-server
 PING=$BUILD/bench/kevrola_loop_ping
 
 WORK=$(mktemp -d)
+XVFB_PID=
+TRAYER_PID=
+SERVER_PID=
 PIDS=()
 cleanup() {
     local p
     for p in "${PIDS[@]}"; do kill "$p" 2> /dev/null || true; done
     wait 2> /dev/null || true
+    stop "$SERVER_PID" "$TRAYER_PID"
+    stop "$XVFB_PID"
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -70,16 +76,8 @@ cpu_ns() { # pid: CPU time of all its threads, in ns
     cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
 }
 peak_mib() { awk '/VmHWM/ { printf "%.0f\n", $2 / 1024 }' "/proc/$1/status"; }
-wait_for() { # seconds, command...
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -ge $deadline ] && return 1
-        sleep 0.1
-    done
-}
 
-roster() { # users: a status file on stdout, three games and that many users
+numbered_roster() { # users: a status file on stdout, three games and that many users
     awk -v n="$1" 'BEGIN {
         printf "Kevrola status\r\n[GAMES]\r\n1,2,Capture the Flag\r\n1,2,Duel\r\n1,2,Arena\r\n"
         printf "[USERS]\r\n"
@@ -95,41 +93,17 @@ churned() { # users: the same roster with every 100th user replaced by a newcome
 }
 
 # --- the display, the tray host and the server
-n=$((100 + RANDOM % 900))
-Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp 2> "$WORK/xvfb.log" &
-PIDS+=($!)
-export DISPLAY=:$n
-x_up() { xwininfo -root > /dev/null 2>&1; }
-wait_for 10 x_up || { echo "Xvfb did not start"; exit 1; }
-trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 32 \
-    --SetDockType false --SetPartialStrut false > "$WORK/trayer.log" 2>&1 &
-PIDS+=($!)
-tray_up() { test -n "$(xdotool search --onlyvisible --classname '^panel$' 2> /dev/null)"; }
-wait_for 15 tray_up || { echo "the tray host did not start"; exit 1; }
+start_display || { echo "Xvfb did not start"; exit 1; }
+start_trayer || { echo "the tray host did not start"; exit 1; }
 sleep 0.5
 mkdir -m 700 "$WORK/runtime"
 export XDG_RUNTIME_DIR=$WORK/runtime
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus
 unset SESSION_MANAGER QT_IM_MODULE XMODIFIERS
 
-roster 0 > "$WORK/status.dat"
-"$SERVER" --port 0 --file "$WORK/status.dat" > "$WORK/server.out" &
-PIDS+=($!)
-wait_for 10 grep -qs 'listening on' "$WORK/server.out"
-PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$WORK/server.out")
+numbered_roster 0 > "$WORK/status.dat"
+start_server || { echo "the demo server did not start"; cat "$WORK/server.out"; exit 1; }
 URL=http://127.0.0.1:$PORT/status/server.dat
-
-tray_icon() { # pid: the program's icon window once docked
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do
-        xprop -id "$w" _XEMBED_INFO 2> /dev/null | grep -q ' = ' || continue
-        xwininfo -tree -id "$w" 2> /dev/null | grep -q 'Parent window id:.*(the root window)' ||
-            { echo "$w"; return 0; }
-    done
-    return 1
-}
-has_icon() { tray_icon "$1" > /dev/null; }
-window_shown() { test -n "$(xdotool search --all --onlyvisible --pid "$1" --name '^Statistics$' 2> /dev/null)"; }
 
 # Runs one mode: prints "first same sameMax churn churnMax idlePerSecond peak stallFirst
 # stallSame stallChurn" (ms, MiB), where same and churn are the cheapest of their polls and
@@ -138,7 +112,7 @@ window_shown() { test -n "$(xdotool search --all --onlyvisible --pid "$1" --name
 run() { # users, mode (console, hidden, shown), ping (yes or no)
     local users=$1 mode=$2 ping=$3 data=$WORK/data-$mode-$1-$3 pid t0 c0 i0 i1 ti0 ti1
     mkdir -p "$data"
-    roster 0 > "$WORK/status.dat.new" && mv "$WORK/status.dat.new" "$WORK/status.dat"
+    numbered_roster 0 > "$WORK/status.dat.new" && mv "$WORK/status.dat.new" "$WORK/status.dat"
     local args=(--server "127.0.0.1:$PORT" --interval "$INTERVAL" --data-dir "$data")
     [ "$mode" = console ] && args+=(--console)
     t0=$(now)
@@ -152,7 +126,7 @@ run() { # users, mode (console, hidden, shown), ping (yes or no)
             local icon
             icon=$(tray_icon "$pid")
             xdotool mousemove --window "$icon" 8 8 click 1
-            wait_for 5 window_shown "$pid" || { echo "no window" >&2; return 1; }
+            wait_for 5 shows "$pid" Statistics || { echo "no window" >&2; return 1; }
         fi
         if [ "$ping" = yes ]; then
             "$PING" "$(tray_icon "$pid")" $((INTERVAL * (SAME + CHURN + 3))) > "$WORK/ping-$mode-$users" &
@@ -231,7 +205,7 @@ floor_ms() { # users: CPU of curl -o and of wc -l on the file, 10 runs each, per
 printf '%-8s %-7s %-16s %-16s %-16s %-7s %-13s %-16s\n' users mode "first ms (xfl)" \
     "same ms (xcurl)" "churn ms (xfl)" "1st/ch" "peak MB (xf)" "stall 1st/sm/ch"
 for users in "${SIZES[@]}"; do
-    roster "$users" > "$WORK/status-$users.dat"
+    numbered_roster "$users" > "$WORK/status-$users.dat"
     churned "$users" > "$WORK/churn-$users.dat"
     cp "$WORK/status-$users.dat" "$WORK/status.dat"
     read -r curl wc <<< "$(floor_ms "$users")"

@@ -14,16 +14,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 USERS=${1:-100000}
 POLLS=${2:-20}
-BUILD=${KEVROLA_BENCH_BUILD_DIR:-build/bench-release}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$BUILD" -j"${KEVROLA_JOBS:-2}" --target kevrola > /dev/null
+# shellcheck source=lib.sh
+source bench/lib.sh
+bench_build kevrola
+BUILD=$BENCH_BUILD
 
 WORK=$(mktemp -d)
 NGINX_PID=
 MON_PID=
 trap 'kill $MON_PID $NGINX_PID 2>/dev/null || true; wait 2>/dev/null; rm -rf "$WORK"' EXIT
-# shellcheck source=../tests/e2e/lib.sh
-source tests/e2e/lib.sh
 # shellcheck source=../tests/support/nginx-tls.sh
 source tests/support/nginx-tls.sh
 

@@ -9,9 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 POLLS=${1:-10000}
 IDLE=${2:-180}
-BUILD=${KEVROLA_BENCH_BUILD_DIR:-build/bench-release}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target kevrola_SoakTest kevrola kevrola-demo-server > /dev/null
+# shellcheck source=lib.sh
+source bench/lib.sh
+BUILD=$BENCH_BUILD
+bench_build kevrola_SoakTest kevrola kevrola-demo-server
 
 echo "== $POLLS polls through the poll cycle"
 export QT_QPA_PLATFORM=offscreen
@@ -24,13 +25,15 @@ awk -v u="$user" -v s="$sys" -v n="$POLLS" -v m="$maxrss" 'BEGIN {
     printf "peak resident: %d KiB\n", m }'
 
 echo "== idle for ${IDLE} s with the default interval"
-DATA=$(mktemp -d)
-trap 'kill $SERVER_PID $MON_PID 2>/dev/null || true; rm -rf "$DATA"' EXIT
-"$BUILD/tools/kevrola-demo-server" --port 0 > "$DATA/server.out" &
-SERVER_PID=$!
-for _ in $(seq 100); do grep -q listening "$DATA/server.out" && break; sleep 0.1; done
-grep -q listening "$DATA/server.out" || { echo "the demo server did not start" >&2; exit 1; }
-PORT=$(sed -n 's/.*127\.0\.0\.1:\([0-9]*\).*/\1/p' "$DATA/server.out")
+WORK=$(mktemp -d)
+DATA=$WORK/data
+mkdir "$DATA"
+SERVER=$BUILD/tools/kevrola-demo-server
+SERVER_PID=
+MON_PID=
+trap 'stop "$MON_PID" "$SERVER_PID"; rm -rf "$WORK"' EXIT
+# The demo server's own roster, which changes every few seconds.
+launch_server --port 0 || { echo "the demo server did not start" >&2; cat "$WORK/server.out" >&2; exit 1; }
 "$BUILD/src/app/kevrola" --console --server "127.0.0.1:$PORT" --data-dir "$DATA" > /dev/null &
 MON_PID=$!
 sleep 3 # start-up and the initial poll

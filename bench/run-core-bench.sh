@@ -6,8 +6,7 @@
 # --benchmark_min_time=2 or --skip-peak-memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${KEVROLA_BENCH_BUILD_DIR:-build/bench}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEVROLA_BENCHMARKS=ON \
-    -DBUILD_TESTING=OFF -DKEVROLA_CORE_ONLY=ON
-cmake --build "$BUILD" -j"${KEVROLA_BENCH_JOBS:-2}" --target kevrola_core_bench
-"$BUILD/bench/kevrola_core_bench" --benchmark_counters_tabular=true "$@"
+# shellcheck source=lib.sh
+source bench/lib.sh
+bench_build kevrola_core_bench
+"$BENCH_BUILD/bench/kevrola_core_bench" --benchmark_counters_tabular=true "$@"

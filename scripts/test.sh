@@ -1,10 +1,34 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine and runs every check: the whole test suite
-# built with AddressSanitizer and UndefinedBehaviorSanitizer (unit, widget,
-# fault, soak and end-to-end tests), each fuzzer for a bounded time, and the
-# Windows cross build of the core with its tests under Wine, and the Debian package.
+# Without arguments (what CI runs): sets up a fresh Debian 12 machine and runs
+# every check: the whole test suite built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (unit, widget, fault, soak and end-to-end tests),
+# each fuzzer for a bounded time, the Windows cross build of the core with its
+# tests under Wine, and the Debian package.
+#
+# --quick [ctest arguments...]: the loop to run after a change. Builds the
+# debug tree incrementally and runs its unit and widget tests, nothing else:
+# no package set-up, no sanitizers, no end-to-end tests, fuzzers, Wine or
+# package. Arguments after --quick go to ctest, e.g. -R '^gui\.'.
+#
+# KEVROLA_BUILD_DIR  the build tree (default build/ci, or build/dev with --quick)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = --quick ]; then
+    shift
+    BUILD=${KEVROLA_BUILD_DIR:-build/dev}
+    if [ ! -f "$BUILD/build.ninja" ]; then
+        launcher=()
+        command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}"
+    fi
+    cmake --build "$BUILD" -j"$(nproc)"
+    # The end-to-end scripts run the built program on displays and buses of
+    # their own; they are the full run's.
+    exec ctest --test-dir "$BUILD" -j"$(nproc)" --output-on-failure -E '^e2e\.' "$@"
+fi
+[ $# -eq 0 ] || { echo "usage: scripts/test.sh [--quick [ctest arguments...]]" >&2; exit 2; }
+
 bash scripts/install-deps.sh test
 
 BUILD=${KEVROLA_BUILD_DIR:-build/ci}

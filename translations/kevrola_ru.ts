@@ -2,57 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru_RU">
 <context>
-    <name>NewsText</name>
-    <message>
-        <source>%1 more</source>
-        <translation>ещё %1</translation>
-    </message>
-    <message>
-        <source>%1, %2</source>
-        <translation>%1, %2</translation>
-    </message>
-    <message>
-        <source>%1 and %2</source>
-        <translation>%1 и %2</translation>
-    </message>
-    <message>
-        <source>%1 is online</source>
-        <translation>в сети: %1</translation>
-    </message>
-    <message>
-        <source>%1 are online</source>
-        <translation>в сети: %1</translation>
-    </message>
-    <message>
-        <source>%1 came online</source>
-        <translation>пришли в сеть: %1</translation>
-    </message>
-    <message>
-        <source>%1 went offline</source>
-        <translation>ушли из сети: %1</translation>
-    </message>
-    <message>
-        <source>new games: %1</source>
-        <translation>новые игры: %1</translation>
-    </message>
-    <message>
-        <source>games closed: %1</source>
-        <translation>закрытые игры: %1</translation>
-    </message>
-    <message>
-        <source>; </source>
-        <translation>; </translation>
-    </message>
-    <message>
-        <source>Server not reachable since %1</source>
-        <translation>Сервер недоступен с %1</translation>
-    </message>
-    <message>
-        <source>Server reachable again</source>
-        <translation>Сервер снова доступен</translation>
-    </message>
-</context>
-<context>
     <name>kevrola</name>
     <message>
         <source>Autostart entry removed: %1</source>
@@ -426,6 +375,57 @@ icon-count, ca-file и proxy, по строке key=value на каждый, с 
     </message>
 </context>
 <context>
+    <name>kevrola::NewsText</name>
+    <message>
+        <source>%1 more</source>
+        <translation>ещё %1</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 и %2</translation>
+    </message>
+    <message>
+        <source>%1 is online</source>
+        <translation>в сети: %1</translation>
+    </message>
+    <message>
+        <source>%1 are online</source>
+        <translation>в сети: %1</translation>
+    </message>
+    <message>
+        <source>%1 came online</source>
+        <translation>пришли в сеть: %1</translation>
+    </message>
+    <message>
+        <source>%1 went offline</source>
+        <translation>ушли из сети: %1</translation>
+    </message>
+    <message>
+        <source>new games: %1</source>
+        <translation>новые игры: %1</translation>
+    </message>
+    <message>
+        <source>games closed: %1</source>
+        <translation>закрытые игры: %1</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>Server not reachable since %1</source>
+        <translation>Сервер недоступен с %1</translation>
+    </message>
+    <message>
+        <source>Server reachable again</source>
+        <translation>Сервер снова доступен</translation>
+    </message>
+</context>
+<context>
     <name>kevrola::NotifyCommand</name>
     <message>
         <source>%1 is still busy with earlier summaries; &quot;%2&quot; was not passed to it</source>
@@ -453,6 +453,29 @@ icon-count, ca-file и proxy, по строке key=value на каждый, с 
     <message>
         <source>Cannot write the autostart entry %1</source>
         <translation>Не удаётся записать запись автозапуска %1</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::SecondLaunch</name>
+    <message>
+        <source>The data folder %1 is in use by a console monitor%2, which has no window to open. One monitor per data folder: end that one, or use another data folder.</source>
+        <translation>Папкой данных %1 пользуется консольный монитор%2, у которого нет окна, чтобы его открыть. На одну папку данных — один монитор: завершите тот или возьмите другую папку данных.</translation>
+    </message>
+    <message>
+        <source>
+
+It did not open its window when asked: %1.</source>
+        <translation>
+
+На просьбу открыть своё окно он не ответил: %1.</translation>
+    </message>
+    <message>
+        <source>, process %1</source>
+        <translation>, процесс %1</translation>
+    </message>
+    <message>
+        <source>, process %1 (%2)</source>
+        <translation>, процесс %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -513,26 +536,6 @@ The History tab shows only the lines of this session; polling goes on.</source>
         <translation>
 
 Вкладка History показывает только строки этого сеанса; опрос продолжается.</translation>
-    </message>
-    <message>
-        <source>The data folder %1 is in use by a console monitor%2, which has no window to open. One monitor per data folder: end that one, or use another data folder.</source>
-        <translation>Папкой данных %1 пользуется консольный монитор%2, у которого нет окна, чтобы его открыть. На одну папку данных — один монитор: завершите тот или возьмите другую папку данных.</translation>
-    </message>
-    <message>
-        <source>
-
-It did not open its window when asked: %1.</source>
-        <translation>
-
-На просьбу открыть своё окно он не ответил: %1.</translation>
-    </message>
-    <message>
-        <source>, process %1</source>
-        <translation>, процесс %1</translation>
-    </message>
-    <message>
-        <source>, process %1 (%2)</source>
-        <translation>, процесс %1 (%2)</translation>
     </message>
     <message>
         <source>status server not found: %1</source>

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "app/Autostart.h"
+#include "app/Failure.h"
 #include "app/Settings.h"
 #include "core/QuietHours.h"
 #include "core/TrayLook.h"
@@ -31,12 +32,6 @@ constexpr qint64 DefaultMaxStatusMiB = DefaultMaxStatusBytes / (1024 * 1024);
 constexpr qint64 MaxStatusMiB = 4096;
 // A day of one-minute polls: longer than any reconnect a user would wait out.
 constexpr int MaxSettlePolls = 1440;
-
-template <typename T> std::optional<T> Fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
-}
 
 // The status file's address on a server as the user gives it; none, with what
 // is wrong in `why`, for text the client could not read as a server.

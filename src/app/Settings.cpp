@@ -1,5 +1,7 @@
 #include "app/Settings.h"
 
+#include "app/Failure.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -22,11 +24,7 @@ QString Shown(const QString& path) {
 } // namespace
 
 std::optional<SettingsFile> ReadSettings(const QString& path, QString* error) {
-    auto fail = [error](const QString& why) -> std::optional<SettingsFile> {
-        if (error)
-            *error = why;
-        return std::nullopt;
-    };
+    auto fail = [error](const QString& why) { return Fail<SettingsFile>(error, why); };
     SettingsFile file{path, {}};
     const QFileInfo info(path);
     if (!info.exists())

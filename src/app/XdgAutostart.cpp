@@ -1,6 +1,7 @@
 #include "app/XdgAutostart.h"
 
 #include "app/CommandQuoting.h"
+#include "app/Failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,16 +12,6 @@
 
 namespace kevrola {
 
-namespace {
-
-std::optional<QString> Fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
-}
-
-} // namespace
-
 QString XdgAutostart::DefaultPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QLatin1String("/autostart/kevrola.desktop");
@@ -29,9 +20,9 @@ QString XdgAutostart::DefaultPath() {
 std::optional<QString> XdgAutostart::Write(const QStringList& command, QString* error) {
     const QString dir = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(dir))
-        return Fail(error, QCoreApplication::translate("kevrola::XdgAutostart",
-                                                       "Cannot create the folder %1")
-                               .arg(QDir::toNativeSeparators(dir)));
+        return Fail<QString>(error, QCoreApplication::translate("kevrola::XdgAutostart",
+                                                                "Cannot create the folder %1")
+                                        .arg(QDir::toNativeSeparators(dir)));
     const QStringList lines = {
         QStringLiteral("[Desktop Entry]"),
         QStringLiteral("Type=Application"),
@@ -47,18 +38,20 @@ std::optional<QString> XdgAutostart::Write(const QStringList& command, QString* 
     // A half-written entry would be run at the next log-in as it is.
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit())
-        return Fail(error, QCoreApplication::translate("kevrola::XdgAutostart",
-                                                       "Cannot write the autostart entry %1: %2")
-                               .arg(QDir::toNativeSeparators(path_), file.errorString()));
+        return Fail<QString>(error,
+                             QCoreApplication::translate("kevrola::XdgAutostart",
+                                                         "Cannot write the autostart entry %1: %2")
+                                 .arg(QDir::toNativeSeparators(path_), file.errorString()));
     return path_;
 }
 
 std::optional<QString> XdgAutostart::Remove(QString* error) {
     QFile file(path_);
     if (file.exists() && !file.remove())
-        return Fail(error, QCoreApplication::translate("kevrola::XdgAutostart",
-                                                       "Cannot remove the autostart entry %1: %2")
-                               .arg(QDir::toNativeSeparators(path_), file.errorString()));
+        return Fail<QString>(error,
+                             QCoreApplication::translate("kevrola::XdgAutostart",
+                                                         "Cannot remove the autostart entry %1: %2")
+                                 .arg(QDir::toNativeSeparators(path_), file.errorString()));
     return path_;
 }
 

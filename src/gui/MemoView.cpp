@@ -267,7 +267,13 @@ MemoView::Laid& MemoView::Layout(qsizetype line) {
 
 void MemoView::Evict() {
     // Layouts of the lines near the screen and of the last screenful stay;
-    // the others go once there are a few screens of them.
+    // the others go once there are a few screens of them. Near the screen is
+    // two screens above the top and three below it (the screen itself and two
+    // more), so paging a screen either way, or a wheel's scroll, finds its lines
+    // laid out. From maxTop_ on is the last screenful, which the scroll range
+    // and following the end lay out at every change. Nothing goes while no more
+    // than four screens and 64 lines are held, so a short memo keeps all of its
+    // layouts and pays for no sweep.
     const qsizetype rows = VisibleRows();
     if (qsizetype(laid_.size()) <= 4 * rows + 64)
         return;

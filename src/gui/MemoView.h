@@ -147,8 +147,14 @@ private:
     void CancelCopy();
 
     QPointer<LineSource> source_;
+    // The owner's choice (SetFollowEnd): whether this memo follows its end at all.
     bool followEnd_ = false;
+    // Whether it follows now: followEnd_, and the user has not scrolled up away
+    // from the end. Scrolling back down to the end follows again (SetTop).
     bool following_ = false;
+    // A move to the end that Settle() still owes: set while following when lines
+    // arrive or the size changes, as the new end is known only once Settle() has
+    // worked out the scroll range again; cleared once done.
     bool pinToEnd_ = false;
 
     qsizetype top_ = 0;

@@ -4,9 +4,19 @@
 #include "gui/Unit2.h"
 #include "net/InstanceChannel.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace kevrola {
+
+namespace {
+
+// The catalogue's context for a second launch's texts.
+struct SecondLaunch {
+    Q_DECLARE_TR_FUNCTIONS(kevrola::SecondLaunch)
+};
+
+} // namespace
 
 int HandOverToHolder(const QString& dataDir, const FolderHolder& holder, const QString& inUse,
                      MessagePresenter message) {
@@ -21,14 +31,14 @@ int HandOverToHolder(const QString& dataDir, const FolderHolder& holder, const Q
         const QString process =
             holder.pid == 0 ? QString()
             : holder.appName.isEmpty()
-                ? TForm1::tr(", process %1").arg(holder.pid)
-                : TForm1::tr(", process %1 (%2)").arg(holder.pid).arg(holder.appName);
-        text = TForm1::tr("The data folder %1 is in use by a console monitor%2, which has no "
-                          "window to open. One monitor per data folder: end that one, or use "
-                          "another data folder.")
+                ? SecondLaunch::tr(", process %1").arg(holder.pid)
+                : SecondLaunch::tr(", process %1 (%2)").arg(holder.pid).arg(holder.appName);
+        text = SecondLaunch::tr("The data folder %1 is in use by a console monitor%2, which has no "
+                                "window to open. One monitor per data folder: end that one, or use "
+                                "another data folder.")
                    .arg(QDir::toNativeSeparators(dataDir), process);
     } else {
-        text = inUse + TForm1::tr("\n\nIt did not open its window when asked: %1.").arg(why);
+        text = inUse + SecondLaunch::tr("\n\nIt did not open its window when asked: %1.").arg(why);
     }
     qWarning("kevrola: %s", qPrintable(text));
     message({text, ApplicationTitle(), QMessageBox::Warning, true});

@@ -53,7 +53,7 @@ public:
     // serverNotFound().
     void Start();
 
-    RosterState& State() { return state_; }
+    // The committed roster, for reading only: a poll's worker reads it meanwhile.
     const RosterState& State() const { return state_; }
     // The names behind the history lines of the last poll that completed.
     const PollChanges& LastChanges() const { return changes_; }

@@ -12,7 +12,7 @@ namespace kevrola {
 // The words of what the program tells the user: a poll's summary and the
 // server's state.
 class NewsText {
-    Q_DECLARE_TR_FUNCTIONS(NewsText)
+    Q_DECLARE_TR_FUNCTIONS(kevrola::NewsText)
 public:
     // A message names no more than this many entries in all, a count of the
     // rest being one of them.

@@ -47,17 +47,17 @@ std::string Lines(std::initializer_list<const char*> lines, const char* brk = "\
     return text;
 }
 
-const char kWithNulBytes[] = "[GAMES]\n1,g\n[USERS]\n1,u\n\0002,v\n";
-const std::string kWithNul(kWithNulBytes, sizeof kWithNulBytes - 1);
+const char WithNulBytes[] = "[GAMES]\n1,g\n[USERS]\n1,u\n\0002,v\n";
+const std::string WithNul(WithNulBytes, sizeof WithNulBytes - 1);
 
-const auto kSeven = {"any, text, here", "[GAMES]", "1,g1", "2,g2", "[USERS]", "a,b,u1", "c,u2"};
+const auto SevenLines = {"any, text, here", "[GAMES]", "1,g1", "2,g2", "[USERS]", "a,b,u1", "c,u2"};
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, ParseTest,
     ::testing::Values(
-        ParseCase{"SevenLineExample", Lines(kSeven), {"g1", "g2"}, {"u1", "u2"}, 4},
-        ParseCase{"LfOnly", Lines(kSeven, "\n"), {"g1", "g2"}, {"u1", "u2"}, 4},
-        ParseCase{"CrOnly", Lines(kSeven, "\r"), {"g1", "g2"}, {"u1", "u2"}, 4},
+        ParseCase{"SevenLineExample", Lines(SevenLines), {"g1", "g2"}, {"u1", "u2"}, 4},
+        ParseCase{"LfOnly", Lines(SevenLines, "\n"), {"g1", "g2"}, {"u1", "u2"}, 4},
+        ParseCase{"CrOnly", Lines(SevenLines, "\r"), {"g1", "g2"}, {"u1", "u2"}, 4},
         ParseCase{"NoBreakAfterLastLine",
                   "x\r\n[GAMES]\r\n1,g1\r\n2,g2\r\n[USERS]\r\na,b,u1\r\nc,u2",
                   {"g1", "g2"},
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"g"},
                   {"u"},
                   4},
-        ParseCase{"NulEndsTheFile", kWithNul, {"g"}, {"u"}, 2},
+        ParseCase{"NulEndsTheFile", WithNul, {"g"}, {"u"}, 2},
         ParseCase{"HighBytesStayBytes",
                   Lines({"[GAMES]", "1,\xc8\xe3\xf0\xe0", "[USERS]", "1,\xff"}),
                   {"\xc8\xe3\xf0\xe0"},

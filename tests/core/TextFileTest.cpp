@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 ": it is larger than the limit of 1000 bytes"},
                       LimitCase{"ManyReadsExactlyTheLimit", 1 << 20, 1 << 20, nullptr},
                       LimitCase{"ManyReadsOneBytePast", (1 << 20) + 1, 1 << 20,
-                                ": it is larger than the limit of 1 MiB (1048576 bytes)"},
+                                ": it is larger than the limit of 1048576 bytes"},
                       LimitCase{"NoLimit", 300000, kevrola::NoSizeLimit, nullptr}),
     [](const auto& info) { return std::string(info.param.label); });
 

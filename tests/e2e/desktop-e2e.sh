@@ -35,12 +35,7 @@ lines() { local IFS=$'\n'; printf '%s' "$*"; }
 # --- the display and the tray host
 start_display || { echo "FAILED: Xvfb did not start"; cat "$WORK/xvfb.log"; exit 1; }
 
-tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2> /dev/null | head -n 1; }
-tray_up() { test -n "$(tray_panel)"; }
-trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 32 \
-    --SetDockType false --SetPartialStrut false > "$WORK/trayer.log" 2>&1 &
-TRAYER_PID=$!
-if ! wait_for 15 tray_up; then
+if ! start_trayer; then
     echo "FAILED: the tray host did not start on $DISPLAY"
     running "$TRAYER_PID" || echo "  trayer has ended"
     running "$XVFB_PID" || echo "  Xvfb has ended"
@@ -60,22 +55,11 @@ export QT_QPA_PLATFORM=xcb
 unset SESSION_MANAGER QT_IM_MODULE XMODIFIERS
 
 # --- how a user sees the program
-tray_icon() { # pid: prints the program's icon window once the tray host has docked it
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do
-        xprop -id "$w" _XEMBED_INFO 2> /dev/null | grep -q ' = ' || continue
-        # Docked means reparented into the tray host's panel.
-        xwininfo -tree -id "$w" 2> /dev/null | grep -q 'Parent window id:.*(the root window)' ||
-            { echo "$w"; return 0; }
-    done
-    return 1
-}
 tray_empty() { # the tray host is still there, with no client window docked in its panel
     local panel
     panel=$(tray_panel)
     [ -n "$panel" ] && ! xwininfo -tree -id "$panel" | grep '^ *0x' | grep -q '"'
 }
-has_icon() { tray_icon "$1" > /dev/null; }
 
 glyph_colour() { # window: "red" or "black" when the glyph is all that pure colour
     import -window "$1" png:- 2> /dev/null | convert png:- -format %c histogram:info:- 2> /dev/null |

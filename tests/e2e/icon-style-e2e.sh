@@ -36,26 +36,11 @@ export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus
 export XDG_CONFIG_HOME=$WORK/config
 mkdir -p "$XDG_CONFIG_HOME"
 
-tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2> /dev/null | head -n 1; }
-tray_up() { test -n "$(tray_panel)"; }
 start_tray() { # tint
-    trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 32 \
-        --SetDockType false --SetPartialStrut false --transparent true --alpha 0 --tint "$1" \
-        > "$WORK/trayer.log" 2>&1 &
-    TRAYER_PID=$!
-    wait_for 15 tray_up || give_up "the tray host did not start on $DISPLAY" "$WORK/trayer.log"
+    start_trayer --transparent true --alpha 0 --tint "$1" ||
+        give_up "the tray host did not start on $DISPLAY" "$WORK/trayer.log"
     # The panel shows before the tray selection is surely taken.
     sleep 0.5
-}
-
-tray_icon() { # pid: prints the program's icon window once the tray host has docked it
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do
-        xprop -id "$w" _XEMBED_INFO 2> /dev/null | grep -q ' = ' || continue
-        xwininfo -tree -id "$w" 2> /dev/null | grep -q 'Parent window id:.*(the root window)' ||
-            { echo "$w"; return 0; }
-    done
-    return 1
 }
 
 last_pixels=

@@ -42,7 +42,12 @@ server_settled() { server_listening || ! kill -0 "$SERVER_PID" 2> /dev/null; }
 # The demo server on a free port (or on the one given: the same server back),
 # serving $WORK/status.dat as it is at each request; sets SERVER_PID and PORT.
 start_server() { # [port]
-    "$SERVER" --port "${1:-0}" --file "$WORK/status.dat" > "$WORK/server.out" &
+    launch_server --port "${1:-0}" --file "$WORK/status.dat"
+}
+
+# The demo server with the arguments given, once it listens; sets SERVER_PID and PORT.
+launch_server() { # arguments...
+    "$SERVER" "$@" > "$WORK/server.out" &
     SERVER_PID=$!
     # A port that is taken ends the server at once; whatever else keeps it
     # from listening, it is not left behind.
@@ -108,6 +113,27 @@ start_session() {
     export QT_QPA_PLATFORM=xcb
     unset SESSION_MANAGER QT_IM_MODULE XMODIFIERS
 }
+
+# The X11 tray host trayer in the top right corner, its panel up; sets TRAYER_PID.
+tray_panel() { xdotool search --onlyvisible --classname '^panel$' 2> /dev/null | head -n 1; }
+tray_up() { test -n "$(tray_panel)"; }
+start_trayer() { # [more trayer arguments...]
+    trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 32 \
+        --SetDockType false --SetPartialStrut false "$@" > "$WORK/trayer.log" 2>&1 &
+    TRAYER_PID=$!
+    wait_for 15 tray_up
+}
+tray_icon() { # pid: prints the program's icon window once the tray host has docked it
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2> /dev/null); do
+        xprop -id "$w" _XEMBED_INFO 2> /dev/null | grep -q ' = ' || continue
+        # Docked means reparented into the tray host's panel.
+        xwininfo -tree -id "$w" 2> /dev/null | grep -q 'Parent window id:.*(the root window)' ||
+            { echo "$w"; return 0; }
+    done
+    return 1
+}
+has_icon() { tray_icon "$1" > /dev/null; }
 
 wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id'; }
 start_wm() { # openbox; sets WM_PID

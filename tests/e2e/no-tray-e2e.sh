@@ -87,9 +87,7 @@ mkdir "$WORK/late"
 MON_PID=$!
 wait_for 15 shows "$MON_PID" "$BOX" && dismiss_box "$MON_PID"
 check "without a tray the window shows again" wait_for 5 shows "$MON_PID" Statistics
-trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 32 \
-    --SetDockType false --SetPartialStrut false > "$WORK/trayer.log" 2>&1 &
-TRAYER_PID=$!
+start_trayer || echo "  the tray host did not start"
 check "a tray that starts later gets the icon" wait_for 15 docked "$MON_PID"
 close_window "$MON_PID" Statistics
 check "... and closing the window hides it again" wait_for 5 hides "$MON_PID" Statistics

@@ -37,11 +37,7 @@ start_session
 # The X11 tray, not a StatusNotifier host over some session bus, gets the icon.
 export DBUS_SESSION_BUS_ADDRESS=unix:path=$WORK/no-bus
 start_wm
-tray_up() { test -n "$(xdotool search --onlyvisible --classname '^panel$' 2> /dev/null)"; }
-trayer --edge top --align right --widthtype pixel --width 64 --heighttype pixel --height 32 \
-    --SetDockType false --SetPartialStrut false > "$WORK/trayer.log" 2>&1 &
-TRAYER_PID=$!
-wait_for 15 tray_up || give_up "the tray did not start" "$WORK/trayer.log"
+start_trayer || give_up "the tray did not start" "$WORK/trayer.log"
 
 roster "Duel" -- "Ann Lee" Bob > "$WORK/status.dat"
 start_server || give_up "the demo server did not start" "$WORK/server.out"

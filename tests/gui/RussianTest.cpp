@@ -2,8 +2,8 @@
 // installs: what this project added is Russian, what the design gives stays
 // exactly as given.
 #include "app/Options.h"
-#include "app/Translations.h"
 #include "gui/DesktopRig.h"
+#include "i18n/Translations.h"
 #include "monitor/NewsText.h"
 
 #include <QApplication>

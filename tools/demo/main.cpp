@@ -1,9 +1,9 @@
 // kevrola-demo-server: a stand-in for the game server, so the monitor can be run and tested
 // without one. Listens on the loopback interface only.
 
-#include "app/Translations.h"
 #include "demo/RosterGenerator.h"
 #include "demo/StatusHttpServer.h"
+#include "i18n/Translations.h"
 #include "monitor/SignalPipe.h"
 
 #include <QCommandLineParser>

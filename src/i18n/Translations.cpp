@@ -1,4 +1,4 @@
-#include "app/Translations.h"
+#include "i18n/Translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
