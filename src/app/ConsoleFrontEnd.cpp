@@ -33,6 +33,7 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
     connect(&monitor_, &Monitor::serverBack, this, [this] { PrintError(NewsText::Back()); });
     connect(&notifier_, &Notifier::commandFailed, this, &ConsoleFrontEnd::PrintError);
     connect(&notifier_, &Notifier::watchListFailed, this, &ConsoleFrontEnd::PrintError);
+    connect(&activity_, &ActivityFile::writeFailed, this, &ConsoleFrontEnd::PrintError);
     auto* termination = new TerminationSignals(this);
     connect(termination, &TerminationSignals::terminationRequested, this,
             [] { QCoreApplication::exit(0); });

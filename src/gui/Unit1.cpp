@@ -51,6 +51,7 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     // Before the form's own handlers: the watch list is read again before the
     // window shows the poll.
     notifier_ = new Notifier(Monitor1, config.notify, this);
+    activity_ = new ActivityFile(Monitor1, this);
     ImageList1 = TrayPictures();
 
     PopupMenu1 = new QMenu(this);
@@ -83,6 +84,7 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
             [this](const QString& text) { seams_.trayMessage(ApplicationTitle(), text); });
     connect(notifier_, &Notifier::commandFailed, this, &TForm1::Warn);
     connect(notifier_, &Notifier::watchListFailed, this, &TForm1::Warn);
+    connect(activity_, &ActivityFile::writeFailed, this, &TForm1::Warn);
     Monitor1->Start();
 }
 
