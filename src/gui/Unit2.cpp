@@ -5,6 +5,7 @@
 #include "gui/WatchMenu.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QShowEvent>
@@ -84,11 +85,24 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     PageControl1->addTab(TabSheet1, QStringLiteral("Users"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Games"));
     PageControl1->addTab(TabSheet3, QStringLiteral("History"));
+    TabSheet4 = new QWidget;
+    PageControl1->addTab(TabSheet4, QStringLiteral("Activity"));
     const QSize pageSize = pages->PageSize();
     Memo2 = MakeMemo(TabSheet1, pageSize, "Memo2");
     Memo3 = MakeMemo(TabSheet2, pageSize, "Memo3");
     Memo1 = MakeMemo(TabSheet3, pageSize, "Memo1");
     PageControl1->setCurrentIndex(0);
+    TabSheet4->resize(pageSize);
+    const auto interval = Form1 ? std::chrono::duration_cast<std::chrono::seconds>(
+                                      Form1->Monitor1->Interval())
+                                : std::chrono::seconds(60);
+    Activity1 = new ActivityTab(
+        Form1 ? QDir(Form1->Monitor1->AppDir()).filePath(QLatin1String(ActivityFileName))
+              : QString(),
+        interval, TabSheet4);
+    Activity1->setGeometry(QRect(QPoint(0, 0), pageSize));
+    if (Form1)
+        connect(Form1->Activity(), &ActivityFile::sampleAdded, Activity1, &ActivityTab::Add);
 
     userLines_ = new RosterLines(this);
     gameLines_ = new RosterLines(this);
