@@ -1,5 +1,6 @@
 #include "gui/Unit2.h"
 
+#include "gui/OnlineTips.h"
 #include "gui/Pictures.h"
 #include "gui/Unit1.h"
 #include "gui/WatchMenu.h"
@@ -115,6 +116,9 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
         PendingLines->Open(Form1->Monitor1->LogFilePath());
         auto* watchMenu = new WatchMenu(Memo2, userLines_, Form1->Notices()->Watch(), this);
         connect(watchMenu, &WatchMenu::failed, Form1, &TForm1::Warn);
+        new OnlineTips(
+            Memo2, [watchMenu](qsizetype line) { return watchMenu->NameAt(line); },
+            Form1->Notices()->Online(), this);
     }
 
     const std::array<std::pair<QWidget*, MemoView*>, 3> tabs{

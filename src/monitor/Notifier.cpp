@@ -11,7 +11,7 @@ namespace kevrola {
 
 Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
     : QObject(parent), monitor_(monitor), config_(std::move(config)),
-      watch_(new WatchFile(monitor->AppDir(), this)) {
+      watch_(new WatchFile(monitor->AppDir(), this)), presence_(new Presence(monitor, watch_, this)) {
     if (!config_.command.isEmpty()) {
         command_ = new NotifyCommand(config_.command, config_.commandTimeLimit, this);
         connect(command_, &NotifyCommand::finished, this, [this](bool ok, const QString& error) {
@@ -53,7 +53,9 @@ void Notifier::PollCompleted() {
     const std::vector<NewsItem> news = SelectNews(monitor_->LastChanges(), monitor_->State().Users,
                                                   initial, config_.mode, watch_->List());
     // One message for the poll, the server's return in it.
-    const QString text = NewsText::Summary(news, std::exchange(back_, false));
+    const QString text =
+        NewsText::Summary(news, std::exchange(back_, false),
+                          [this](const Name& name) { return presence_->LastSeen(name); });
     if (!text.isEmpty())
         Deliver(text);
 }

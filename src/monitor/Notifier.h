@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/NotifyConfig.h"
+#include "monitor/Presence.h"
 #include "monitor/WatchFile.h"
 
 #include <QObject>
@@ -23,6 +24,7 @@ public:
     ~Notifier() override;
 
     WatchFile* Watch() const { return watch_; }
+    Presence* Online() const { return presence_; }
 
 signals:
     // A poll's summary, delivered from the event loop once the poll's own
@@ -41,6 +43,9 @@ private:
     Monitor* monitor_;
     NotifyConfig config_;
     WatchFile* watch_;
+    // Made before the handlers here are connected, so it has taken each poll
+    // in before its message is worded.
+    Presence* presence_;
     NotifyCommand* command_ = nullptr;
     bool polled_ = false;
     bool back_ = false;
