@@ -40,7 +40,7 @@ std::optional<Presence::Since> ParseSince(const QList<QByteArray>& words, qsizet
 }
 
 QString Stamp(qint64 t) {
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     const QDateTime moment = QDateTime::fromSecsSinceEpoch(t).toLocalTime();
     return locale.toString(moment.date(), QtClock::DateFormat(locale)) + u' ' +
            locale.toString(moment.time(), QtClock::TimeFormat(locale));
