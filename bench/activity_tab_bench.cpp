@@ -95,6 +95,10 @@ int RunCase(long long lines, const QString& grab, bool week) {
     // The window as the program shows it, without a monitor behind it.
     kevrola::TForm2 form2;
     delete form2.Activity1;
+    // The window's own first showing is not the tab's to pay for.
+    form2.show();
+    form2.PageControl1->setCurrentIndex(3);
+    QCoreApplication::processEvents();
     const double startCpu = CpuMs();
     sinceStart.start();
     watchdog.start();
@@ -104,8 +108,7 @@ int RunCase(long long lines, const QString& grab, bool week) {
     tab->SetRange(kevrola::ActivityTab::Range::Week);
     if (week)
         tab->ViewBox()->setCurrentIndex(1);
-    form2.PageControl1->setCurrentIndex(3);
-    form2.show();
+    tab->show();
     double readAt = -1;
     double readCpu = -1;
     QObject::connect(tab, &kevrola::ActivityTab::read, [&] {

@@ -70,8 +70,8 @@ void ActivityReader::Parser::Finish(Batch& batch) {
     overlong_ = false;
 }
 
-ActivityReader::ActivityReader(QString path, Deliver deliver)
-    : path_(std::move(path)), deliver_(std::move(deliver)) {}
+ActivityReader::ActivityReader(QString path, QTimeZone zone, Deliver deliver)
+    : path_(std::move(path)), zone_(std::move(zone)), deliver_(std::move(deliver)) {}
 
 ActivityReader::~ActivityReader() {
     stop_ = true;
@@ -97,6 +97,11 @@ void ActivityReader::Run() {
         return;
     }
     Parser parser;
+    auto send = [this](std::unique_ptr<Batch> done) {
+        ActivitySeries::AddHours(done->hours, done->samples.data(),
+                                 done->samples.data() + done->samples.size(), zone_);
+        deliver_(std::move(done));
+    };
     QByteArray slice(int(SliceBytes), Qt::Uninitialized);
     QElapsedTimer sinceDelivery;
     sinceDelivery.start();
@@ -108,7 +113,7 @@ void ActivityReader::Run() {
             break;
         parser.Feed(slice.constData(), std::size_t(got), *batch);
         if (sinceDelivery.elapsed() >= DeliverEveryMs) {
-            deliver_(std::exchange(batch, std::make_unique<Batch>()));
+            send(std::exchange(batch, std::make_unique<Batch>()));
             sinceDelivery.restart();
         }
     }
@@ -116,7 +121,7 @@ void ActivityReader::Run() {
         return;
     parser.Finish(*batch);
     batch->done = true;
-    deliver_(std::move(batch));
+    send(std::move(batch));
 }
 
 } // namespace kevrola

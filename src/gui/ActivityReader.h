@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/ActivityRecord.h"
+#include "gui/ActivitySeries.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <QThread>
+#include <QTimeZone>
 #include <atomic>
 #include <functional>
 #include <limits>
@@ -29,6 +31,10 @@ public:
 
     struct Batch {
         std::vector<ActivitySample> samples;
+        // The samples' local hours, so that the time zone is asked here and
+        // not on the thread that draws; the first may go on with the last
+        // hour of the batch before.
+        std::vector<ActivitySeries::Hour> hours;
         qint64 skipped = 0; // in this batch
         bool done = false;
         QString error; // only in the last batch: why the file could not be read
@@ -36,7 +42,7 @@ public:
     // Called on the reader's thread, in order.
     using Deliver = std::function<void(std::unique_ptr<Batch>)>;
 
-    ActivityReader(QString path, Deliver deliver);
+    ActivityReader(QString path, QTimeZone zone, Deliver deliver);
     // Stops the reading, within a slice, and waits for it.
     ~ActivityReader();
     ActivityReader(const ActivityReader&) = delete;
@@ -65,6 +71,7 @@ private:
     void Run();
 
     QString path_;
+    QTimeZone zone_;
     Deliver deliver_;
     std::atomic<bool> stop_{false};
     std::unique_ptr<QThread> thread_;

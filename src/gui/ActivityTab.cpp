@@ -1,6 +1,7 @@
 #include "gui/ActivityTab.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 #include <QResizeEvent>
@@ -38,8 +39,11 @@ ActivityTab::ActivityTab(const QString& path, std::chrono::seconds interval, QWi
         chart_->SetView(index == 1 ? ActivityChart::View::Week : ActivityChart::View::Line);
     });
 
+    // One poll a minute takes some 27 bytes of the file: sized once, so that
+    // a growing table is not copied on the window's thread.
+    samples_.reserve(std::size_t(std::min<qint64>(QFileInfo(path).size() / 26 + 1024, qint64(1) << 26)));
     reader_ = std::make_unique<ActivityReader>(
-        path, [self = QPointer<ActivityTab>(this)](std::unique_ptr<ActivityReader::Batch> batch) {
+        path, zone_, [self = QPointer<ActivityTab>(this)](std::unique_ptr<ActivityReader::Batch> batch) {
             // The reader is stopped before the tab goes, so `self` outlives
             // every batch; the pointer guards the queue after that.
             QMetaObject::invokeMethod(
@@ -68,11 +72,22 @@ void ActivityTab::Append(const ActivitySample* begin, const ActivitySample* end)
                              zone_);
 }
 
+void ActivityTab::AppendHours(const std::vector<ActivitySeries::Hour>& hours) {
+    auto from = hours.begin();
+    if (from != hours.end() && !hours_.empty() && hours_.back().start == from->start) {
+        hours_.back().count += from->count;
+        hours_.back().users += from->users;
+        ++from;
+    }
+    hours_.insert(hours_.end(), from, hours.end());
+}
+
 void ActivityTab::Take(std::unique_ptr<ActivityReader::Batch> batch) {
     if (!reader_)
         return;
     skipped_ += batch->skipped;
-    Append(batch->samples.data(), batch->samples.data() + batch->samples.size());
+    samples_.insert(samples_.end(), batch->samples.begin(), batch->samples.end());
+    AppendHours(batch->hours);
     if (!batch->done) {
         Refresh();
         return;

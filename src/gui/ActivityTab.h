@@ -55,6 +55,8 @@ signals:
 private:
     void Take(std::unique_ptr<ActivityReader::Batch> batch);
     void Append(const ActivitySample* begin, const ActivitySample* end);
+    // The hours of samples just appended, from the reader.
+    void AppendHours(const std::vector<ActivitySeries::Hour>& hours);
     // Points the chart at the range as of now; while the file is still being
     // read, no more often than every RedrawEveryMs.
     void Refresh();
