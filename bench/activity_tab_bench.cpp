@@ -21,9 +21,40 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <sys/resource.h>
 
 namespace {
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// The window's thread CPU for each event it handles, outermost only: on a
+// busy machine the wall-clock stall also counts the time the thread waited
+// for a core, this does not.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        const double start = ThreadCpuMs();
+        const bool done = QApplication::notify(receiver, event);
+        longest = std::max(longest, ThreadCpuMs() - start);
+        --depth_;
+        return done;
+    }
+    double longest = 0;
+
+private:
+    int depth_ = 0;
+};
 
 // One poll a minute, ending now, with a week's rhythm: busy evenings and
 // weekends, and a gap where no monitor ran.
@@ -100,6 +131,7 @@ int RunCase(long long lines, const QString& grab, bool week) {
     form2.PageControl1->setCurrentIndex(3);
     QCoreApplication::processEvents();
     const double startCpu = CpuMs();
+    static_cast<TimedApplication*>(QCoreApplication::instance())->longest = 0;
     sinceStart.start();
     watchdog.start();
     auto* tab = new kevrola::ActivityTab(path, std::chrono::seconds(60), form2.TabSheet4);
@@ -121,10 +153,11 @@ int RunCase(long long lines, const QString& grab, bool week) {
     watchdog.stop();
     if (!grab.isEmpty() && !form2.grab().save(grab))
         qFatal("cannot save %s", qPrintable(grab));
-    std::printf("%9lld lines %5.1f MB | read %6.1f ms (cpu %6.1f ms) | stall %5.1f ms | peak rss "
-                "%6.1f MB | skipped %lld | wc -l %5.1f ms\n",
+    std::printf("%9lld lines %5.1f MB | read %6.1f ms (cpu %6.1f ms) | stall %5.1f ms, longest "
+                "event %5.1f ms cpu | peak rss %6.1f MB | skipped %lld | wc -l %5.1f ms\n",
                 lines, megabytes, readAt, readCpu, std::max(0.0, double(longestGap) / 1e6 - 2.0),
-                PeakMiB(), static_cast<long long>(tab->Skipped()), wc);
+                static_cast<TimedApplication*>(QCoreApplication::instance())->longest, PeakMiB(),
+                static_cast<long long>(tab->Skipped()), wc);
     std::fflush(stdout);
     return 0;
 }
@@ -134,7 +167,7 @@ int RunCase(long long lines, const QString& grab, bool week) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QCommandLineParser parser;
     const QCommandLineOption lines(QStringLiteral("lines"), QStringLiteral("lines"),

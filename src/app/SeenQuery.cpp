@@ -44,7 +44,8 @@ int PrintSeen(const QString& appDir, const QStringList& names, const ConsoleStre
         QFile file(QDir(appDir).filePath(QLatin1String(LastSeenFileName)));
         if (file.open(QIODevice::ReadOnly) && file.size() <= MaxRecordBytes) {
             const QByteArray text = file.readAll();
-            record = Presence::ParseRecord(std::string_view(text.constData(), std::size_t(text.size())));
+            record =
+                Presence::ParseRecord(std::string_view(text.constData(), std::size_t(text.size())));
         }
         answers = SeenAnswers::FromRecord(record, sendable);
     }

@@ -74,9 +74,8 @@ int main(int argc, char** argv) {
     // The Windows program starts without a console; whatever the command line
     // makes it print must still reach the window it was typed in. The desktop
     // program prints nothing and must open no console.
-    const bool prints =
-        !first || first->help || first->version || first->console || first->autostart ||
-        first->seen;
+    const bool prints = !first || first->help || first->version || first->console ||
+                        first->autostart || first->seen;
     const kevrola::ConsoleStreams streams =
         prints ? kevrola::ConnectConsole() : kevrola::StandardStreams();
     std::unique_ptr<QCoreApplication> app = prints ? std::make_unique<QCoreApplication>(argc, argv)

@@ -55,8 +55,9 @@ QRect ActivityChart::PlotRect() const {
     const QFontMetrics metrics(font());
     const int left = view_ == View::Week ? metrics.horizontalAdvance(QStringLiteral("Mon")) + 4
                                          : metrics.horizontalAdvance(QStringLiteral("00000")) + 4;
-    return QRect(left, 4, std::max(1, width() - left - 4),
-                 std::max(1, height() - metrics.height() - 8));
+    const int top = view_ == View::Week ? 4 : metrics.height() / 2 + 2;
+    return QRect(left, top, std::max(1, width() - left - 4),
+                 std::max(1, height() - metrics.height() - top - 4));
 }
 
 void ActivityChart::Recompute() {
@@ -94,8 +95,9 @@ void ActivityChart::PaintLine(QPainter& painter, const QRect& plot) {
     }
     painter.setPen(palette().color(QPalette::Text));
     const QFontMetrics metrics(font());
-    const QRect yLabels(0, plot.top() - metrics.height() / 2, plot.left() - 3,
-                        plot.height() + metrics.height());
+    // Inside the widget, so that the top label is not cut off.
+    const QRect yLabels(0, std::max(0, plot.top() - metrics.height() / 2), plot.left() - 3,
+                        plot.height() + metrics.height() / 2);
     painter.drawText(yLabels, Qt::AlignRight | Qt::AlignTop, locale.toString(qRound64(top_)));
     painter.drawText(yLabels, Qt::AlignRight | Qt::AlignBottom, locale.toString(0));
     const QRect xLabels(plot.left(), plot.bottom() + 3, plot.width(), metrics.height());
@@ -121,9 +123,9 @@ void ActivityChart::PaintLine(QPainter& painter, const QRect& plot) {
             else
                 path.lineTo(point);
             // A lone column is a dot, not nothing.
-            const bool alone = (!open || column.gapBefore) &&
-                               (c + 1 >= columns_.size() || !columns_[c + 1].known ||
-                                columns_[c + 1].gapBefore);
+            const bool alone =
+                (!open || column.gapBefore) &&
+                (c + 1 >= columns_.size() || !columns_[c + 1].known || columns_[c + 1].gapBefore);
             if (alone)
                 path.addEllipse(point, 1, 1);
             open = true;
@@ -191,7 +193,8 @@ QString ActivityChart::HoverText(const QPoint& pos) const {
         from_ + std::int64_t(double(to_ - from_) * (pos.x() - plot.left()) / plot.width());
     const ActivitySample* sample = ActivitySeries::Nearest(*samples_, at, from_, to_);
     // Nothing polled near the pointer: a gap says "not known", not a far-off count.
-    if (!sample || std::llabs(sample->time - at) > std::max<std::int64_t>(maxGap_, (to_ - from_) / plot.width()))
+    if (!sample || std::llabs(sample->time - at) >
+                       std::max<std::int64_t>(maxGap_, (to_ - from_) / plot.width()))
         return QString();
     return tr("%1\nusers: %2, games: %3")
         .arg(locale.toString(QDateTime::fromSecsSinceEpoch(sample->time).toLocalTime(),

@@ -36,7 +36,8 @@ void ActivityReader::Parser::Line(std::string_view line, Batch& batch) {
 void ActivityReader::Parser::Feed(const char* bytes, std::size_t size, Batch& batch) {
     const char* end = bytes + size;
     while (bytes < end) {
-        const char* brk = static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
+        const char* brk =
+            static_cast<const char*>(std::memchr(bytes, '\n', std::size_t(end - bytes)));
         const char* stop = brk ? brk : end;
         if (!overlong_) {
             if (carry_.empty() && brk) {

@@ -96,8 +96,8 @@ void ActivitySeries::AddHours(std::vector<Hour>& hours, const ActivitySample* be
     }
 }
 
-ActivitySeries::Week ActivitySeries::HoursOfWeek(const std::vector<Hour>& hours,
-                                                 std::int64_t from, std::int64_t to) {
+ActivitySeries::Week ActivitySeries::HoursOfWeek(const std::vector<Hour>& hours, std::int64_t from,
+                                                 std::int64_t to) {
     Week week;
     std::array<double, 168> sums{};
     std::array<std::int64_t, 168> counts{};

@@ -18,10 +18,9 @@ constexpr int RedrawEveryMs = 100;
 
 ActivityTab::ActivityTab(const QString& path, std::chrono::seconds interval, QWidget* parent)
     : QWidget(parent), maxGap_(2 * std::max<std::int64_t>(1, interval.count())),
-      now_([] { return QDateTime::currentSecsSinceEpoch(); }),
-      zone_(QTimeZone::systemTimeZone()), range_(new QComboBox(this)),
-      view_(new QComboBox(this)), chart_(new ActivityChart(this)), busiest_(new QLabel(this)),
-      note_(new QLabel(this)), redraw_(new QTimer(this)) {
+      now_([] { return QDateTime::currentSecsSinceEpoch(); }), zone_(QTimeZone::systemTimeZone()),
+      range_(new QComboBox(this)), view_(new QComboBox(this)), chart_(new ActivityChart(this)),
+      busiest_(new QLabel(this)), note_(new QLabel(this)), redraw_(new QTimer(this)) {
     setObjectName(QStringLiteral("ActivityTab"));
     range_->setObjectName(QStringLiteral("ActivityRange"));
     view_->setObjectName(QStringLiteral("ActivityView"));
@@ -41,9 +40,11 @@ ActivityTab::ActivityTab(const QString& path, std::chrono::seconds interval, QWi
 
     // One poll a minute takes some 27 bytes of the file: sized once, so that
     // a growing table is not copied on the window's thread.
-    samples_.reserve(std::size_t(std::min<qint64>(QFileInfo(path).size() / 26 + 1024, qint64(1) << 26)));
+    samples_.reserve(
+        std::size_t(std::min<qint64>(QFileInfo(path).size() / 26 + 1024, qint64(1) << 26)));
     reader_ = std::make_unique<ActivityReader>(
-        path, zone_, [self = QPointer<ActivityTab>(this)](std::unique_ptr<ActivityReader::Batch> batch) {
+        path, zone_,
+        [self = QPointer<ActivityTab>(this)](std::unique_ptr<ActivityReader::Batch> batch) {
             // The reader is stopped before the tab goes, so `self` outlives
             // every batch; the pointer guards the queue after that.
             QMetaObject::invokeMethod(
@@ -95,8 +96,8 @@ void ActivityTab::Take(std::unique_ptr<ActivityReader::Batch> batch) {
     error_ = batch->error;
     reader_.reset();
     // Polls of this run that the file already held are in it once.
-    const std::int64_t last = samples_.empty() ? std::numeric_limits<std::int64_t>::min()
-                                               : samples_.back().time;
+    const std::int64_t last =
+        samples_.empty() ? std::numeric_limits<std::int64_t>::min() : samples_.back().time;
     auto fresh = std::find_if(waiting_.begin(), waiting_.end(),
                               [last](const ActivitySample& s) { return s.time > last; });
     Append(waiting_.data() + (fresh - waiting_.begin()), waiting_.data() + waiting_.size());
@@ -144,8 +145,9 @@ void ActivityTab::Redraw() {
     chart_->Show(&samples_, &hours_, from, now + 1, maxGap_);
     busiest_->setText(ActivitySeries::BusiestText(chart_->WeekHours(), QLocale()));
     const QLocale locale;
-    QString note = reader_ ? tr("Reading activity.csv…")
-                           : tr("%1 polls recorded").arg(locale.toString(qlonglong(samples_.size())));
+    QString note = reader_
+                       ? tr("Reading activity.csv…")
+                       : tr("%1 polls recorded").arg(locale.toString(qlonglong(samples_.size())));
     if (skipped_ > 0)
         note += tr("; damaged lines skipped: %1").arg(locale.toString(skipped_));
     if (!error_.isEmpty())

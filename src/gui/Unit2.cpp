@@ -94,9 +94,9 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     Memo1 = MakeMemo(TabSheet3, pageSize, "Memo1");
     PageControl1->setCurrentIndex(0);
     TabSheet4->resize(pageSize);
-    const auto interval = Form1 ? std::chrono::duration_cast<std::chrono::seconds>(
-                                      Form1->Monitor1->Interval())
-                                : std::chrono::seconds(60);
+    const auto interval =
+        Form1 ? std::chrono::duration_cast<std::chrono::seconds>(Form1->Monitor1->Interval())
+              : std::chrono::seconds(60);
     Activity1 = new ActivityTab(
         Form1 ? QDir(Form1->Monitor1->AppDir()).filePath(QLatin1String(ActivityFileName))
               : QString(),

@@ -37,7 +37,8 @@ public:
     QWidget* TabSheet1;
     QWidget* TabSheet2;
     QWidget* TabSheet3;
-    QWidget* TabSheet4; // Activity
+    // Activity, after the design's three.
+    QWidget* TabSheet4;
     MemoView* Memo1; // History
     MemoView* Memo2; // Users
     MemoView* Memo3; // Games

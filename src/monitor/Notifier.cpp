@@ -11,7 +11,8 @@ namespace kevrola {
 
 Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
     : QObject(parent), monitor_(monitor), config_(std::move(config)),
-      watch_(new WatchFile(monitor->AppDir(), this)), presence_(new Presence(monitor, watch_, this)) {
+      watch_(new WatchFile(monitor->AppDir(), this)),
+      presence_(new Presence(monitor, watch_, this)) {
     if (!config_.command.isEmpty()) {
         command_ = new NotifyCommand(config_.command, config_.commandTimeLimit, this);
         connect(command_, &NotifyCommand::finished, this, [this](bool ok, const QString& error) {

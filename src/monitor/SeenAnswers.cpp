@@ -90,12 +90,11 @@ std::optional<QString> SeenAnswers::Words(const QString& name, const QByteArray&
         const auto since = ParseSince(words, 1);
         if (!since)
             return std::nullopt;
-        return since->atLeast ? tr("%1: online at least %2, since %3")
-                                    .arg(name, NewsText::Duration(now - since->time),
-                                         Stamp(since->time))
-                              : tr("%1: online since %2 (%3)")
-                                    .arg(name, Stamp(since->time),
-                                         NewsText::Duration(now - since->time));
+        return since->atLeast
+                   ? tr("%1: online at least %2, since %3")
+                         .arg(name, NewsText::Duration(now - since->time), Stamp(since->time))
+                   : tr("%1: online since %2 (%3)")
+                         .arg(name, Stamp(since->time), NewsText::Duration(now - since->time));
     }
     if (words.first() == "seen" && words.size() == 4) {
         const auto last = ParseUtcIsoTime(View(words[1]));

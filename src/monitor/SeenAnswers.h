@@ -24,11 +24,13 @@ public:
     static QList<QByteArray> Answer(const NameTable& users, const Presence& presence,
                                     const QList<QByteArray>& names);
     // The same from the record alone, when no monitor runs.
-    static QList<QByteArray> FromRecord(const std::map<std::string, Presence::Seen, std::less<>>& record,
-                                        const QList<QByteArray>& names);
+    static QList<QByteArray>
+    FromRecord(const std::map<std::string, Presence::Seen, std::less<>>& record,
+               const QList<QByteArray>& names);
     // "anna: online since 17.12.2026 14:05:11 (2 h 10 min)", "anna: last seen
     // 16.12.2026 22:40:03 (online 1 h 5 min)" or "anna: not seen", in the
-    // default locale's date and time (the system's unless set); none for a line that is none of these.
+    // default locale's date and time (the system's unless set); none for a
+    // line that is none of these.
     static std::optional<QString> Words(const QString& name, const QByteArray& answer, qint64 now);
 };
 

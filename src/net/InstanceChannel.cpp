@@ -208,7 +208,8 @@ std::optional<QList<QByteArray>> AskSeen(const QString& name, const QList<QByteA
     if (!lines.isEmpty() && lines.constLast().isEmpty())
         lines.removeLast();
     if (lines.size() != names.size())
-        return fail(InstanceServer::tr("an unexpected answer on the local socket \"%1\"").arg(name));
+        return fail(
+            InstanceServer::tr("an unexpected answer on the local socket \"%1\"").arg(name));
     return lines;
 }
 

@@ -86,14 +86,15 @@ void ActivityTest::gaps() {
 void ActivityTest::hoursOfTheWeekAreLocal() {
     // Monday 00:00 UTC is Monday 05:30 in Kolkata; Sunday 23:00 UTC is Monday
     // 04:30 there, so both fall on Monday in that zone.
-    std::vector<ActivitySample> samples{{Monday - 3600, 4, 0}, {Monday, 8, 0},
-                                        {Monday + 60, 10, 0}, {Monday + 86400, 30, 0}};
+    std::vector<ActivitySample> samples{
+        {Monday - 3600, 4, 0}, {Monday, 8, 0}, {Monday + 60, 10, 0}, {Monday + 86400, 30, 0}};
     std::vector<ActivitySeries::Hour> hours;
     ActivitySeries::AddHours(hours, samples.data(), samples.data() + samples.size(),
                              QTimeZone(QByteArrayLiteral("Asia/Kolkata")));
-    const ActivitySeries::Week week = ActivitySeries::HoursOfWeek(hours, Monday - 7200, Monday + 90000);
-    QCOMPARE(week.users[4], 4.0);  // Monday 04:00
-    QCOMPARE(week.users[5], 9.0);  // Monday 05:00, two polls
+    const ActivitySeries::Week week =
+        ActivitySeries::HoursOfWeek(hours, Monday - 7200, Monday + 90000);
+    QCOMPARE(week.users[4], 4.0);   // Monday 04:00
+    QCOMPARE(week.users[5], 9.0);   // Monday 05:00, two polls
     QCOMPARE(week.users[29], 30.0); // Tuesday 05:00
     QCOMPARE(week.busiest, 29);
     QCOMPARE(int(std::count(week.known.begin(), week.known.end(), true)), 3);
@@ -107,11 +108,14 @@ void ActivityTest::busiestText_data() {
     QTest::addColumn<double>("users");
     QTest::addColumn<QString>("text");
     QTest::newRow("British") << "en_GB" << 5 * 24 + 20 << 1240.4
-                             << QString::fromUtf8("busiest: Saturday 20:00–21:00, 1,240 on average");
-    QTest::newRow("American, a 12-hour clock") << "en_US" << 6 * 24 + 23 << 7.5
-                             << QString::fromUtf8("busiest: Sunday 11:00\u202fPM–12:00\u202fAM, 8 on average");
-    QTest::newRow("German digits") << "de_DE" << 0 << 12345.0
-                             << QString::fromUtf8("busiest: Montag 00:00–01:00, 12.345 on average");
+                             << QString::fromUtf8(
+                                    "busiest: Saturday 20:00–21:00, 1,240 on average");
+    QTest::newRow("American, a 12-hour clock")
+        << "en_US" << 6 * 24 + 23 << 7.5
+        << QString::fromUtf8("busiest: Sunday 11:00\u202fPM–12:00\u202fAM, 8 on average");
+    QTest::newRow("German digits")
+        << "de_DE" << 0 << 12345.0
+        << QString::fromUtf8("busiest: Montag 00:00–01:00, 12.345 on average");
 }
 
 void ActivityTest::busiestText() {
@@ -144,11 +148,13 @@ void ActivityTest::damagedLines_data() {
     QTest::newRow("cut short inside") << good + "2026-12-14T00:0\n2026-12-14T00:02:00Z,6,1\n"
                                       << 2 << 1;
     QTest::newRow("time going backwards")
-        << good + "2026-12-13T23:59:00Z,6,1\n2026-12-14T00:02:00Z,7,1\n" << 2 << 1;
+        << good + "2026-12-13T23:59:00Z,6,1\n2026-12-14T00:02:00Z,7,1\n"
+        << 2 << 1;
     QTest::newRow("same second twice") << good + "2026-12-14T00:00:00Z,6,1\n" << 2 << 0;
     QTest::newRow("garbage") << good + QByteArray("\x00\xff\xfe zz\n", 7) << 1 << 1;
-    QTest::newRow("one huge line") << good + QByteArray(1 << 21, 'x') + "\n2026-12-14T00:02:00Z,6,1\n"
-                                   << 2 << 1;
+    QTest::newRow("one huge line")
+        << good + QByteArray(1 << 21, 'x') + "\n2026-12-14T00:02:00Z,6,1\n"
+        << 2 << 1;
     QTest::newRow("CR LF") << QByteArray("time,users,games\r\n2026-12-14T00:00:00Z,5,1\r\n") << 1
                            << 0;
     QTest::newRow("empty") << QByteArray() << 0 << 0;
@@ -163,7 +169,8 @@ void ActivityTest::damagedLines() {
         ActivityReader::Parser parser;
         ActivityReader::Batch batch;
         for (std::size_t at = 0; at < std::size_t(file.size()); at += step)
-            parser.Feed(file.constData() + at, std::min(step, std::size_t(file.size()) - at), batch);
+            parser.Feed(file.constData() + at, std::min(step, std::size_t(file.size()) - at),
+                        batch);
         parser.Finish(batch);
         QCOMPARE(int(batch.samples.size()), samples);
         QCOMPARE(int(batch.skipped), skipped);

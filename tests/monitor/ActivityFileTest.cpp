@@ -1,4 +1,5 @@
 #include "monitor/ActivityFile.h"
+
 #include "monitor/MonitorFixture.h"
 
 using kevrola::ActivityFile;
@@ -52,8 +53,8 @@ void ActivityFileTest::failedPollsLeaveNoLine() {
     ActivityFile activity(rig.monitor.get());
     activity.SetTimeSource(Minutes(1797480600));
     QSignalSpy added(&activity, &ActivityFile::sampleAdded);
-    RunPolls(rig, {Roster({"Duel"}, {"Ann", "Bob"}), QByteArray(), QByteArray(),
-                   Roster({}, {"Ann"})});
+    RunPolls(rig,
+             {Roster({"Duel"}, {"Ann", "Bob"}), QByteArray(), QByteArray(), Roster({}, {"Ann"})});
     QCOMPARE(added.size(), 2);
     QCOMPARE(ReadFile(activity.Path()), QByteArray("time,users,games\n"
                                                    "2026-12-17T04:10:00Z,2,1\n"

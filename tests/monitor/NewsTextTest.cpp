@@ -90,10 +90,11 @@ void NewsTextTest::leftAfter_data() {
         << std::vector<NewsItem>{{Kind::WentOffline, {"anna"}}} << "anna left after 2 h 10 min";
     QTest::newRow("one there since the start")
         << std::vector<NewsItem>{{Kind::WentOffline, {"bob"}}} << "bob left after at least 5 min";
-    QTest::newRow("one not known") << std::vector<NewsItem>{{Kind::WentOffline, {"cid"}}}
-                                   << "cid went offline";
+    QTest::newRow("one not known")
+        << std::vector<NewsItem>{{Kind::WentOffline, {"cid"}}} << "cid went offline";
     QTest::newRow("several keep the short form")
-        << std::vector<NewsItem>{{Kind::WentOffline, {"anna", "bob"}}} << "anna and bob went offline";
+        << std::vector<NewsItem>{{Kind::WentOffline, {"anna", "bob"}}}
+        << "anna and bob went offline";
     QTest::newRow("beside other news")
         << std::vector<NewsItem>{{Kind::CameOnline, {"cid"}}, {Kind::WentOffline, {"anna"}}}
         << "cid came online; anna left after 2 h 10 min";

@@ -1,5 +1,6 @@
-#include "monitor/MonitorFixture.h"
 #include "monitor/Presence.h"
+
+#include "monitor/MonitorFixture.h"
 #include "monitor/WatchFile.h"
 
 using kevrola::Monitor;
@@ -120,7 +121,8 @@ void PresenceTest::recordSurvivesDamage() {
                "2026-12-16T22:40:03Z 2026-12-16T21:35:00Z exact ");
     QCOMPARE(record.size(), std::size_t(2));
     QVERIFY(record.count("anna") == 1 && !record.at("anna").since.atLeast);
-    QVERIFY(record.count("a name, with blanks") == 1 && record.at("a name, with blanks").since.atLeast);
+    QVERIFY(record.count("a name, with blanks") == 1 &&
+            record.at("a name, with blanks").since.atLeast);
     QCOMPARE(Presence::RecordText(Presence::ParseRecord(good)), good);
 }
 
