@@ -38,6 +38,11 @@ ActivityTab::ActivityTab(const QString& path, std::chrono::seconds interval, QWi
         chart_->SetView(index == 1 ? ActivityChart::View::Week : ActivityChart::View::Line);
     });
 
+    // A window made without a monitor (tests) has no file to read.
+    if (path.isEmpty()) {
+        Redraw();
+        return;
+    }
     // One poll a minute takes some 27 bytes of the file: sized once, so that
     // a growing table is not copied on the window's thread.
     samples_.reserve(

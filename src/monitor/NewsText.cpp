@@ -56,7 +56,7 @@ QString NewsText::Summary(const std::vector<NewsItem>& news, bool serverBack,
             break;
         case NewsItem::Kind::WentOffline: {
             const std::optional<Presence::Seen> seen =
-                total == 1 && lastSeen ? lastSeen(item.names.front()) : std::nullopt;
+                total == 1 && shown == 1 && lastSeen ? lastSeen(item.names.front()) : std::nullopt;
             if (seen)
                 parts << tr("%1 left after %2").arg(list, OnlineFor(seen->since, seen->lastSeen));
             else

@@ -107,7 +107,7 @@ void NotifierTest::theFirstPollIsTheInitialOneWhicheverTimerStartsIt() {
     QVERIFY(rig.Poll(Roster({}, {"anna", "bob"})));
     QVERIFY(rig.Poll(Roster({}, {"bob"})));
     QVERIFY(rig.Summaries(2));
-    QCOMPARE(rig.summaries, (QStringList{"anna is online", "anna went offline"}));
+    QCOMPARE(rig.summaries, (QStringList{"anna is online", "anna left after at least 0 min"}));
 }
 
 void NotifierTest::handEditsCountFromTheNextPoll() {
@@ -156,7 +156,7 @@ void NotifierTest::modes() {
     // A last poll with news for every mode but none, to know the rest came.
     QVERIFY(rig.Poll(Roster({"Cup"}, {"anna", "cid"})));
     if (mode != NotifyMode::None)
-        expected << QStringLiteral("bob went offline");
+        expected << QStringLiteral("bob left after 0 min");
     QVERIFY(rig.Summaries(expected.size()));
     QCOMPARE(rig.summaries, expected);
 }
@@ -203,7 +203,7 @@ void NotifierTest::theCommandHearsWhatTheTrayHears() {
     QVERIFY(rig.Poll(Roster({}, {"bob"})));
     QVERIFY(rig.Summaries(2));
     QVERIFY(QTest::qWaitFor([&] { return ReadFile(heard).count('\n') == 2; }, 10000));
-    QCOMPARE(ReadFile(heard), QByteArray("1|anna is online\n1|anna went offline\n"));
+    QCOMPARE(ReadFile(heard), QByteArray("1|anna is online\n1|anna left after at least 0 min\n"));
     QCOMPARE(failed.size(), 0);
 }
 
