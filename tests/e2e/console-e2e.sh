@@ -105,7 +105,7 @@ wait_for 20 start_server "$port" ||
 check "the server back: one line on stderr" wait_for 15 said "$WORK/err5" 1 'Server reachable again'
 check "... the poll that follows logs as usual" wait_for 10 grep -q '\] Delete user:Cid$' "$WORK/out5"
 check "... and one summary says both" \
-    wait_for 10 grep -qx '1|Server reachable again; Cid went offline' "$WORK/heard"
+    wait_for 10 grep -qxE '1\|Server reachable again; Cid left after (at least )?[0-9]+ min' "$WORK/heard"
 check "the notify command ran once for each summary" test "$(wc -l < "$WORK/heard")" = 3
 kill -TERM "$MON_PID"; wait "$MON_PID"; code=$?
 MON_PID=
