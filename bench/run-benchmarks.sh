@@ -10,6 +10,8 @@
 #   history     the History tab with a large log.txt (history-load-bench.sh)
 #   desktop     the built program, console and desktop, on large rosters (desktop-poll-bench.sh)
 #   https       a poll without changes over plain HTTP and over HTTPS (https-poll-bench.sh)
+#   activity    the Activity tab with a large activity.csv (activity-bench.sh)
+#   presence    the first poll with and without the online-since record (presence-bench.sh)
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
@@ -19,8 +21,10 @@ declare -A scripts=(
     [history]=history-load-bench.sh
     [desktop]=desktop-poll-bench.sh
     [https]=https-poll-bench.sh
+    [activity]=activity-bench.sh
+    [presence]=presence-bench.sh
 )
-order=(core poll-cycle history desktop https)
+order=(core poll-cycle history desktop https activity presence)
 
 if [ $# -gt 0 ]; then
     name=$1
@@ -36,7 +40,7 @@ fi
 source bench/lib.sh
 # One build for all, so that each run below finds its programs up to date.
 bench_build kevrola_core_bench kevrola_history_bench kevrola_loop_ping kevrola_SoakTest \
-    kevrola kevrola-demo-server || exit 1
+    kevrola_activity_bench kevrola_presence_bench kevrola kevrola-demo-server || exit 1
 failed=()
 for name in "${order[@]}"; do
     echo "=== $name (bench/${scripts[$name]})"

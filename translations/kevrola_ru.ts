@@ -17,6 +17,99 @@
     </message>
 </context>
 <context>
+    <name>kevrola::ActivityChart</name>
+    <message>
+        <source>%1: no polls</source>
+        <translation>%1: опросов нет</translation>
+    </message>
+    <message>
+        <source>%1: %2 on average</source>
+        <translation>%1: в среднем %2</translation>
+    </message>
+    <message>
+        <source>%1
+users: %2, games: %3</source>
+        <translation>%1
+пользователей: %2, игр: %3</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::ActivityFile</name>
+    <message>
+        <source>Cannot open file %1 for appending: %2</source>
+        <translation>Не удаётся открыть файл %1 для дописывания: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write to file %1: %2</source>
+        <translation>Не удаётся записать в файл %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::ActivityReader</name>
+    <message>
+        <source>Cannot open file %1: %2</source>
+        <translation>Не удаётся открыть файл %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1: %2</source>
+        <translation>Не удаётся прочитать файл %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::ActivitySeries</name>
+    <message>
+        <source>%1 %2–%3</source>
+        <translation>%1 %2–%3</translation>
+    </message>
+    <message>
+        <source>no polls in this range</source>
+        <translation>за этот период опросов нет</translation>
+    </message>
+    <message>
+        <source>busiest: %1, %2 on average</source>
+        <translation>больше всего: %1, в среднем %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::ActivityTab</name>
+    <message>
+        <source>Last 24 hours</source>
+        <translation>Последние 24 часа</translation>
+    </message>
+    <message>
+        <source>Last 7 days</source>
+        <translation>Последние 7 дней</translation>
+    </message>
+    <message>
+        <source>Last 30 days</source>
+        <translation>Последние 30 дней</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Всё время</translation>
+    </message>
+    <message>
+        <source>Chart</source>
+        <translation>График</translation>
+    </message>
+    <message>
+        <source>Best time</source>
+        <translation>Лучшее время</translation>
+    </message>
+    <message>
+        <source>Reading activity.csv…</source>
+        <translation>Чтение activity.csv…</translation>
+    </message>
+    <message>
+        <source>%1 polls recorded</source>
+        <translation>записано опросов: %1</translation>
+    </message>
+    <message>
+        <source>; damaged lines skipped: %1</source>
+        <translation>; пропущено повреждённых строк: %1</translation>
+    </message>
+</context>
+<context>
     <name>kevrola::CommandLine</name>
     <message>
         <source>HOST[:PORT]</source>
@@ -129,6 +222,14 @@
     <message>
         <source>Bad value for --%1: &quot;%2&quot; (%3)</source>
         <translation>Неверное значение --%1: «%2» (%3)</translation>
+    </message>
+    <message>
+        <source>Print for each user name given after the options since when that user is online, or when a watched user was last seen, asking the monitor that runs on the data folder, else reading %1; then end.</source>
+        <translation>Вывести для каждого имени пользователя, указанного после параметров, с какого времени он в сети или когда наблюдаемый пользователь был замечен в последний раз: спросить монитор, работающий с папкой данных, а если его нет — прочитать %1; затем завершиться.</translation>
+    </message>
+    <message>
+        <source>--seen needs at least one user name</source>
+        <translation>для --seen нужно хотя бы одно имя пользователя</translation>
     </message>
     <message>
         <source>expected HH:MM-HH:MM, two different times of the day</source>
@@ -424,6 +525,22 @@ icon-count, ca-file и proxy, по строке key=value на каждый, с 
         <source>Server reachable again</source>
         <translation>Сервер снова доступен</translation>
     </message>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 мин</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 ч %2 мин</translation>
+    </message>
+    <message>
+        <source>at least %1</source>
+        <translation>не меньше %1</translation>
+    </message>
+    <message>
+        <source>%1 left after %2</source>
+        <translation>%1 ушёл(а) через %2</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::NotifyCommand</name>
@@ -446,6 +563,24 @@ icon-count, ca-file и proxy, по строке key=value на каждый, с 
     <message>
         <source>Cannot run %1: %2</source>
         <translation>Не удаётся запустить %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::OnlineTips</name>
+    <message>
+        <source>online at least %1, since %2</source>
+        <translation>в сети не меньше %1, с %2</translation>
+    </message>
+    <message>
+        <source>online since %1 (%2)</source>
+        <translation>в сети с %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::Presence</name>
+    <message>
+        <source>Cannot write file %1: %2</source>
+        <translation>Не удаётся записать файл %1: %2</translation>
     </message>
 </context>
 <context>
@@ -476,6 +611,25 @@ It did not open its window when asked: %1.</source>
     <message>
         <source>, process %1 (%2)</source>
         <translation>, процесс %1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::SeenAnswers</name>
+    <message>
+        <source>%1: not seen</source>
+        <translation>%1: не замечен(а)</translation>
+    </message>
+    <message>
+        <source>%1: online at least %2, since %3</source>
+        <translation>%1: в сети не меньше %2, с %3</translation>
+    </message>
+    <message>
+        <source>%1: online since %2 (%3)</source>
+        <translation>%1: в сети с %2 (%3)</translation>
+    </message>
+    <message>
+        <source>%1: last seen %2 (online %3)</source>
+        <translation>%1: последний раз замечен(а) %2 (в сети %3)</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "app/ConsoleFrontEnd.h"
 
 #include "monitor/NewsText.h"
+#include "monitor/SeenAnswers.h"
 #include "monitor/TerminationSignals.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,11 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
     connect(&monitor_, &Monitor::serverNotice, this, &ConsoleFrontEnd::PrintError);
     connect(&notifier_, &Notifier::commandFailed, this, &ConsoleFrontEnd::PrintError);
     connect(&notifier_, &Notifier::watchListFailed, this, &ConsoleFrontEnd::PrintError);
+    connect(&activity_, &ActivityFile::writeFailed, this, &ConsoleFrontEnd::PrintError);
+    connect(notifier_.Online(), &Presence::writeFailed, this, &ConsoleFrontEnd::PrintError);
+    launches_.SetSeenAnswer([this](const QList<QByteArray>& names) {
+        return SeenAnswers::Answer(monitor_.State().Users, *notifier_.Online(), names);
+    });
     auto* termination = new TerminationSignals(this);
     connect(termination, &TerminationSignals::terminationRequested, this,
             [] { QCoreApplication::exit(0); });

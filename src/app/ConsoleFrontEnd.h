@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/ActivityFile.h"
 #include "monitor/Monitor.h"
 #include "monitor/Notifier.h"
 #include "monitor/WindowsConsole.h"
@@ -36,6 +37,7 @@ private:
     ConsoleStreams streams_;
     Monitor monitor_;
     Notifier notifier_;
+    ActivityFile activity_{&monitor_};
     QString channel_;
     net::InstanceServer launches_{net::InstanceAnswer::Console};
 };

@@ -300,10 +300,17 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         CommandLine::tr(
             "Start at log-in with the other options given here (on), or no more (off); then end."),
         CommandLine::tr("on|off"));
+    const QCommandLineOption seen(
+        QStringLiteral("seen"),
+        CommandLine::tr("Print for each user name given after the options since when that user "
+                        "is online, or when a watched user was last seen, asking the monitor "
+                        "that runs on the data folder, else reading %1; then end.")
+            .arg(QLatin1String(LastSeenFileName)));
     const QList<QCommandLineOption> all = {
         server,        interval,    dataDir,       console,    maxStatusSize, notify,
         notifyCommand, keepRunning, noKeepRunning, quietHours, settle,        iconStyle,
-        iconCount,     caFile,      proxy,         noProxy,    saveSettings,  autostart};
+        iconCount,     caFile,      proxy,         noProxy,    saveSettings,  autostart,
+        seen};
     parser.addOptions(all);
 
     if (!parser.parse(arguments))
@@ -320,7 +327,12 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         options.helpText.replace(at, typed.size(),
                                  arguments.isEmpty() ? QStringLiteral("kevrola")
                                                      : QFileInfo(arguments.first()).fileName());
-    if (!parser.positionalArguments().isEmpty())
+    options.seen = parser.isSet(seen);
+    if (options.seen) {
+        options.seenNames = parser.positionalArguments();
+        if (options.seenNames.isEmpty())
+            return Fail<Options>(error, CommandLine::tr("--seen needs at least one user name"));
+    } else if (!parser.positionalArguments().isEmpty())
         return Fail<Options>(error, CommandLine::tr("Unexpected argument: %1")
                                         .arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(keepRunning) && parser.isSet(noKeepRunning))

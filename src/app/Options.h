@@ -26,6 +26,9 @@ struct Options {
     bool help = false;
     bool version = false;
     bool saveSettings = false;
+    // --seen NAME...: what is known of these users, then end.
+    bool seen = false;
+    QStringList seenNames;
     // --autostart on|off: write or remove the log-in entry instead of running.
     std::optional<bool> autostart;
     // This run's options as the log-in entry repeats them (AutostartArguments).

@@ -1,6 +1,7 @@
 #include "app/Autostart.h"
 #include "app/ConsoleFrontEnd.h"
 #include "app/Options.h"
+#include "app/SeenQuery.h"
 #include "app/Settings.h"
 #include "gui/Desktop.h"
 #include "gui/MessageBoxes.h"
@@ -73,8 +74,8 @@ int main(int argc, char** argv) {
     // The Windows program starts without a console; whatever the command line
     // makes it print must still reach the window it was typed in. The desktop
     // program prints nothing and must open no console.
-    const bool prints =
-        !first || first->help || first->version || first->console || first->autostart;
+    const bool prints = !first || first->help || first->version || first->console ||
+                        first->autostart || first->seen;
     const kevrola::ConsoleStreams streams =
         prints ? kevrola::ConnectConsole() : kevrola::StandardStreams();
     std::unique_ptr<QCoreApplication> app = prints ? std::make_unique<QCoreApplication>(argc, argv)
@@ -103,6 +104,9 @@ int main(int argc, char** argv) {
         kevrola::ResolveAppDir(options.dataDir, QCoreApplication::applicationDirPath(), &error);
     if (!appDir)
         return Fail(streams.err, error, 2);
+    // Only asks and reads: it leaves the folder and its lock to the monitor.
+    if (options.seen)
+        return kevrola::PrintSeen(*appDir, options.seenNames, streams);
 
     // The settings fill in what the command line leaves out. Whatever is wrong
     // with them ends the program before it writes anything.

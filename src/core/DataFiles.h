@@ -12,6 +12,10 @@ inline constexpr const char* HistoryFileName = "log.txt";
 inline constexpr const char* WatchFileName = "watch.txt";
 // The settings, in QSettings' ini format.
 inline constexpr const char* SettingsFileName = "kevrola.ini";
+// One line per completed poll: its time in UTC and the two counts; only appended.
+inline constexpr const char* ActivityFileName = "activity.csv";
+// When each watched user was last seen online, for later runs and --seen.
+inline constexpr const char* LastSeenFileName = "lastseen.txt";
 // Held while a monitor runs on the folder.
 inline constexpr const char* LockFileName = "kevrola.lock";
 

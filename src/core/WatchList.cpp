@@ -38,14 +38,19 @@ template <typename Visit> std::string_view EachLine(std::string_view text, Visit
 
 WatchList::WatchList(std::string_view text) {
     EachLine(text, [this](const Line& line) {
-        if (!line.name.empty())
+        if (!line.name.empty()) {
             names_.emplace(line.name);
+            lengths_ |= LengthBit(line.name.size());
+        }
     });
 }
 
 bool WatchList::Contains(std::string_view name) const {
-    // Lines are never empty, so neither is a name that matches one.
-    return !name.empty() && names_.count(std::string(name)) != 0;
+    // Lines are never empty, so neither is a name that matches one. A first
+    // poll asks this of every user of a large roster: most are told apart by
+    // their length alone, without a copy or a hash.
+    return !name.empty() && (lengths_ & LengthBit(name.size())) != 0 &&
+           names_.count(std::string(name)) != 0;
 }
 
 bool WatchList::Storable(std::string_view name) {

@@ -3,6 +3,7 @@
 #include "core/DataFiles.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -32,7 +33,13 @@ public:
     static std::string Removed(std::string_view text, std::string_view name);
 
 private:
+    // One bit per name length, the longest sharing the last.
+    static std::uint64_t LengthBit(std::size_t size) {
+        return std::uint64_t(1) << (size < 63 ? size : 63);
+    }
+
     std::unordered_set<std::string> names_;
+    std::uint64_t lengths_ = 0;
 };
 
 } // namespace kevrola

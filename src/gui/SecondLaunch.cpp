@@ -2,6 +2,7 @@
 
 #include "gui/Unit1.h"
 #include "gui/Unit2.h"
+#include "monitor/SeenAnswers.h"
 #include "net/InstanceChannel.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,10 @@ void ServeLaterLaunches(TForm1& form1, const QString& dataDir) {
         QObject::connect(
             form1.Monitor1, &Monitor::startupFinished, &form1, [&form1] { form1.OpenClick(); },
             Qt::SingleShotConnection);
+    });
+    launches->SetSeenAnswer([&form1](const QList<QByteArray>& names) {
+        return SeenAnswers::Answer(form1.Monitor1->State().Users, *form1.Notices()->Online(),
+                                   names);
     });
     if (!launches->Listen(net::InstanceChannelName(dataDir)))
         qWarning("kevrola: %s", qPrintable(launches->LastError()));

@@ -54,6 +54,7 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     // Before the form's own handlers: the watch list is read again before the
     // window shows the poll.
     notifier_ = new Notifier(Monitor1, config.notify, this);
+    activity_ = new ActivityFile(Monitor1, this);
     look_ = config.tray;
     notifier_->SetCountWatched(look_.count == IconCount::Watched);
     ImageList1 = TrayPictures(look_.style);
@@ -105,6 +106,8 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::ShowMuteState);
     connect(notifier_, &Notifier::commandFailed, this, &TForm1::Warn);
     connect(notifier_, &Notifier::watchListFailed, this, &TForm1::Warn);
+    connect(activity_, &ActivityFile::writeFailed, this, &TForm1::Warn);
+    connect(notifier_->Online(), &Presence::writeFailed, this, &TForm1::Warn);
     Monitor1->Start();
 }
 

@@ -2,6 +2,7 @@
 
 #include "gui/MessageBoxes.h"
 #include "gui/TrayWatch.h"
+#include "monitor/ActivityFile.h"
 #include "monitor/Monitor.h"
 #include "monitor/Notifier.h"
 
@@ -72,6 +73,7 @@ public:
     // reached, since when.
     QString SummaryText(int users, int games) const;
     Notifier* Notices() const { return notifier_; }
+    ActivityFile* Activity() const { return activity_; }
     // A warning that holds nothing up, in a box of its own.
     void Warn(const QString& message);
 
@@ -129,6 +131,7 @@ private:
     // "Выход", a server that is gone, or the session's end: nothing more is said.
     bool ending_ = false;
     Notifier* notifier_;
+    ActivityFile* activity_;
     // Before the separator, so the design's items keep their order.
     QAction* mute_;
     TrayLook look_;

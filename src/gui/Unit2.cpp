@@ -1,10 +1,12 @@
 #include "gui/Unit2.h"
 
+#include "gui/OnlineTips.h"
 #include "gui/Pictures.h"
 #include "gui/Unit1.h"
 #include "gui/WatchMenu.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QShowEvent>
@@ -84,11 +86,24 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     PageControl1->addTab(TabSheet1, QStringLiteral("Users"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Games"));
     PageControl1->addTab(TabSheet3, QStringLiteral("History"));
+    TabSheet4 = new QWidget;
+    PageControl1->addTab(TabSheet4, QStringLiteral("Activity"));
     const QSize pageSize = pages->PageSize();
     Memo2 = MakeMemo(TabSheet1, pageSize, "Memo2");
     Memo3 = MakeMemo(TabSheet2, pageSize, "Memo3");
     Memo1 = MakeMemo(TabSheet3, pageSize, "Memo1");
     PageControl1->setCurrentIndex(0);
+    TabSheet4->resize(pageSize);
+    const auto interval =
+        Form1 ? std::chrono::duration_cast<std::chrono::seconds>(Form1->Monitor1->Interval())
+              : std::chrono::seconds(60);
+    Activity1 = new ActivityTab(
+        Form1 ? QDir(Form1->Monitor1->AppDir()).filePath(QLatin1String(ActivityFileName))
+              : QString(),
+        interval, TabSheet4);
+    Activity1->setGeometry(QRect(QPoint(0, 0), pageSize));
+    if (Form1)
+        connect(Form1->Activity(), &ActivityFile::sampleAdded, Activity1, &ActivityTab::Add);
 
     userLines_ = new RosterLines(this);
     gameLines_ = new RosterLines(this);
@@ -101,6 +116,9 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
         PendingLines->Open(Form1->Monitor1->LogFilePath());
         auto* watchMenu = new WatchMenu(Memo2, userLines_, Form1->Notices()->Watch(), this);
         connect(watchMenu, &WatchMenu::failed, Form1, &TForm1::Warn);
+        new OnlineTips(
+            Memo2, [watchMenu](qsizetype line) { return watchMenu->NameAt(line); },
+            Form1->Notices()->Online(), this);
     }
 
     const std::array<std::pair<QWidget*, MemoView*>, 3> tabs{

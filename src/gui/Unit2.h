@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/StringList.h"
+#include "gui/ActivityTab.h"
 #include "gui/FindBar.h"
 #include "gui/HistoryLines.h"
 #include "gui/MemoView.h"
@@ -36,12 +37,15 @@ public:
     QWidget* TabSheet1;
     QWidget* TabSheet2;
     QWidget* TabSheet3;
+    // Activity, after the design's three.
+    QWidget* TabSheet4;
     MemoView* Memo1; // History
     MemoView* Memo2; // Users
     MemoView* Memo3; // Games
     // The History tab's lines: the log as its index grows, the polls' lines
     // waiting for the index to be complete, then everything in order.
     HistoryLines* PendingLines;
+    ActivityTab* Activity1;
 
     // Empties the Users and Games tabs and writes the summary now, and points
     // the tabs at the tables at the next tick of Timer1; while visible, also

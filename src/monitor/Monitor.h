@@ -65,6 +65,7 @@ public:
     HistoryLog& Log() { return log_; }
     // The data folder, ending in a path separator.
     QString AppDir() const { return config_.appDir; }
+    std::chrono::milliseconds Interval() const { return config_.periodicInterval; }
     QString StatusFilePath() const;
     QString LogFilePath() const;
 

@@ -8,7 +8,20 @@
 
 namespace kevrola {
 
-QString NewsText::Summary(const std::vector<NewsItem>& news, bool serverBack) {
+QString NewsText::Duration(qint64 seconds) {
+    const qint64 minutes = std::max<qint64>(0, seconds) / 60;
+    if (minutes < 60)
+        return tr("%1 min").arg(minutes);
+    return tr("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
+}
+
+QString NewsText::OnlineFor(const Presence::Since& since, qint64 until) {
+    const QString duration = Duration(until - since.time);
+    return since.atLeast ? tr("at least %1").arg(duration) : duration;
+}
+
+QString NewsText::Summary(const std::vector<NewsItem>& news, bool serverBack,
+                          const LastSeen& lastSeen) {
     QStringList parts;
     if (serverBack)
         parts << Back();
@@ -41,9 +54,15 @@ QString NewsText::Summary(const std::vector<NewsItem>& news, bool serverBack) {
         case NewsItem::Kind::CameOnline:
             parts << tr("%1 came online").arg(list);
             break;
-        case NewsItem::Kind::WentOffline:
-            parts << tr("%1 went offline").arg(list);
+        case NewsItem::Kind::WentOffline: {
+            const std::optional<Presence::Seen> seen =
+                total == 1 && shown == 1 && lastSeen ? lastSeen(item.names.front()) : std::nullopt;
+            if (seen)
+                parts << tr("%1 left after %2").arg(list, OnlineFor(seen->since, seen->lastSeen));
+            else
+                parts << tr("%1 went offline").arg(list);
             break;
+        }
         case NewsItem::Kind::NewGames:
             parts << tr("new games: %1").arg(list);
             break;

@@ -12,6 +12,7 @@ namespace kevrola {
 Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
     : QObject(parent), monitor_(monitor), config_(std::move(config)),
       watch_(new WatchFile(monitor->AppDir(), this)),
+      presence_(new Presence(monitor, watch_, this)),
       gate_(new MessageGate(config_.quietHours, this)), settle_(config_.settlePolls) {
     if (!config_.command.isEmpty()) {
         command_ = new NotifyCommand(config_.command, config_.commandTimeLimit, this);
@@ -60,7 +61,9 @@ void Notifier::PollCompleted() {
     if (!initial)
         settle_.Apply(news, watch_->List());
     // One message for the poll, the server's return in it.
-    const QString text = NewsText::Summary(news, std::exchange(back_, false));
+    const QString text =
+        NewsText::Summary(news, std::exchange(back_, false),
+                          [this](const Name& name) { return presence_->LastSeen(name); });
     if (!text.isEmpty())
         Deliver(text);
 }

@@ -3,6 +3,7 @@
 #include "core/SettleFilter.h"
 #include "monitor/MessageGate.h"
 #include "monitor/NotifyConfig.h"
+#include "monitor/Presence.h"
 #include "monitor/WatchFile.h"
 
 #include <QObject>
@@ -27,6 +28,7 @@ public:
     ~Notifier() override;
 
     WatchFile* Watch() const { return watch_; }
+    Presence* Online() const { return presence_; }
     MessageGate* Gate() const { return gate_; }
     // Keeps count of the watched users online, for WatchedOnline.
     void SetCountWatched(bool count) { countWatched_ = count; }
@@ -50,6 +52,9 @@ private:
     Monitor* monitor_;
     NotifyConfig config_;
     WatchFile* watch_;
+    // Made before the handlers here are connected, so it has taken each poll
+    // in before its message is worded.
+    Presence* presence_;
     MessageGate* gate_;
     SettleFilter settle_;
     NotifyCommand* command_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QThread>
 #include <QTimer>
+#include <memory>
 
 namespace kevrola::net {
 
@@ -16,6 +17,8 @@ namespace {
 const QByteArray ShowRequest = "kevrola show\n";
 const QByteArray ShownAnswer = "kevrola shown\n";
 const QByteArray ConsoleAnswer = "kevrola console\n";
+// Followed by the count of names and a line for each.
+const QByteArray SeenRequest = "kevrola seen ";
 // A peer that says more than a request, or nothing for this long, is no launch of ours.
 constexpr qint64 MaxRequestBytes = 64;
 constexpr std::chrono::milliseconds PeerTimeout{5000};
@@ -70,13 +73,53 @@ void InstanceServer::Serve() {
         peer->deleteLater();
     };
     QTimer::singleShot(PeerTimeout, peer, drop);
-    connect(peer, &QLocalSocket::readyRead, peer, [this, peer, drop] {
+    // A seen request's names, as they come, and how many are still to come.
+    auto names = std::make_shared<QList<QByteArray>>();
+    auto expected = std::make_shared<int>(-1);
+    connect(peer, &QLocalSocket::readyRead, peer, [this, peer, drop, names, expected] {
+        while (*expected > 0) {
+            if (!peer->canReadLine()) {
+                if (peer->bytesAvailable() > MaxNameBytes + 1)
+                    drop();
+                return;
+            }
+            QByteArray line = peer->readLine(MaxNameBytes + 2);
+            if (!line.endsWith('\n')) {
+                drop();
+                return;
+            }
+            line.chop(1);
+            names->append(line);
+            if (--*expected == 0) {
+                QByteArray answer;
+                const QList<QByteArray> lines = seenAnswer_(*names);
+                for (const QByteArray& l : lines)
+                    answer += l + '\n';
+                peer->write(answer);
+                peer->disconnectFromServer();
+                return;
+            }
+        }
+        if (*expected == 0)
+            return;
         if (!peer->canReadLine()) {
             if (peer->bytesAvailable() > MaxRequestBytes)
                 drop();
             return;
         }
         const QByteArray request = peer->readLine(MaxRequestBytes);
+        if (request.startsWith(SeenRequest) && request.endsWith('\n') && seenAnswer_) {
+            bool ok = false;
+            const int count = request.mid(SeenRequest.size()).trimmed().toInt(&ok);
+            if (!ok || count < 1 || count > MaxSeenNames) {
+                drop();
+                return;
+            }
+            *expected = count;
+            if (peer->bytesAvailable() > 0)
+                QMetaObject::invokeMethod(peer, "readyRead", Qt::QueuedConnection);
+            return;
+        }
         if (request != ShowRequest) {
             drop();
             return;
@@ -134,6 +177,40 @@ std::optional<InstanceAnswer> AskToShow(const QString& name, std::chrono::millis
     if (answer == ConsoleAnswer)
         return InstanceAnswer::Console;
     return fail(InstanceServer::tr("an unexpected answer on the local socket \"%1\"").arg(name));
+}
+
+std::optional<QList<QByteArray>> AskSeen(const QString& name, const QList<QByteArray>& names,
+                                         std::chrono::milliseconds timeout, QString* error) {
+    const QDeadlineTimer deadline(timeout);
+    auto fail = [&](const QString& why) -> std::optional<QList<QByteArray>> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+        return fail(socket.errorString());
+    QByteArray request = SeenRequest + QByteArray::number(names.size()) + '\n';
+    for (const QByteArray& n : names)
+        request += n + '\n';
+    socket.write(request);
+    QByteArray answer;
+    const qsizetype most = qsizetype(names.size()) * 256;
+    while (answer.count('\n') < names.size() && answer.size() <= most) {
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+            answer += socket.readAll();
+            break;
+        }
+        answer += socket.readAll();
+    }
+    QList<QByteArray> lines = answer.split('\n');
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    if (lines.size() != names.size())
+        return fail(
+            InstanceServer::tr("an unexpected answer on the local socket \"%1\"").arg(name));
+    return lines;
 }
 
 } // namespace kevrola::net

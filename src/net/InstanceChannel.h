@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class QLocalServer;
@@ -33,11 +36,22 @@ public:
     bool Listen(const QString& name);
     QString LastError() const { return lastError_; }
 
+    // Answers a launch that asks who of `names` is on, one line for each, in
+    // order. Unset, such a request is refused like any other the holder does
+    // not know.
+    using SeenAnswer = std::function<QList<QByteArray>(const QList<QByteArray>& names)>;
+    void SetSeenAnswer(SeenAnswer answer) { seenAnswer_ = std::move(answer); }
+
+    // At most this many names in one request, each at most MaxNameBytes.
+    static constexpr int MaxSeenNames = 1000;
+    static constexpr int MaxNameBytes = 4096;
+
 signals:
     void showRequested();
 
 private:
     void Serve();
+    SeenAnswer seenAnswer_;
 
     InstanceAnswer answer_;
     QLocalServer* server_;
@@ -50,5 +64,12 @@ private:
 // reason in `error` if given, when no answer came.
 std::optional<InstanceAnswer> AskToShow(const QString& name, std::chrono::milliseconds timeout,
                                         QString* error = nullptr);
+
+// The launch's end of a seen request: one answer line (its break removed) per name, from the
+// holder on `name`. A single try: a folder that no monitor holds has nothing listening. None,
+// with the reason in `error` if given, when no answer came.
+std::optional<QList<QByteArray>> AskSeen(const QString& name, const QList<QByteArray>& names,
+                                         std::chrono::milliseconds timeout,
+                                         QString* error = nullptr);
 
 } // namespace kevrola::net

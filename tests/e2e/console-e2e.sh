@@ -107,7 +107,7 @@ check "... the poll that follows logs as usual" wait_for 10 grep -q '\] Delete u
 check "... the notify command hears of the return at once" \
     wait_for 10 grep -qx '1|Server reachable again' "$WORK/heard"
 check "... and of the watched user's leave a poll later, in case he comes back (--settle 1)" \
-    wait_for 10 grep -qx '1|Cid went offline' "$WORK/heard"
+    wait_for 10 grep -qxE '1\|Cid left after (at least )?[0-9]+ min' "$WORK/heard"
 check "the notify command ran once for each summary" test "$(wc -l < "$WORK/heard")" = 4
 kill -TERM "$MON_PID"; wait "$MON_PID"; code=$?
 MON_PID=

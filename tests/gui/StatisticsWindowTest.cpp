@@ -67,7 +67,10 @@ void StatisticsWindowTest::designValues() {
     const QList<std::pair<QString, MemoView*>> tabs{{QStringLiteral("Users"), w->Memo2},
                                                     {QStringLiteral("Games"), w->Memo3},
                                                     {QStringLiteral("History"), w->Memo1}};
-    QCOMPARE(w->PageControl1->count(), tabs.size());
+    // The design's three tabs come first, as they were; Activity follows them.
+    QCOMPARE(w->PageControl1->count(), tabs.size() + 1);
+    QCOMPARE(w->PageControl1->tabText(3), QStringLiteral("Activity"));
+    QCOMPARE(w->Activity1->parentWidget(), w->PageControl1->widget(3));
     for (int i = 0; i < tabs.size(); ++i) {
         QCOMPARE(w->PageControl1->tabText(i), tabs[i].first);
         MemoView* memo = tabs[i].second;

@@ -315,7 +315,7 @@ void TrayTest::muteFromTheMenu() {
     rig.server.SetStatusBody(Roster({"Duel"}, {"Ann"}));
     QVERIFY(rig.Poll());
     QVERIFY(kevrola::test::WaitUntil([&] { return rig.trayMessages.size() == 2; }));
-    QCOMPARE(rig.trayMessages.last().text, QStringLiteral("Bob went offline"));
+    QCOMPARE(rig.trayMessages.last().text, QStringLiteral("Bob left after 0 min"));
     QVERIFY(rig.exits.isEmpty());
 }
 

@@ -108,7 +108,7 @@ void WatchMenuTest::menuTogglesTheNameInWatchTxt() {
     rig.server.SetStatusBody(Roster({}, {"J\xF6rg", "bob"}));
     QVERIFY(rig.Poll());
     QTRY_COMPARE_WITH_TIMEOUT(rig.trayMessages.size(), 1, 5000);
-    QCOMPARE(rig.trayMessages[0].text, QStringLiteral("anna went offline"));
+    QCOMPARE(rig.trayMessages[0].text, QStringLiteral("anna left after at least 0 min"));
     QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:2 Games:0"));
     QVERIFY(rig.messages.isEmpty());
 }

@@ -16,6 +16,8 @@ private slots:
     void summary_data();
     void summary();
     void serverState();
+    void leftAfter_data();
+    void leftAfter();
 };
 
 void NewsTextTest::summary_data() {
@@ -77,6 +79,38 @@ void NewsTextTest::serverState() {
     // The time in the locale's own format, as the history lines have it.
     QVERIFY2(offline.contains(QLatin1String("41:25")), qPrintable(offline));
     QVERIFY(!NewsText::Back().isEmpty());
+}
+
+void NewsTextTest::leftAfter_data() {
+    QTest::addColumn<std::vector<NewsItem>>("news");
+    QTest::addColumn<QString>("text");
+    // anna was on for 2 h 10 min, from a poll that saw her come; bob from the
+    // run's first poll, so at least; cid is not known.
+    QTest::newRow("one who came while watched")
+        << std::vector<NewsItem>{{Kind::WentOffline, {"anna"}}} << "anna left after 2 h 10 min";
+    QTest::newRow("one there since the start")
+        << std::vector<NewsItem>{{Kind::WentOffline, {"bob"}}} << "bob left after at least 5 min";
+    QTest::newRow("one not known")
+        << std::vector<NewsItem>{{Kind::WentOffline, {"cid"}}} << "cid went offline";
+    QTest::newRow("several keep the short form")
+        << std::vector<NewsItem>{{Kind::WentOffline, {"anna", "bob"}}}
+        << "anna and bob went offline";
+    QTest::newRow("beside other news")
+        << std::vector<NewsItem>{{Kind::CameOnline, {"cid"}}, {Kind::WentOffline, {"anna"}}}
+        << "cid came online; anna left after 2 h 10 min";
+}
+
+void NewsTextTest::leftAfter() {
+    QFETCH(std::vector<NewsItem>, news);
+    using kevrola::Presence;
+    const auto lastSeen = [](const kevrola::Name& name) -> std::optional<Presence::Seen> {
+        if (name == "anna")
+            return Presence::Seen{{1000, false}, 1000 + 2 * 3600 + 10 * 60 + 59};
+        if (name == "bob")
+            return Presence::Seen{{1000, true}, 1300};
+        return std::nullopt;
+    };
+    QTEST(NewsText::Summary(news, false, lastSeen), "text");
 }
 
 QTEST_GUILESS_MAIN(NewsTextTest)

@@ -132,7 +132,7 @@ void NotifierTest::theFirstPollIsTheInitialOneWhicheverTimerStartsIt() {
     QVERIFY(rig.Poll(Roster({}, {"anna", "bob"})));
     QVERIFY(rig.Poll(Roster({}, {"bob"})));
     QVERIFY(rig.Summaries(2));
-    QCOMPARE(rig.summaries, (QStringList{"anna is online", "anna went offline"}));
+    QCOMPARE(rig.summaries, (QStringList{"anna is online", "anna left after at least 0 min"}));
 }
 
 // A poll that gets the very bytes of the last one has no changes of its own: it must not hand
@@ -149,7 +149,7 @@ void NotifierTest::anUnchangedRosterAfterAWatchListChangeIsNoNews() {
     QCOMPARE(rig.monitor->LastChanges().newUsers.size(), std::size_t(0));
     QVERIFY(rig.Poll(Roster({}, {"bob", "cid"})));
     QVERIFY(rig.Summaries(2));
-    QCOMPARE(rig.summaries, (QStringList{"cid came online", "anna went offline"}));
+    QCOMPARE(rig.summaries, (QStringList{"cid came online", "anna left after at least 0 min"}));
 }
 
 void NotifierTest::handEditsCountFromTheNextPoll() {
@@ -198,7 +198,7 @@ void NotifierTest::modes() {
     // A last poll with news for every mode but none, to know the rest came.
     QVERIFY(rig.Poll(Roster({"Cup"}, {"anna", "cid"})));
     if (mode != NotifyMode::None)
-        expected << QStringLiteral("bob went offline");
+        expected << QStringLiteral("bob left after 0 min");
     QVERIFY(rig.Summaries(expected.size()));
     QCOMPARE(rig.summaries, expected);
 }
@@ -245,7 +245,7 @@ void NotifierTest::theCommandHearsWhatTheTrayHears() {
     QVERIFY(rig.Poll(Roster({}, {"bob"})));
     QVERIFY(rig.Summaries(2));
     QVERIFY(QTest::qWaitFor([&] { return ReadFile(heard).count('\n') == 2; }, 10000));
-    QCOMPARE(ReadFile(heard), QByteArray("1|anna is online\n1|anna went offline\n"));
+    QCOMPARE(ReadFile(heard), QByteArray("1|anna is online\n1|anna left after at least 0 min\n"));
     QCOMPARE(failed.size(), 0);
 }
 
@@ -317,10 +317,10 @@ void NotifierTest::quietHoursSilenceTheTrayAndTheCommand() {
     QVERIFY(rig.Poll(Roster({}, {"anna", "bob"})));
     QVERIFY(rig.Poll(Roster({}, {"bob"})));
     QVERIFY(rig.Summaries(1));
-    QCOMPARE(rig.summaries, QStringList{"anna went offline"});
+    QCOMPARE(rig.summaries, QStringList{"anna left after at least 0 min"});
     QVERIFY(QTest::qWaitFor([&] { return ReadFile(heard).count('\n') == 1; }, 10000));
     QTest::qWait(100);
-    QCOMPARE(ReadFile(heard), QByteArray("anna went offline\n"));
+    QCOMPARE(ReadFile(heard), QByteArray("anna left after at least 0 min\n"));
     // The history is no message: every line is there.
     QCOMPARE(rig.Log().count("New user:"), 2);
     QCOMPARE(rig.Log().count("Delete user:"), 1);
@@ -352,7 +352,7 @@ void NotifierTest::aMuteLastsAnHourOrUntilLifted() {
     QVERIFY(!gate->Muted());
     QVERIFY(rig.Poll(Roster({}, {})));
     QVERIFY(rig.Summaries(1));
-    QCOMPARE(rig.summaries.last(), QStringLiteral("anna went offline"));
+    QCOMPARE(rig.summaries.last(), QStringLiteral("anna left after 0 min"));
 
     gate->Mute();
     now = Local(15, 41, 59);
@@ -364,7 +364,7 @@ void NotifierTest::aMuteLastsAnHourOrUntilLifted() {
     QVERIFY(!gate->MutedUntil().isValid());
     QVERIFY(rig.Poll(Roster({}, {})));
     QVERIFY(rig.Summaries(2));
-    QCOMPARE(rig.summaries.last(), QStringLiteral("anna went offline"));
+    QCOMPARE(rig.summaries.last(), QStringLiteral("anna left after 0 min"));
     QCOMPARE(changed.size(), 3);
 }
 
@@ -384,7 +384,7 @@ void NotifierTest::settleDampsOnlyTheMessages() {
     QCOMPARE(rig.Log().count("Delete user:bob"), 1);
     QVERIFY(rig.Poll(Roster({}, {"anna", "cid"})));
     QVERIFY(rig.Summaries(2));
-    QCOMPARE(rig.summaries.last(), QStringLiteral("bob went offline"));
+    QCOMPARE(rig.summaries.last(), QStringLiteral("bob left after at least 0 min"));
     QTest::qWait(50);
     QCOMPARE(rig.summaries.size(), 2);
     // Every change is in the history when it happened.

@@ -63,6 +63,8 @@ private slots:
     void noHolderNoAnswer();
     void leftoverSocketIsTakenOver();
     void strangersAreTurnedAway();
+    void seenRequests_data();
+    void seenRequests();
 };
 
 void InstanceChannelTest::oneNamePerFolder() {
@@ -148,6 +150,48 @@ void InstanceChannelTest::strangersAreTurnedAway() {
     QCOMPARE(holder.shown.load(), 0);
     QString error;
     QCOMPARE(AskToShow(name, 10s, &error), std::optional<InstanceAnswer>(InstanceAnswer::Shown));
+}
+
+void InstanceChannelTest::seenRequests_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("answer"); // empty: turned away
+    QTest::newRow("two names, one in two pieces")
+        << QByteArray("kevrola seen 2\nanna\nb") << QByteArray("on:anna\non:bob\n");
+    QTest::newRow("a name with blanks and bytes of any kind")
+        << QByteArray("kevrola seen 1\n a,b \xff\n") << QByteArray("on: a,b \xff\n");
+    QTest::newRow("no names") << QByteArray("kevrola seen 0\n") << QByteArray();
+    QTest::newRow("too many") << QByteArray("kevrola seen 1001\n") << QByteArray();
+    QTest::newRow("not a count") << QByteArray("kevrola seen x\nanna\n") << QByteArray();
+    QTest::newRow("a name too long")
+        << QByteArray("kevrola seen 1\n") + QByteArray(5000, 'a') + "\n"
+        << QByteArray();
+}
+
+void InstanceChannelTest::seenRequests() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, answer);
+    Holder holder(InstanceAnswer::Console);
+    holder.server->SetSeenAnswer([](const QList<QByteArray>& names) {
+        QList<QByteArray> lines;
+        for (const QByteArray& n : names)
+            lines << "on:" + n;
+        return lines;
+    });
+    const QString name = ChannelName("seen");
+    QVERIFY(holder.Listen(name));
+    QLocalSocket launch;
+    launch.connectToServer(name);
+    QVERIFY(launch.waitForConnected(10000));
+    launch.write(request);
+    launch.flush();
+    // The rest of a request cut short comes later, as from a slow launch.
+    if (!request.endsWith('\n')) {
+        QTest::qWait(50);
+        launch.write("ob\n");
+    }
+    QVERIFY(launch.waitForDisconnected(10000));
+    QCOMPARE(launch.readAll(), answer);
+    QCOMPARE(holder.shown.load(), 0);
 }
 
 QTEST_GUILESS_MAIN(InstanceChannelTest)

@@ -1,0 +1,150 @@
+#include "monitor/Presence.h"
+
+#include "core/ActivityRecord.h"
+#include "core/DataFiles.h"
+#include "monitor/Monitor.h"
+#include "monitor/WatchFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <utility>
+
+namespace kevrola {
+
+namespace {
+
+// Larger than this, the record is taken for something else and not read.
+constexpr qint64 MaxRecordBytes = 4 * 1024 * 1024;
+
+} // namespace
+
+Presence::Presence(Monitor* monitor, const WatchFile* watch, QObject* parent)
+    : QObject(parent), monitor_(monitor), watch_(watch),
+      path_(QDir(monitor->AppDir()).filePath(QLatin1String(LastSeenFileName))),
+      now_([] { return QDateTime::currentSecsSinceEpoch(); }) {
+    QFile file(path_);
+    if (file.open(QIODevice::ReadOnly) && file.size() <= MaxRecordBytes) {
+        const QByteArray text = file.readAll();
+        seen_ = ParseRecord(std::string_view(text.constData(), std::size_t(text.size())));
+    }
+    connect(monitor_, &Monitor::initialPollCompleted, this, &Presence::PollCompleted);
+    connect(monitor_, &Monitor::periodicPollCompleted, this, &Presence::PollCompleted);
+    // Nobody knows who came and went while the server was away.
+    connect(monitor_, &Monitor::serverUnreachable, this, [this] { rebase_ = true; });
+}
+
+Presence::Since Presence::OnlineSince(std::string_view name) const {
+    const auto it = joined_.find(std::string(name));
+    if (it != joined_.end())
+        return {it->second, false};
+    return {base_, true};
+}
+
+std::optional<Presence::Seen> Presence::LastSeen(std::string_view name) const {
+    const auto it = seen_.find(name);
+    if (it == seen_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void Presence::PollCompleted() {
+    const qint64 now = now_();
+    const PollChanges& changes = monitor_->LastChanges();
+    bool record = false;
+    // Who left went after the last poll that saw them; their time is taken
+    // before it is forgotten.
+    for (const Name& name : changes.goneUsers) {
+        const Since since = OnlineSince(name);
+        if (watchedOn_.erase(name) > 0 || watch_->Contains(name)) {
+            seen_[name] = Seen{since, lastPoll_};
+            record = true;
+        }
+        joined_.erase(name);
+    }
+    if (rebase_) {
+        rebase_ = false;
+        base_ = now;
+        joined_.clear();
+        for (auto& [name, since] : watchedOn_)
+            since = {now, true};
+        for (const Name& name : changes.newUsers)
+            if (watch_->Contains(name))
+                watchedOn_[name] = {now, true};
+    } else {
+        for (const Name& name : changes.newUsers) {
+            joined_[name] = now;
+            if (watch_->Contains(name))
+                watchedOn_[name] = {now, false};
+        }
+    }
+    // Written at every poll while a watched user is on, so that a run that
+    // is killed still leaves when they were last seen.
+    for (const auto& [name, since] : watchedOn_) {
+        seen_[name] = Seen{since, now};
+        record = true;
+    }
+    lastPoll_ = now;
+    if (record)
+        Save();
+}
+
+void Presence::Save() {
+    QSaveFile file(path_);
+    const std::string text = RecordText(seen_);
+    if (file.open(QIODevice::WriteOnly) &&
+        file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.commit()) {
+        failing_ = false;
+        return;
+    }
+    lastError_ =
+        tr("Cannot write file %1: %2").arg(QDir::toNativeSeparators(path_), file.errorString());
+    if (!std::exchange(failing_, true))
+        emit writeFailed(lastError_);
+}
+
+// A line per user: last seen, online since (both UTC), "at-least" or "exact",
+// and the name, which may hold anything but a line break, as the status file
+// does.
+std::string Presence::RecordText(const std::map<std::string, Seen, std::less<>>& record) {
+    std::string text;
+    for (const auto& [name, seen] : record) {
+        text += UtcIsoTime(seen.lastSeen);
+        text += ' ';
+        text += UtcIsoTime(seen.since.time);
+        text += seen.since.atLeast ? " at-least " : " exact ";
+        text += name;
+        text += '\n';
+    }
+    return text;
+}
+
+std::map<std::string, Presence::Seen, std::less<>> Presence::ParseRecord(std::string_view text) {
+    std::map<std::string, Seen, std::less<>> record;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.size() < 42 || line[20] != ' ' || line[41] != ' ')
+            continue;
+        const auto lastSeen = ParseUtcIsoTime(line.substr(0, 20));
+        const auto since = ParseUtcIsoTime(line.substr(21, 20));
+        std::string_view rest = line.substr(42);
+        bool atLeast = false;
+        if (rest.substr(0, 9) == "at-least ") {
+            atLeast = true;
+            rest.remove_prefix(9);
+        } else if (rest.substr(0, 6) == "exact ") {
+            rest.remove_prefix(6);
+        } else {
+            continue;
+        }
+        if (!lastSeen || !since || rest.empty())
+            continue;
+        record[std::string(rest)] = Seen{{*since, atLeast}, *lastSeen};
+    }
+    return record;
+}
+
+} // namespace kevrola

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/RosterState.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace kevrola {
+
+class Monitor;
+class WatchFile;
+
+// Since when each user of the committed table has been on, and when the
+// watched users were last seen, the latter kept across runs in
+// "lastseen.txt".
+//
+// Everyone the first poll of an unbroken run finds (the run's first poll, or
+// the first after the server could not be reached) shares that poll's time,
+// which is only a lower bound: they may have been on for long before. Only
+// users who come later get a time of their own, and lose it when they go. So
+// a roster of a million costs nothing per user, and each poll costs in
+// proportion to its changes, not to the roster.
+class Presence : public QObject {
+    Q_OBJECT
+public:
+    // Seconds since the epoch.
+    using TimeSource = std::function<qint64()>;
+
+    struct Since {
+        qint64 time = 0;
+        bool atLeast = false; // the user may have been on before `time`
+    };
+    // What is known of a watched user who is not on: their last run of polls.
+    struct Seen {
+        Since since;
+        qint64 lastSeen = 0;
+    };
+
+    // Reads the record of earlier runs; reading the watch list is up to the
+    // caller, as the polls go.
+    Presence(Monitor* monitor, const WatchFile* watch, QObject* parent = nullptr);
+
+    void SetTimeSource(TimeSource now) { now_ = std::move(now); }
+
+    // For a user of the committed table.
+    Since OnlineSince(std::string_view name) const;
+    // The last run of polls a watched user was on in; none when not known.
+    std::optional<Seen> LastSeen(std::string_view name) const;
+    QString Path() const { return path_; }
+    QString LastError() const { return lastError_; }
+
+    // The record's file, read and written; public for the tests of its form.
+    static std::map<std::string, Seen, std::less<>> ParseRecord(std::string_view text);
+    static std::string RecordText(const std::map<std::string, Seen, std::less<>>& record);
+
+signals:
+    // "lastseen.txt" could not be written: said once, until it has been again.
+    void writeFailed(const QString& message);
+
+private:
+    void PollCompleted();
+    void Save();
+
+    Monitor* monitor_;
+    const WatchFile* watch_;
+    QString path_;
+    TimeSource now_;
+    qint64 lastPoll_ = 0;
+    qint64 base_ = 0;
+    bool rebase_ = true;
+    std::unordered_map<std::string, qint64> joined_;
+    // Watched users: those seen on in this run, and those of earlier runs.
+    std::map<std::string, Seen, std::less<>> seen_;
+    std::map<std::string, Since, std::less<>> watchedOn_;
+    QString lastError_;
+    bool failing_ = false;
+};
+
+} // namespace kevrola
