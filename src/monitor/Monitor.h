@@ -92,6 +92,9 @@ signals:
     void historyAppended(const QList<QByteArray>& lines);
     // "log.txt" could not take this poll's lines; they stay queued.
     void historyWriteFailed(const QString& message);
+    // The queue of lines that "log.txt" could not take was full: `count` of
+    // the oldest are gone for good. The message says so.
+    void historyLinesDropped(qint64 count, const QString& message);
     // keepRunning only: a server check failed, the first since the last one
     // that passed (or since start). The polls wait until a check passes.
     void serverUnreachable(const QDateTime& since, const QString& reason);
@@ -122,6 +125,7 @@ private:
         std::shared_ptr<const StringList> lines;
         QList<QByteArray> appended;
         PollChanges changes;
+        std::size_t dropped = 0;
     };
 
     // A periodic poll, after the last poll's file is deleted.
