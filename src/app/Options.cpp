@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "core/WatchList.h"
 #include "net/HttpAddress.h"
+#include "net/VisibleText.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -25,6 +26,8 @@ struct CommandLine {
 constexpr qint64 DefaultMaxStatusMiB = DefaultMaxStatusBytes / (1024 * 1024);
 // The status file is read into memory whole: a limit beyond this protects nothing.
 constexpr qint64 MaxStatusMiB = 4096;
+// A floor of a terabyte and more is no floor any disk could keep.
+constexpr qint64 MaxLogMinFreeMiB = 1024 * 1024;
 
 template <typename T> std::optional<T> Fail(QString* error, const QString& why) {
     if (error)
@@ -105,6 +108,15 @@ std::vector<Setting> Settings(const QString& defaultServer) {
              options.config.maxStatusBytes = mib * 1024 * 1024;
              return QString();
          }},
+        {"log-min-free", QString::number(DefaultLogMinFreeBytes / (1024 * 1024)),
+         [](const QString& value, Options& options) {
+             bool ok = false;
+             const qint64 mib = value.toLongLong(&ok);
+             if (!ok || mib < 0 || mib > MaxLogMinFreeMiB)
+                 return CommandLine::tr("expected 0 to %1 MiB").arg(MaxLogMinFreeMiB);
+             options.config.logMinFreeBytes = mib * 1024 * 1024;
+             return QString();
+         }},
     };
 }
 
@@ -131,8 +143,9 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
             "Watches a game server's status file and logs who comes and goes.\n"
             "\n"
             "Settings: %1 in the data folder holds server, interval, notify,\n"
-            "notify-command, keep-running and max-status-size, one key=value line each,\n"
-            "named like the options. An option given on the command line overrides the file\n"
+            "notify-command, keep-running, max-status-size and log-min-free, one key=value\n"
+            "line each, named like the options. An option given on the command line overrides the "
+            "file\n"
             "for that run; --save-settings writes the run's options into it. A bad value in\n"
             "the file ends the program with exit code 2.\n"
             "\n"
@@ -187,10 +200,16 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
             "End when the server cannot be reached (the default), whatever the settings say."));
     const QCommandLineOption saveSettings(
         QStringLiteral("save-settings"),
-        CommandLine::tr(
-            "Write this run's server, interval, notify, notify-command, keep-running and "
-            "max-status-size into %1, then run.")
+        CommandLine::tr("Write this run's server, interval, notify, notify-command, keep-running, "
+                        "max-status-size and log-min-free into %1, then run.")
             .arg(QLatin1String(SettingsFileName)));
+    const QCommandLineOption logMinFree(
+        QStringLiteral("log-min-free"),
+        CommandLine::tr("Stop appending to log.txt, and say so, while its disk would keep less "
+                        "than MIB free (default %1, 0: no floor); the lines wait in memory "
+                        "until there is room.")
+            .arg(DefaultLogMinFreeBytes / (1024 * 1024)),
+        CommandLine::tr("MIB"));
     const QCommandLineOption autostart(
         QStringLiteral("autostart"),
         CommandLine::tr(
@@ -198,7 +217,7 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         CommandLine::tr("on|off"));
     const QList<QCommandLineOption> all = {server,        interval,     dataDir,       console,
                                            maxStatusSize, notify,       notifyCommand, keepRunning,
-                                           noKeepRunning, saveSettings, autostart};
+                                           noKeepRunning, saveSettings, autostart,     logMinFree};
     parser.addOptions(all);
 
     if (!parser.parse(arguments))
@@ -225,7 +244,7 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     // Each value from the command line, else from the file, else the default.
     SettingValues commandLine;
     for (const QCommandLineOption& option :
-         {server, interval, notify, notifyCommand, maxStatusSize})
+         {server, interval, notify, notifyCommand, maxStatusSize, logMinFree})
         if (parser.isSet(option))
             commandLine.insert(option.names().constFirst(), parser.value(option));
     if (parser.isSet(keepRunning) || parser.isSet(noKeepRunning))
@@ -241,11 +260,11 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         const QString wrong = setting.apply(value, options);
         if (!wrong.isEmpty())
             return Fail<Options>(
-                error,
-                fromFile
-                    ? CommandLine::tr("%1: bad value for %2: \"%3\" (%4)")
-                          .arg(QDir::toNativeSeparators(settings.path), key, value, wrong)
-                    : CommandLine::tr("Bad value for --%1: \"%2\" (%3)").arg(key, value, wrong));
+                error, fromFile ? CommandLine::tr("%1: bad value for %2: \"%3\" (%4)")
+                                      .arg(QDir::toNativeSeparators(settings.path), key,
+                                           net::Visible(value, net::QuotedValueChars), wrong)
+                                : CommandLine::tr("Bad value for --%1: \"%2\" (%3)")
+                                      .arg(key, net::Visible(value, net::QuotedValueChars), wrong));
         options.settings.insert(key, value);
     }
 

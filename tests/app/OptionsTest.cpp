@@ -109,6 +109,13 @@ void OptionsTest::rejects_data() {
         << QStringList{"--keep-running", "--no-keep-running"} << "--keep-running";
     QTest::newRow("autostart neither on nor off")
         << QStringList{"--autostart", "yes"} << "--autostart";
+    QTest::newRow("free-space floor below zero")
+        << QStringList{"--log-min-free", "-1"} << "--log-min-free: \"-1\" (expected 0 to";
+    // A value is quoted as text that cannot steer a terminal, and cut short.
+    QTest::newRow("a value with an escape sequence")
+        << QStringList{"--interval", "\x1b]0;owned\x07"} << "\"\\x1b]0;owned\\x07\"";
+    QTest::newRow("a long value") << QStringList{"--server", QString(100000, u'a') + u'/'}
+                                  << QString(80, u'a') + QChar(0x2026) + u'"';
 }
 
 void OptionsTest::rejects() {
@@ -117,6 +124,7 @@ void OptionsTest::rejects() {
     QString error;
     QVERIFY(!kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, &error));
     QVERIFY2(error.contains(mentions), qPrintable(error));
+    QVERIFY2(error.size() < 1000, qPrintable(error.left(1000)));
 }
 
 void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut_data() {
@@ -193,8 +201,9 @@ void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut() {
     QCOMPARE(again->settings, options->settings);
     QCOMPARE(again->config.statusUrl, options->config.statusUrl);
     QCOMPARE(again->config.keepRunning, options->config.keepRunning);
-    QCOMPARE(options->settings.keys(), (QStringList{"interval", "keep-running", "max-status-size",
-                                                    "notify", "notify-command", "server"}));
+    QCOMPARE(options->settings.keys(),
+             (QStringList{"interval", "keep-running", "log-min-free", "max-status-size", "notify",
+                          "notify-command", "server"}));
 }
 
 void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue_data() {
