@@ -3,6 +3,7 @@
 #include <QSystemTrayIcon>
 
 #if KEVROLA_HAVE_QTDBUS
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -36,6 +37,24 @@ bool StatusNotifierHostUp(const QDBusConnection& bus) {
 #endif
 
 } // namespace
+
+bool TrayIsStatusNotifierItem() {
+#if KEVROLA_HAVE_QTDBUS
+    // Qt registers each item under a name of its own that carries the pid.
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
+    if (!names)
+        return false;
+    const QString prefix =
+        QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
+    const QStringList registered = names->registeredServiceNames().value();
+    for (const QString& name : registered) {
+        if (name.startsWith(prefix))
+            return true;
+    }
+#endif
+    return false;
+}
 
 bool SystemTrayAvailable(bool settled) {
 #if KEVROLA_HAVE_QTDBUS

@@ -17,9 +17,16 @@ public:
     // A message names no more than this many entries in all, a count of the
     // rest being one of them.
     static constexpr int MaxNames = 3;
+    // A name is cut to this many characters and "…": a name of megabytes
+    // would freeze the desktop's notification in its text layout.
+    static constexpr qsizetype MaxNameChars = 64;
+    // And the whole message to this many.
+    static constexpr qsizetype MaxSummaryChars = 400;
 
     // "anna, bob and 4 more came online", the kinds joined by "; ", after
     // Back() when the server has just come back. Empty when there is no news.
+    // The names show their control characters escaped, and the text never
+    // starts with "-", so that the notify command cannot take it for an option.
     static QString Summary(const std::vector<NewsItem>& news, bool serverBack = false);
     // "Server not reachable since 18:41:25", in the locale's time format.
     static QString Offline(const QDateTime& since);
