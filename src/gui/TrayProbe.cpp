@@ -40,16 +40,26 @@ bool StatusNotifierHostUp(const QDBusConnection& bus) {
 
 bool TrayIsStatusNotifierItem() {
 #if KEVROLA_HAVE_QTDBUS
-    // Qt registers each item under a name of its own that carries the pid.
+    // Qt registers the item with the watcher under a bus name of one of its
+    // connections: an item whose name belongs to this process is ours.
     const QDBusConnection bus = QDBusConnection::sessionBus();
     const QDBusConnectionInterface* names = bus.isConnected() ? bus.interface() : nullptr;
     if (!names)
         return false;
-    const QString prefix =
-        QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(QCoreApplication::applicationPid());
-    const QStringList registered = names->registeredServiceNames().value();
-    for (const QString& name : registered) {
-        if (name.startsWith(prefix))
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcher, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << watcher << QStringLiteral("RegisteredStatusNotifierItems");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 500);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return false;
+    const QStringList items =
+        reply.arguments().constFirst().value<QDBusVariant>().variant().toStringList();
+    const auto pid = static_cast<uint>(QCoreApplication::applicationPid());
+    for (const QString& item : items) {
+        const QString name = item.section(QLatin1Char('/'), 0, 0);
+        if (!name.isEmpty() && names->servicePid(name).value() == pid)
             return true;
     }
 #endif
