@@ -9,13 +9,16 @@
 # Beside them the floor: `curl -o` of the status file and `wc -l` of it.
 #
 # Usage: bench/flood-bench.sh [users] [polls]     (default: 1000000 8)
-#   KEVROLA_BENCH_BUILD_DIR   the build to measure (default build/bench-release)
+#   KEVROLA_BENCH_BUILD_DIR    the build to measure (default build/bench-release)
+#   KEVROLA_BENCH_INTERVAL     seconds between polls (default 2)
+#   KEVROLA_BENCH_MARGIN_MIB   how far below the free space the floor is set (default 100)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${KEVROLA_BENCH_BUILD_DIR:-build/bench-release}
 USERS=${1:-1000000}
 POLLS=${2:-8}
-INTERVAL=2
+INTERVAL=${KEVROLA_BENCH_INTERVAL:-2}
+MARGIN=${KEVROLA_BENCH_MARGIN_MIB:-100}
 
 for tool in curl /usr/bin/time df; do
     command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 1; }
@@ -89,5 +92,5 @@ floor
 mkdir "$WORK/nofloor" "$WORK/floor" "$WORK/unwritable" "$WORK/unwritable/log.txt"
 run "no floor" "$WORK/nofloor" --log-min-free 0
 free_mib=$(df --output=avail -m "$WORK" | tail -n 1 | tr -d ' ')
-run "a floor 100 MiB below the free space" "$WORK/floor" --log-min-free $((free_mib - 100))
+run "a floor $MARGIN MiB below the free space" "$WORK/floor" --log-min-free $((free_mib - MARGIN))
 run "log.txt unwritable" "$WORK/unwritable"
