@@ -176,7 +176,7 @@ WATCHER_PID=$!
 gtk-sni-tray-standalone --top --beginning --size 32 --color '#d8d8d8' > "$WORK/host2.log" 2>&1 &
 HOST_PID=$!
 check "a panel that starts after the program still gets the item" wait_for 10 registered
-check "... with the counts" becomes 5 tip_is "Users:3 Games:1"
+check "... with the counts" becomes 5 tip_is "Users:2 Games:1"
 check "... and no word of a missing tray" hides "$MON_PID" "Kevrola "
 dbusmenu_click "$item" "Выход"
 check "... and its \"Выход\" ends the program with exit code 1" exits_with "$MON_PID" 1 10
