@@ -17,6 +17,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace kevrola {
 
@@ -125,13 +127,20 @@ private:
         std::shared_ptr<const StringList> lines;
         QList<QByteArray> appended;
         PollChanges changes;
+        bool unchanged = false;
+        // Replaced by this poll's, to be freed with the outcome.
+        NameTable staleGames;
+        NameTable staleUsers;
         std::size_t dropped = 0;
     };
+    // The length and hash of a stored body.
+    using BodyDigest = std::pair<std::uint64_t, std::uint64_t>;
 
     // A periodic poll, after the last poll's file is deleted.
     void PollAfresh();
     void PollStatus(PollKind kind);
-    PollOutcome Work(bool reportLines);
+    // unchanged: the body is byte for byte the one whose tables are committed.
+    PollOutcome Work(bool reportLines, bool unchanged);
     void CompletePoll(PollKind kind, PollOutcome& outcome);
     void OffThread(std::function<void()> work);
     void FinishPoll(PollKind kind, bool ok, const QString& error);
@@ -148,6 +157,8 @@ private:
     std::unique_ptr<QThread> worker_;
     std::unique_ptr<QObject> workerContext_;
     PollChanges changes_;
+    // Of the body whose tables are committed; none until a poll has committed one.
+    std::optional<BodyDigest> committedBody_;
     QTimer* retry_;
     std::chrono::milliseconds retryWait_{0};
     bool offline_ = false;

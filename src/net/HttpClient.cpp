@@ -9,8 +9,9 @@ namespace kevrola::net {
 namespace {
 
 // How much is taken from the socket at a time: bounds what is held in memory while streaming
-// into the body file.
-constexpr qint64 ReadChunkBytes = 64 * 1024;
+// into the body file. Large enough that a 20 MB status file costs a few dozen reads and
+// writes, not hundreds.
+constexpr qint64 ReadChunkBytes = 256 * 1024;
 
 } // namespace
 
@@ -76,6 +77,7 @@ bool HttpClient::Start(Method method, const QString& address, const QString& bod
     method_ = method;
     bodyFilePath_ = bodyFilePath;
     bodyLimit_ = maxBodyBytes_;
+    bodyHash_ = StreamHash();
     reader_ = AnswerReader(method == Method::Head ? AnswerReader::BodyHandling::Ignore
                                                   : AnswerReader::BodyHandling::Keep);
     lastStatusCode_ = 0;
@@ -235,11 +237,14 @@ void HttpClient::OnTimeout() {
 }
 
 void HttpClient::ReadAvailable() {
+    // One buffer for the client's life: a read allocates nothing.
+    if (readBuffer_.size() < ReadChunkBytes)
+        readBuffer_.resize(ReadChunkBytes);
     while (Receiving() && socket_.bytesAvailable() > 0) {
-        const QByteArray chunk = socket_.read(ReadChunkBytes);
-        if (chunk.isEmpty())
+        const qint64 got = socket_.read(readBuffer_.data(), ReadChunkBytes);
+        if (got <= 0)
             break;
-        Consume(chunk);
+        Consume(QByteArrayView(readBuffer_.constData(), got));
     }
 }
 
@@ -303,6 +308,9 @@ bool HttpClient::OpenBodyFile() {
 }
 
 bool HttpClient::WriteBody(QByteArrayView bytes) {
+    // Taken on the way to the disk, so that nobody has to read the file again to learn
+    // whether it changed.
+    bodyHash_.Add(bytes.data(), static_cast<std::size_t>(bytes.size()));
     while (!bytes.isEmpty()) {
         // A full disk often starts with a short write that sets no error; writing the rest
         // brings out the reason.

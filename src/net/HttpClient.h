@@ -4,6 +4,7 @@
 #include "net/HttpAddress.h"
 #include "net/HttpRequest.h"
 #include "net/ResetProbe.h"
+#include "net/StreamHash.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -69,6 +70,9 @@ public:
     // Of the last request's answer; 0 and nullopt when it had no complete header.
     int LastStatusCode() const { return lastStatusCode_; }
     std::optional<QByteArray> LastHeaderValue(QByteArrayView name) const;
+    // Of the body bytes the last GET stored, taken as they were written; meaningful once it
+    // has finished without an error.
+    const StreamHash& LastBodyHash() const { return bodyHash_; }
 
 signals:
     void finished(bool ok, const QString& error);
@@ -125,6 +129,8 @@ private:
     QTcpSocket socket_;
     ResetProbe resetProbe_;
     QFile bodyFile_;
+    QByteArray readBuffer_;
+    StreamHash bodyHash_;
     QTimer timer_;
 };
 

@@ -99,6 +99,8 @@ void PlantedFilesTest::linkPutInAfterTheDownloadIsNotRead() {
     QTemporaryDir elsewhere;
     const Precious precious(elsewhere.path());
     QVERIFY(rig.Run(Roster({}, {"Ann"})));
+    // A body that differs from the last one, so that the poll reads the file.
+    rig.server.SetStatusBody(Roster({}, {"Bob"}));
     bool swapped = false;
     // LoadStatus starts on the poll's thread: the link goes in there, just
     // before the file is opened.
