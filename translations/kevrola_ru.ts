@@ -284,32 +284,6 @@ users: %2, games: %3</source>
         <translation>%1; ожидается http://[ПОЛЬЗОВАТЕЛЬ:ПАРОЛЬ@]ХОСТ[:ПОРТ], none или пусто — прокси окружения и системы</translation>
     </message>
     <message>
-        <source>Watches a game server&apos;s status file and logs who comes and goes.
-
-Settings: %1 in the data folder holds server, interval, notify,
-notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style,
-icon-count, ca-file and proxy, one key=value line each, named like the options
-(proxy=none for --no-proxy). An option given on the command line overrides the
-file for that run; --save-settings writes the run&apos;s options into it. A bad value
-in the file ends the program with exit code 2.
-
-Watch list: %2 in the data folder, one user name per line in UTF-8,
-spelt exactly as the server spells it. It is read again after every poll; the
-Users tab&apos;s context menu adds and removes names.</source>
-        <translation>Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.
-
-Настройки: %1 в папке данных хранит server, interval, notify,
-notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style,
-icon-count, ca-file и proxy, по строке key=value на каждый, с именами, как у
-параметров (proxy=none вместо --no-proxy). Параметр из командной строки заменяет
-файл на этот запуск; --save-settings записывает в него параметры запуска.
-Неверное значение в файле завершает программу с кодом 2.
-
-Список наблюдения: %2 в папке данных, по одному имени пользователя
-на строку в UTF-8, в точности как его пишет сервер. Он читается заново после
-каждого опроса; контекстное меню вкладки Users добавляет и удаляет имена.</translation>
-    </message>
-    <message>
         <source>Trust the certificates in this PEM file as well as the system&apos;s, for an https:// server with an authority of its own or a self-signed certificate. Certificates are always verified.</source>
         <translation>Доверять, кроме системных, сертификатам из этого файла PEM — для сервера https:// со своим удостоверяющим центром или с самоподписанным сертификатом. Сертификаты проверяются всегда.</translation>
     </message>
@@ -330,12 +304,46 @@ icon-count, ca-file и proxy, по строке key=value на каждый, с 
         <translation>Обращаться к серверу напрямую, что бы ни говорили окружение, система или настройки.</translation>
     </message>
     <message>
-        <source>Write this run&apos;s server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style, icon-count, ca-file and proxy into %1, then run.</source>
-        <translation>Записать server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style, icon-count, ca-file и proxy этого запуска в %1, затем работать.</translation>
-    </message>
-    <message>
         <source>--proxy and --no-proxy exclude each other</source>
         <translation>--proxy и --no-proxy исключают друг друга</translation>
+    </message>
+    <message>
+        <source>expected 0 to %1 MiB</source>
+        <translation>нужно от 0 до %1 МиБ</translation>
+    </message>
+    <message>
+        <source>Watches a game server&apos;s status file and logs who comes and goes.
+
+Settings: %1 in the data folder holds server, interval, notify,
+notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style,
+icon-count, log-min-free, ca-file and proxy, one key=value line each, named
+like the options (proxy=none for --no-proxy). An option given on the command
+line overrides the file for that run; --save-settings writes the run&apos;s options
+into it. A bad value in the file ends the program with exit code 2.
+
+Watch list: %2 in the data folder, one user name per line in UTF-8,
+spelt exactly as the server spells it. It is read again after every poll; the
+Users tab&apos;s context menu adds and removes names.</source>
+        <translation>Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.
+
+Настройки: %1 в папке данных хранит server, interval, notify,
+notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style,
+icon-count, log-min-free, ca-file и proxy, по строке key=value на каждый, с
+именами, как у параметров (proxy=none вместо --no-proxy). Параметр из командной
+строки заменяет файл на этот запуск; --save-settings записывает в него параметры
+запуска. Неверное значение в файле завершает программу с кодом 2.
+
+Список наблюдения: %2 в папке данных, по одному имени пользователя
+на строку в UTF-8, в точности как его пишет сервер. Он читается заново после
+каждого опроса; контекстное меню вкладки Users добавляет и удаляет имена.</translation>
+    </message>
+    <message>
+        <source>Write this run&apos;s server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style, icon-count, log-min-free, ca-file and proxy into %1, then run.</source>
+        <translation>Записать server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style, icon-count, log-min-free, ca-file и proxy этого запуска в %1, затем работать.</translation>
+    </message>
+    <message>
+        <source>Stop appending to log.txt, and say so, while its disk would keep less than MIB free (default %1, 0: no floor); the lines wait in memory until there is room.</source>
+        <translation>Не дописывать log.txt, сообщив об этом, пока на его диске осталось бы меньше MIB свободных МиБ (по умолчанию %1, 0: без порога); строки ждут в памяти, пока не найдётся место.</translation>
     </message>
 </context>
 <context>
@@ -343,6 +351,25 @@ icon-count, ca-file и proxy, по строке key=value на каждый, с 
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::DataFolderText</name>
+    <message>
+        <source>Refusing %1: every user can write it (owner %2). Another user could change what the monitor runs and logs. Take the write permission away from Everyone, or use a data folder of your own (--data-dir).</source>
+        <translation>Отказ от %1: в него может писать любой пользователь (владелец %2). Другой пользователь мог бы изменить то, что монитор запускает и записывает. Отнимите право записи у группы «Все» или возьмите свою папку данных (--data-dir).</translation>
+    </message>
+    <message>
+        <source>Refusing %1: it belongs to another user, %2 (mode %3). The monitor takes its settings, its watch list and its folder only from you or root. Use a data folder of your own (--data-dir).</source>
+        <translation>Отказ от %1: он принадлежит другому пользователю, %2 (права %3). Монитор берёт настройки, список наблюдения и папку только от вас или от root. Возьмите свою папку данных (--data-dir).</translation>
+    </message>
+    <message>
+        <source>Refusing %1: every user can write it (owner %2, mode %3). Another user could change what the monitor runs and logs. Take the permission away (chmod o-w), or use a data folder of your own (--data-dir).</source>
+        <translation>Отказ от %1: в него может писать любой пользователь (владелец %2, права %3). Другой пользователь мог бы изменить то, что монитор запускает и записывает. Отнимите это право (chmod o-w) или возьмите свою папку данных (--data-dir).</translation>
+    </message>
+    <message>
+        <source>Refusing %1: the group %4 can write it (owner %2, mode %3). Another user could change what the monitor runs and logs. Take the permission away (chmod g-w), or use a data folder of your own (--data-dir).</source>
+        <translation>Отказ от %1: в него может писать группа %4 (владелец %2, права %3). Другой пользователь мог бы изменить то, что монитор запускает и записывает. Отнимите это право (chmod g-w) или возьмите свою папку данных (--data-dir).</translation>
     </message>
 </context>
 <context>
@@ -473,6 +500,18 @@ icon-count, ca-file и proxy, по строке key=value на каждый, с 
     <message>
         <source>Cannot write to file %1: %2</source>
         <translation>Не удаётся записать в файл %1: %2</translation>
+    </message>
+    <message>
+        <source>Not writing to file %1: its disk has %2 free, and the log keeps %3 free (the setting log-min-free)</source>
+        <translation>Файл %1 не дописывается: на его диске свободно %2, а журнал оставляет свободными %3 (настройка log-min-free)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n history line(s) could not be written to %1 and were dropped: the queue of unwritten lines is full</source>
+        <translation>
+            <numerusform>%n строку истории не удалось записать в %1, и она отброшена: очередь незаписанных строк полна</numerusform>
+            <numerusform>%n строки истории не удалось записать в %1, и они отброшены: очередь незаписанных строк полна</numerusform>
+            <numerusform>%n строк истории не удалось записать в %1, и они отброшены: очередь незаписанных строк полна</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -661,6 +700,10 @@ It did not open its window when asked: %1.</source>
     <message>
         <source>Cannot write the settings file %1</source>
         <translation>Не удаётся записать файл настроек %1</translation>
+    </message>
+    <message>
+        <source>The settings file %1 is larger than %2 bytes and is not read</source>
+        <translation>Файл настроек %1 больше %2 байт и не читается</translation>
     </message>
 </context>
 <context>
@@ -1108,6 +1151,34 @@ Without --file the games and users are made up and change every period.</source>
     <message>
         <source>an unexpected answer on the local socket &quot;%1&quot;</source>
         <translation>неожиданный ответ на локальном сокете «%1»</translation>
+    </message>
+    <message>
+        <source>cannot create the folder %1 for the local socket: %2</source>
+        <translation>не удаётся создать папку %1 для локального сокета: %2</translation>
+    </message>
+    <message>
+        <source>there is no runtime folder for the local socket</source>
+        <translation>нет папки времени выполнения для локального сокета</translation>
+    </message>
+    <message>
+        <source>the folder %1 for the local socket is missing or is no folder</source>
+        <translation>папка %1 для локального сокета отсутствует или не является папкой</translation>
+    </message>
+    <message>
+        <source>the folder %1 for the local socket belongs to another user or others may use it (mode %2)</source>
+        <translation>папка %1 для локального сокета принадлежит другому пользователю или доступна другим (права %2)</translation>
+    </message>
+    <message>
+        <source>no local socket for later launches: there is no folder for it that only this user can write</source>
+        <translation>нет локального сокета для следующих запусков: нет папки для него, в которую может писать только этот пользователь</translation>
+    </message>
+    <message>
+        <source>there is no local socket to ask: no folder for it that only this user can write</source>
+        <translation>нет локального сокета, чтобы спросить: нет папки для него, в которую может писать только этот пользователь</translation>
+    </message>
+    <message>
+        <source>the local socket &quot;%1&quot; belongs to another user</source>
+        <translation>локальный сокет «%1» принадлежит другому пользователю</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include "monitor/NewsText.h"
 #include "monitor/SeenAnswers.h"
 #include "monitor/TerminationSignals.h"
+#include "net/VisibleText.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -13,15 +14,24 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
                                  QObject* parent)
     : QObject(parent), streams_(streams), monitor_(config), notifier_(&monitor_, config.notify),
       channel_(net::InstanceChannelName(config.appDir)) {
-    connect(&monitor_, &Monitor::historyAppended, this, [this](const QList<QByteArray>& lines) {
-        for (const QByteArray& line : lines) {
-            std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), streams_.out);
-            std::fputc('\n', streams_.out);
-        }
-        std::fflush(streams_.out);
-    });
+    // A name could be an escape sequence that retitles the terminal or writes
+    // the clipboard: a terminal is shown the names escaped. A pipe or a file
+    // gets the log's own bytes, which scripts compare with log.txt.
+    const bool terminal = IsTerminal(streams_.out);
+    connect(&monitor_, &Monitor::historyAppended, this,
+            [this, terminal](const QList<QByteArray>& lines) {
+                for (const QByteArray& line : lines) {
+                    const QByteArray shown = terminal ? net::VisibleLocal8Bit(line) : line;
+                    std::fwrite(shown.constData(), 1, static_cast<std::size_t>(shown.size()),
+                                streams_.out);
+                    std::fputc('\n', streams_.out);
+                }
+                std::fflush(streams_.out);
+            });
     connect(&monitor_, &Monitor::pollFailed, this, &ConsoleFrontEnd::PrintError);
     connect(&monitor_, &Monitor::historyWriteFailed, this, &ConsoleFrontEnd::PrintError);
+    connect(&monitor_, &Monitor::historyLinesDropped, this,
+            [this](qint64, const QString& message) { PrintError(message); });
     connect(&monitor_, &Monitor::serverNotFound, this, [this](const QString& reason) {
         PrintError(reason);
         PrintLine(QString::fromUtf8(ServerNotFoundText));
@@ -56,7 +66,9 @@ void ConsoleFrontEnd::PrintError(const QString& message) {
 }
 
 void ConsoleFrontEnd::PrintLine(const QString& text) {
-    const QByteArray bytes = (text + u'\n').toLocal8Bit();
+    // The last guard for text that quotes a server or a file: messages have
+    // their own line breaks, and nothing else that steers a terminal.
+    const QByteArray bytes = (net::Visible(text, -1, net::LineBreaks::Keep) + u'\n').toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), streams_.err);
     std::fflush(streams_.err);
 }

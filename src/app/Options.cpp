@@ -9,6 +9,7 @@
 #include "net/HttpAddress.h"
 #include "net/ProxyChoice.h"
 #include "net/TlsFailure.h"
+#include "net/VisibleText.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -32,6 +33,8 @@ constexpr qint64 DefaultMaxStatusMiB = DefaultMaxStatusBytes / (1024 * 1024);
 constexpr qint64 MaxStatusMiB = 4096;
 // A day of one-minute polls: longer than any reconnect a user would wait out.
 constexpr int MaxSettlePolls = 1440;
+// A floor of a terabyte and more is no floor any disk could keep.
+constexpr qint64 MaxLogMinFreeMiB = 1024 * 1024;
 
 // The status file's address on a server as the user gives it; none, with what
 // is wrong in `why`, for text the client could not read as a server.
@@ -166,6 +169,15 @@ std::vector<Setting> Settings(const QString& defaultServer) {
              options.config.proxy = *proxy;
              return QString();
          }},
+        {"log-min-free", QString::number(DefaultLogMinFreeBytes / (1024 * 1024)),
+         [](const QString& value, Options& options) {
+             bool ok = false;
+             const qint64 mib = value.toLongLong(&ok);
+             if (!ok || mib < 0 || mib > MaxLogMinFreeMiB)
+                 return CommandLine::tr("expected 0 to %1 MiB").arg(MaxLogMinFreeMiB);
+             options.config.logMinFreeBytes = mib * 1024 * 1024;
+             return QString();
+         }},
     };
 }
 
@@ -193,10 +205,10 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
             "\n"
             "Settings: %1 in the data folder holds server, interval, notify,\n"
             "notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style,\n"
-            "icon-count, ca-file and proxy, one key=value line each, named like the options\n"
-            "(proxy=none for --no-proxy). An option given on the command line overrides the\n"
-            "file for that run; --save-settings writes the run's options into it. A bad value\n"
-            "in the file ends the program with exit code 2.\n"
+            "icon-count, log-min-free, ca-file and proxy, one key=value line each, named\n"
+            "like the options (proxy=none for --no-proxy). An option given on the command\n"
+            "line overrides the file for that run; --save-settings writes the run's options\n"
+            "into it. A bad value in the file ends the program with exit code 2.\n"
             "\n"
             "Watch list: %2 in the data folder, one user name per line in UTF-8,\n"
             "spelt exactly as the server spells it. It is read again after every poll; the\n"
@@ -292,9 +304,16 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         QStringLiteral("save-settings"),
         CommandLine::tr(
             "Write this run's server, interval, notify, notify-command, keep-running, "
-            "max-status-size, quiet-hours, settle, icon-style, icon-count, ca-file and proxy "
-            "into %1, then run.")
+            "max-status-size, quiet-hours, settle, icon-style, icon-count, log-min-free, ca-file "
+            "and proxy into %1, then run.")
             .arg(QLatin1String(SettingsFileName)));
+    const QCommandLineOption logMinFree(
+        QStringLiteral("log-min-free"),
+        CommandLine::tr("Stop appending to log.txt, and say so, while its disk would keep less "
+                        "than MIB free (default %1, 0: no floor); the lines wait in memory "
+                        "until there is room.")
+            .arg(DefaultLogMinFreeBytes / (1024 * 1024)),
+        CommandLine::tr("MIB"));
     const QCommandLineOption autostart(
         QStringLiteral("autostart"),
         CommandLine::tr(
@@ -306,11 +325,11 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
                         "is online, or when a watched user was last seen, asking the monitor "
                         "that runs on the data folder, else reading %1; then end.")
             .arg(QLatin1String(LastSeenFileName)));
-    const QList<QCommandLineOption> all = {
-        server,        interval,    dataDir,       console,    maxStatusSize, notify,
-        notifyCommand, keepRunning, noKeepRunning, quietHours, settle,        iconStyle,
-        iconCount,     caFile,      proxy,         noProxy,    saveSettings,  autostart,
-        seen};
+    const QList<QCommandLineOption> all = {server,        interval,   dataDir,       console,
+                                           maxStatusSize, notify,     notifyCommand, keepRunning,
+                                           noKeepRunning, quietHours, settle,        iconStyle,
+                                           iconCount,     caFile,     proxy,         noProxy,
+                                           saveSettings,  autostart,  seen,          logMinFree};
     parser.addOptions(all);
 
     if (!parser.parse(arguments))
@@ -345,7 +364,7 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     SettingValues commandLine;
     for (const QCommandLineOption& option :
          {server, interval, notify, notifyCommand, maxStatusSize, quietHours, settle, iconStyle,
-          iconCount, caFile, proxy})
+          iconCount, caFile, proxy, logMinFree})
         if (parser.isSet(option))
             commandLine.insert(option.names().constFirst(), parser.value(option));
     if (parser.isSet(noProxy))
@@ -365,11 +384,11 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         const QString shown = key == QLatin1String("proxy") ? net::MaskedProxyText(value) : value;
         if (!wrong.isEmpty())
             return Fail<Options>(
-                error,
-                fromFile
-                    ? CommandLine::tr("%1: bad value for %2: \"%3\" (%4)")
-                          .arg(QDir::toNativeSeparators(settings.path), key, shown, wrong)
-                    : CommandLine::tr("Bad value for --%1: \"%2\" (%3)").arg(key, shown, wrong));
+                error, fromFile ? CommandLine::tr("%1: bad value for %2: \"%3\" (%4)")
+                                      .arg(QDir::toNativeSeparators(settings.path), key,
+                                           net::Visible(shown, net::QuotedValueChars), wrong)
+                                : CommandLine::tr("Bad value for --%1: \"%2\" (%3)")
+                                      .arg(key, net::Visible(shown, net::QuotedValueChars), wrong));
         // What --save-settings writes: a proxy's password typed on the command line stays out
         // of a file that others may read; one the user put into the file stays there.
         options.settings.insert(key, key == QLatin1String("proxy") && !fromFile

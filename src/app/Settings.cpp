@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "app/Failure.h"
+#include "net/VisibleText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +37,12 @@ std::optional<SettingsFile> ReadSettings(const QString& path, QString* error) {
     if (!info.isReadable())
         return fail(SettingsText::tr("Cannot read the settings file %1: permission denied")
                         .arg(Shown(path)));
+    // A handful of short values: anything larger is no settings file, and
+    // reading it whole would take its size many times over in memory.
+    if (info.size() > MaxSettingsBytes)
+        return fail(SettingsText::tr("The settings file %1 is larger than %2 bytes and is not read")
+                        .arg(Shown(path))
+                        .arg(MaxSettingsBytes));
     const QSettings settings(path, QSettings::IniFormat);
     if (settings.status() == QSettings::FormatError)
         return fail(
@@ -52,7 +59,9 @@ std::optional<SettingsFile> ReadSettings(const QString& path, QString* error) {
             return fail(
                 SettingsText::tr("%1: bad value for %2: \"%3\" (a value with a comma must be in "
                                  "double quotes)")
-                    .arg(Shown(path), key, value.toStringList().join(QLatin1Char(','))));
+                    .arg(Shown(path), key,
+                         net::Visible(value.toStringList().join(QLatin1Char(',')),
+                                      net::QuotedValueChars)));
         if (!value.canConvert<QString>())
             return fail(
                 SettingsText::tr("%1: bad value for %2: it is not text").arg(Shown(path), key));

@@ -8,6 +8,9 @@
 
 namespace kevrola {
 
+// Larger than this, the settings file is taken for something else and not read.
+inline constexpr qint64 MaxSettingsBytes = 64 * 1024;
+
 // Reads the settings file (QSettings' ini format, the keys in its [General]
 // section). A missing file holds nothing. None, with the reason in `error`
 // when it is given, when it cannot be read or a value cannot be taken as text.

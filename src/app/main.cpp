@@ -8,9 +8,11 @@
 #include "gui/SecondLaunch.h"
 #include "i18n/Translations.h"
 #include "monitor/AppFolder.h"
+#include "monitor/DataFolderCheck.h"
 #include "monitor/FolderLock.h"
 #include "monitor/TerminationSignals.h"
 #include "monitor/WindowsConsole.h"
+#include "net/VisibleText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,8 +25,11 @@
 namespace {
 
 int Fail(std::FILE* err, const QString& message, int code) {
+    // A message may quote a value from the settings file or the command line.
     std::fprintf(err, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                 message.toLocal8Bit().constData());
+                 kevrola::net::Visible(message, -1, kevrola::net::LineBreaks::Keep)
+                     .toLocal8Bit()
+                     .constData());
     return code;
 }
 
@@ -108,6 +113,19 @@ int main(int argc, char** argv) {
     if (options.seen)
         return kevrola::PrintSeen(*appDir, options.seenNames, streams);
 
+    // Started from a menu, the desktop program has no terminal to say it in.
+    auto failSettings = [&] {
+        if (!options.console)
+            kevrola::ShowMessageBox({error, kevrola::ApplicationTitle(), QMessageBox::Critical});
+        return Fail(streams.err, error, 2);
+    };
+    // Whoever else may write the folder decides what its settings run: it is
+    // looked at before anything in it is read.
+    if (const std::optional<QString> refusal = kevrola::UntrustedDataFile(*appDir)) {
+        error = *refusal;
+        return failSettings();
+    }
+
     // The settings fill in what the command line leaves out. Whatever is wrong
     // with them ends the program before it writes anything.
     const QString settingsPath = QDir(*appDir).filePath(QLatin1String(kevrola::SettingsFileName));
@@ -116,12 +134,6 @@ int main(int argc, char** argv) {
     std::optional<kevrola::Options> merged;
     if (settings)
         merged = kevrola::ParseOptions(arguments, defaultServer, *settings, &error);
-    // Started from a menu, the desktop program has no terminal to say it in.
-    auto failSettings = [&] {
-        if (!options.console)
-            kevrola::ShowMessageBox({error, kevrola::ApplicationTitle(), QMessageBox::Critical});
-        return Fail(streams.err, error, 2);
-    };
     if (!merged)
         return failSettings();
     options = *merged;

@@ -70,6 +70,9 @@ bool HistoryLog::Fail(Failure failure, const std::string& reason) {
     case Failure::Write:
         lastError_ = "Cannot write to file " + path_ + ": " + reason;
         break;
+    case Failure::LowSpace:
+        lastError_ = "Not writing to file " + path_ + ": " + reason;
+        break;
     case Failure::None:
         lastError_.clear();
         break;
@@ -84,11 +87,11 @@ void HistoryLog::ClearFailure() {
 }
 
 bool HistoryLog::EnsureExists() {
-    errno = 0;
+    std::string reason;
     // "ab" creates a missing file and never truncates an existing one.
-    std::FILE* f = OpenFile(path_, "ab");
+    std::FILE* f = OpenFile(path_, "ab", &reason);
     if (!f)
-        return Fail(Failure::Create, Reason());
+        return Fail(Failure::Create, reason);
     std::fclose(f);
     ClearFailure();
     return true;
@@ -99,19 +102,79 @@ bool HistoryLog::Append(const StringList& lines) {
     if (pending_.Empty() && lines.Empty())
         return true;
     if (!Write(lines)) {
-        pending_.Append(lines);
+        Queue(lines);
         return false;
     }
     pending_.Clear();
+    pendingBytes_ = 0;
     ClearFailure();
     return true;
 }
 
+namespace {
+
+std::size_t WrittenBytes(const StringList& lines) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < lines.Count(); ++i)
+        bytes += lines[i].size() + 2;
+    return bytes;
+}
+
+} // namespace
+
+void HistoryLog::Queue(const StringList& lines) {
+    const std::size_t added = WrittenBytes(lines);
+    if (pendingBytes_ + added <= maxPendingBytes_) {
+        pending_.Append(lines);
+        pendingBytes_ += added;
+        return;
+    }
+    // The newest lines are kept, as many as fit; the two lists are read as
+    // one, so that the whole of both is never held twice.
+    const std::size_t total = pending_.Count() + lines.Count();
+    auto at = [&](std::size_t i) {
+        return i < pending_.Count() ? pending_[i] : lines[i - pending_.Count()];
+    };
+    std::size_t first = 0;
+    std::size_t bytes = pendingBytes_ + added;
+    while (first < total && bytes > maxPendingBytes_)
+        bytes -= at(first++).size() + 2;
+    StringList kept;
+    kept.ReserveMore(total - first, bytes);
+    for (std::size_t i = first; i < total; ++i)
+        kept.Add(at(i));
+    pending_ = std::move(kept);
+    pendingBytes_ = bytes;
+    dropped_ += first;
+}
+
+bool HistoryLog::RoomFor(std::uint64_t bytes) {
+    if (minFreeBytes_ == 0)
+        return true;
+    std::error_code ec;
+    const std::filesystem::path file = NativePath(path_);
+    const std::filesystem::space_info space =
+        std::filesystem::space(file.has_parent_path() ? file.parent_path() : file, ec);
+    // A disk that does not say is left to the write itself to find full.
+    if (ec || space.available == static_cast<std::uintmax_t>(-1))
+        return true;
+    lastFreeBytes_ = space.available;
+    if (space.available >= minFreeBytes_ && space.available - minFreeBytes_ >= bytes)
+        return true;
+    Fail(Failure::LowSpace, std::to_string(space.available) + " bytes free on its disk, and " +
+                                std::to_string(bytes) + " to write would leave less than the " +
+                                std::to_string(minFreeBytes_) + " bytes to be kept free");
+    return false;
+}
+
 bool HistoryLog::Write(const StringList& lines) {
-    errno = 0;
-    std::FILE* f = OpenFile(path_, "a+b");
+    // All or nothing here too: the lines wait until there is room for them.
+    if (!RoomFor(pendingBytes_ + WrittenBytes(lines) + 2))
+        return false;
+    std::string openReason;
+    std::FILE* f = OpenFile(path_, "a+b", &openReason);
     if (!f)
-        return Fail(Failure::Open, Reason());
+        return Fail(Failure::Open, openReason);
     // Unbuffered, so each chunk of whole lines reaches the system as one write.
     std::setvbuf(f, nullptr, _IONBF, 0);
 

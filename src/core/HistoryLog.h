@@ -4,24 +4,39 @@
 #include "core/StringList.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <utility>
 
 namespace kevrola {
 
 // The history log: lines are only ever appended, each ended by CR LF on every
 // platform. An append that fails keeps its lines queued, and the next append
-// that can write puts them in first, so no line is lost, doubled or halved and
-// an existing history is never emptied.
+// that can write puts them in first, so no line is doubled or halved and an
+// existing history is never emptied. The queue holds at most a set number of
+// bytes: past it, the oldest lines are dropped and counted, so that a log that
+// cannot be written for hours does not take the memory with it.
+//
+// Nor does the log take the last of its disk: an append that would leave less
+// than a set amount free writes nothing and keeps its lines queued.
 class HistoryLog {
 public:
     // What the last failure was, so a front end can say it in the user's
     // language; LastError() says it in English.
-    enum class Failure { None, Create, Open, Write };
+    enum class Failure { None, Create, Open, Write, LowSpace };
+
+    static constexpr std::size_t DefaultMaxPendingBytes = 32 * 1024 * 1024;
 
     explicit HistoryLog(std::string path = {}) : path_(std::move(path)) {}
 
     const std::string& Path() const { return path_; }
     void SetPath(std::string path) { path_ = std::move(path); }
+
+    // Counted as the lines would be written, line ends included.
+    void SetMaxPendingBytes(std::size_t bytes) { maxPendingBytes_ = bytes; }
+    // 0: the log may fill its disk.
+    void SetMinFreeBytes(std::uint64_t bytes) { minFreeBytes_ = bytes; }
+    std::uint64_t MinFreeBytes() const { return minFreeBytes_; }
 
     // Creates the file when it is missing and leaves its content alone
     // otherwise. False, with LastError() set, when it cannot be created.
@@ -42,12 +57,21 @@ public:
     const std::string& LastReason() const { return lastReason_; }
     // The lines waiting, oldest first.
     const StringList& Pending() const { return pending_; }
+    // Lines dropped from the queue since the last call, which starts the count
+    // again.
+    std::size_t TakeDroppedCount() { return std::exchange(dropped_, 0); }
+    // With Failure::LowSpace: what the disk had free.
+    std::uint64_t LastFreeBytes() const { return lastFreeBytes_; }
 
 private:
     bool Fail(Failure failure, const std::string& reason);
     void ClearFailure();
     // Writes the queued lines, then `lines`, or nothing at all.
     bool Write(const StringList& lines);
+    // Adds the lines to the queue, dropping the oldest past the limit.
+    void Queue(const StringList& lines);
+    // Whether the disk can take `bytes` more and keep its floor.
+    bool RoomFor(std::uint64_t bytes);
 
     std::string path_;
     StringList pending_;
@@ -55,6 +79,11 @@ private:
     Failure lastFailure_ = Failure::None;
     std::string lastReason_;
     long long lastWriteAt_ = -1;
+    std::size_t pendingBytes_ = 0;
+    std::size_t maxPendingBytes_ = DefaultMaxPendingBytes;
+    std::size_t dropped_ = 0;
+    std::uint64_t minFreeBytes_ = 0;
+    std::uint64_t lastFreeBytes_ = 0;
 };
 
 } // namespace kevrola

@@ -3,9 +3,22 @@
 #include "core/Errors.h"
 
 #include <algorithm>
-#include <fstream>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 namespace kevrola {
+
+namespace {
+
+std::atomic<FileOpener> opener{PlainOpenFile};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
 
 std::filesystem::path NativePath(const std::string& utf8Path) {
 #if defined(__cpp_char8_t)
@@ -15,30 +28,47 @@ std::filesystem::path NativePath(const std::string& utf8Path) {
 #endif
 }
 
-std::FILE* OpenFile(const std::string& utf8Path, const char* mode) {
+std::FILE* PlainOpenFile(const std::string& utf8Path, const char* mode, std::string* reason) {
+    errno = 0;
 #if defined(_WIN32)
     const std::wstring wideMode(mode, mode + std::char_traits<char>::length(mode));
-    return _wfopen(NativePath(utf8Path).c_str(), wideMode.c_str());
+    std::FILE* f = _wfopen(NativePath(utf8Path).c_str(), wideMode.c_str());
 #else
-    return std::fopen(utf8Path.c_str(), mode);
+    std::FILE* f = std::fopen(utf8Path.c_str(), mode);
 #endif
+    if (!f && reason)
+        *reason = errno != 0 ? std::strerror(errno) : "unknown error";
+    return f;
+}
+
+void SetFileOpener(FileOpener next) {
+    opener.store(next ? next : PlainOpenFile);
+}
+
+std::FILE* OpenFile(const std::string& utf8Path, const char* mode, std::string* reason) {
+    return opener.load()(utf8Path, mode, reason);
 }
 
 std::string ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
     constexpr std::size_t ReadBytes = 64 * 1024;
+    // fopen() takes a folder, whose size then reads as anything.
     std::error_code ec;
     if (std::filesystem::is_directory(NativePath(path), ec))
         throw EFOpenError(path);
-    std::ifstream in(NativePath(path), std::ios::binary);
+    // The program's opener takes only regular files: a pipe in the way fails
+    // here rather than hanging the read.
+    const std::unique_ptr<std::FILE, FileCloser> in(OpenFile(path, "rb"));
     if (!in)
         throw EFOpenError(path);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
+    std::FILE* f = in.get();
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        size = std::ftell(f);
     if (size > 0 && static_cast<std::uint64_t>(size) > maxBytes)
         throw EFileTooLarge(path, maxBytes);
     // Files of no known size (under /proc, say) fail the seek to the end.
-    in.clear();
-    in.seekg(0, std::ios::beg);
+    std::clearerr(f);
+    std::fseek(f, 0, SEEK_SET);
 
     const std::uint64_t known = size > 0 ? static_cast<std::uint64_t>(size) : 0;
     std::string bytes;
@@ -47,7 +77,7 @@ std::string ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
     const std::uint64_t allowed = maxBytes == NoSizeLimit ? NoSizeLimit : maxBytes + 1;
     // Read to the end rather than to the size taken: the file may have grown
     // since, and a size of 0 may be a file whose size the system does not know.
-    while (in) {
+    for (;;) {
         const std::size_t old = bytes.size();
         // The size taken in one read, and a byte more to meet the end at once.
         const std::uint64_t step = old < known ? known - old + 1 : ReadBytes;
@@ -58,12 +88,14 @@ std::string ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
             bytes.reserve(static_cast<std::size_t>(std::min(next, allowed)));
         }
         bytes.resize(old + want);
-        in.read(bytes.data() + old, static_cast<std::streamsize>(want));
-        bytes.resize(old + static_cast<std::size_t>(in.gcount()));
+        const std::size_t got = std::fread(bytes.data() + old, 1, want, f);
+        bytes.resize(old + got);
         if (bytes.size() > maxBytes)
             throw EFileTooLarge(path, maxBytes);
+        if (got < want)
+            break;
     }
-    if (in.bad())
+    if (std::ferror(f))
         throw EFOpenError(path);
     return bytes;
 }

@@ -18,7 +18,22 @@ inline constexpr std::uint64_t NoSizeLimit = std::numeric_limits<std::uint64_t>:
 // it finds before it has taken more than maxBytes and one read's worth.
 std::string ReadWholeFile(const std::string& path, std::uint64_t maxBytes = NoSizeLimit);
 
-// fopen() for a UTF-8 path on every platform; null on failure, errno set.
-std::FILE* OpenFile(const std::string& utf8Path, const char* mode);
+// Opens a file like fopen() with `mode`; null on failure, with the system's
+// reason in `reason` when it is given.
+using FileOpener = std::FILE* (*)(const std::string& utf8Path, const char* mode,
+                                  std::string* reason);
+
+// fopen() for a UTF-8 path on every platform: what OpenFile() does until the
+// program puts another opener in its place.
+std::FILE* PlainOpenFile(const std::string& utf8Path, const char* mode, std::string* reason);
+
+// Every file the core reads or appends to is opened through this one, so that
+// the program can make all of them refuse what a plain fopen() would follow
+// (a symbolic link, a pipe). Not for use while files are being opened.
+void SetFileOpener(FileOpener opener);
+
+// Opens through the opener in place; null on failure, with the reason in
+// `reason` when it is given.
+std::FILE* OpenFile(const std::string& utf8Path, const char* mode, std::string* reason = nullptr);
 
 } // namespace kevrola

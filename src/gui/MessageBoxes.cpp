@@ -13,6 +13,9 @@ namespace {
 void Prepare(QMessageBox& box, const MessageRequest& request) {
     box.setIcon(request.icon);
     box.setWindowTitle(request.caption);
+    // Never rich text: a box may quote a server's answer, and Qt would render
+    // one that looks like HTML as HTML.
+    box.setTextFormat(Qt::PlainText);
     box.setText(request.text);
     // What a box says, a folder's path say, can be copied out of it.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -11,4 +11,9 @@ namespace kevrola {
 // already or when there is no session bus that could bring one.
 bool SystemTrayAvailable(bool settled);
 
+// Whether this process's tray icon is a StatusNotifier item on the session
+// bus, whose messages go to the desktop's notification service, which reads
+// markup in them. False for the X11 tray, whose balloon Qt draws as plain text.
+bool TrayIsStatusNotifierItem();
+
 } // namespace kevrola

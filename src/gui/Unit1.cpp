@@ -43,8 +43,14 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
         seams_.trayAvailable = SystemTrayAvailable;
     if (!seams_.trayMessage)
         seams_.trayMessage = [this](const QString& title, const QString& text) {
-            if (TrayIcon && TrayIcon->isVisible())
-                TrayIcon->showMessage(title, text, QSystemTrayIcon::Information, 10000);
+            if (!TrayIcon || !TrayIcon->isVisible())
+                return;
+            // Qt hands the text to the notification service as it is, and the
+            // service renders markup: a name like "<a href=...>" would show as
+            // a link. Qt's own balloon shows plain text, and "&amp;" as such.
+            const bool markup = TrayIsStatusNotifierItem();
+            TrayIcon->showMessage(title, markup ? text.toHtmlEscaped() : text,
+                                  QSystemTrayIcon::Information, 10000);
         };
 
     Monitor1 = new Monitor(config, this);
@@ -83,6 +89,12 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     connect(Monitor1, &Monitor::periodicPollCompleted, this, &TForm1::PeriodicPollCompleted);
     connect(Monitor1, &Monitor::pollFailed, this, &TForm1::PollFailed);
     connect(Monitor1, &Monitor::historyWriteFailed, this, &TForm1::HistoryWriteFailed);
+    connect(Monitor1, &Monitor::historyLinesDropped, this, [this](qint64, const QString& message) {
+        // Said where a terminal or the journal keeps it, too: the box
+        // goes away.
+        qWarning("kevrola: %s", qPrintable(message));
+        Warn(message);
+    });
 
     trayWatch_ = new TrayWatch(seams_.trayAvailable, seams_.trayGrace, seams_.trayRecheck, this);
     connect(trayWatch_, &TrayWatch::trayAvailable, this, &TForm1::TrayAvailable);

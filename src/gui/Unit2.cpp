@@ -68,6 +68,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
     Label1->move(16, 17);
 
     Timer1 = new QTimer(this);

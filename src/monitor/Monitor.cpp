@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/StatusParser.h"
 #include "monitor/QtClock.h"
+#include "monitor/RegularFile.h"
 #include "net/HttpClient.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <utility>
 
@@ -34,7 +36,11 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
         dir += QDir::separator();
     config_.appDir = dir;
     state_.AppDir = dir.toStdString();
+    // The status file and the history are opened by name in a folder that
+    // may hold anything by now: neither may lead elsewhere or block.
+    SetFileOpener(OpenRegularFile);
     log_.SetPath(LogFilePath().toStdString());
+    log_.SetMinFreeBytes(static_cast<std::uint64_t>(std::max<qint64>(config_.logMinFreeBytes, 0)));
 
     Timer1->setInterval(config_.periodicInterval);
     Timer2->setInterval(config_.initialInterval);
@@ -250,6 +256,7 @@ Monitor::PollOutcome Monitor::Work(bool reportLines, bool unchanged) {
         } else {
             outcome.logged = LogChanges(state_, *clock_, log_, &outcome.changes);
         }
+        outcome.dropped = log_.TakeDroppedCount();
     } catch (const EFileTooLarge& e) {
         outcome.ok = false;
         outcome.error = tr("Cannot read file %1: it is larger than the limit of %2")
@@ -285,6 +292,11 @@ QString Monitor::HistoryLogError() const {
         return tr("Cannot open file %1 for appending: %2").arg(path, reason);
     case HistoryLog::Failure::Write:
         return tr("Cannot write to file %1: %2").arg(path, reason);
+    case HistoryLog::Failure::LowSpace:
+        return tr("Not writing to file %1: its disk has %2 free, and the log keeps %3 free "
+                  "(the setting log-min-free)")
+            .arg(path, net::SizeText(static_cast<qint64>(log_.LastFreeBytes())),
+                 net::SizeText(static_cast<qint64>(log_.MinFreeBytes())));
     case HistoryLog::Failure::None:
         break;
     }
@@ -308,6 +320,13 @@ void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
     // The outcome takes the previous poll's lines and changes in exchange.
     std::swap(pollLines_, outcome.lines);
     std::swap(changes_, outcome.changes);
+    if (outcome.dropped > 0)
+        emit historyLinesDropped(
+            static_cast<qint64>(outcome.dropped),
+            tr("%n history line(s) could not be written to %1 and were "
+               "dropped: the queue of unwritten lines is full",
+               nullptr, static_cast<int>(std::min<std::size_t>(outcome.dropped, INT_MAX)))
+                .arg(LogFilePath()));
     if (!outcome.logged)
         emit historyWriteFailed(HistoryLogError());
     else if (!outcome.appended.isEmpty())

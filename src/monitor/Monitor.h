@@ -95,6 +95,9 @@ signals:
     void historyAppended(const QList<QByteArray>& lines);
     // "log.txt" could not take this poll's lines; they stay queued.
     void historyWriteFailed(const QString& message);
+    // The queue of lines that "log.txt" could not take was full: `count` of
+    // the oldest are gone for good. The message says so.
+    void historyLinesDropped(qint64 count, const QString& message);
     // keepRunning only: a server check failed, the first since the last one
     // that passed (or since start). The polls wait until a check passes.
     void serverUnreachable(const QDateTime& since, const QString& reason);
@@ -131,6 +134,7 @@ private:
         // Replaced by this poll's, to be freed with the outcome.
         NameTable staleGames;
         NameTable staleUsers;
+        std::size_t dropped = 0;
     };
     // The length and hash of a stored body.
     using BodyDigest = std::pair<std::uint64_t, std::uint64_t>;

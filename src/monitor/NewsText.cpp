@@ -1,12 +1,21 @@
 #include "monitor/NewsText.h"
 
 #include "monitor/QtClock.h"
+#include "net/VisibleText.h"
 
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
 
 namespace kevrola {
+
+namespace {
+
+// Enough bytes for MaxNameChars characters of any encoding, so that a name of
+// megabytes is not converted whole only to be cut.
+constexpr std::size_t MaxNameBytes = static_cast<std::size_t>(NewsText::MaxNameChars) * 4 + 4;
+
+} // namespace
 
 QString NewsText::Duration(qint64 seconds) {
     const qint64 minutes = std::max<qint64>(0, seconds) / 60;
@@ -35,8 +44,12 @@ QString NewsText::Summary(const std::vector<NewsItem>& news, bool serverBack,
         QStringList entries;
         for (int i = 0; i < shown; ++i) {
             const Name& name = item.names[static_cast<std::size_t>(i)];
-            // Shown as the Statistics window shows names.
-            entries << QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+            // Shown as the Statistics window shows names, with nothing in them
+            // that steers a terminal.
+            entries << net::Visible(
+                QString::fromLocal8Bit(name.data(),
+                                       static_cast<qsizetype>(std::min(name.size(), MaxNameBytes))),
+                MaxNameChars);
         }
         if (shown < total)
             entries << tr("%1 more").arg(total - shown);
@@ -71,7 +84,12 @@ QString NewsText::Summary(const std::vector<NewsItem>& news, bool serverBack,
             break;
         }
     }
-    return parts.join(tr("; "));
+    QString text = net::Visible(parts.join(tr("; ")), MaxSummaryChars);
+    // The notify command gets the text as its one argument and no "--" before
+    // it: a name such as "-rf" would otherwise be read as its options.
+    if (text.startsWith(QLatin1Char('-')))
+        text.prepend(QLatin1Char(' '));
+    return text;
 }
 
 QString NewsText::Offline(const QDateTime& since) {

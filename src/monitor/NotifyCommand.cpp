@@ -1,5 +1,7 @@
 #include "monitor/NotifyCommand.h"
 
+#include "net/VisibleText.h"
+
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -36,7 +38,7 @@ void NotifyCommand::Run(const QString& summary) {
     } else {
         emit finished(false, tr("%1 is still busy with earlier summaries; \"%2\" was not "
                                 "passed to it")
-                                 .arg(program_, summary));
+                                 .arg(program_, net::Visible(summary, net::QuotedValueChars)));
     }
 }
 

@@ -4,12 +4,22 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace kevrola {
 
 ConsoleStreams StandardStreams() {
     return {stdout, stderr, ConsoleLink::Unchanged};
+}
+
+bool IsTerminal(std::FILE* stream) {
+#if defined(_WIN32)
+    return ::_isatty(::_fileno(stream)) != 0;
+#else
+    return ::isatty(::fileno(stream)) != 0;
+#endif
 }
 
 #if defined(_WIN32)

@@ -37,4 +37,8 @@ ConsoleStreams StandardStreams();
 // anything is printed. Does nothing elsewhere.
 ConsoleStreams ConnectConsole();
 
+// True when `stream` is a terminal (a console on Windows), where text may be
+// taken for the terminal's own commands; false for a file or a pipe.
+bool IsTerminal(std::FILE* stream);
+
 } // namespace kevrola

@@ -1,5 +1,7 @@
 #include "net/HttpAddress.h"
 
+#include "net/VisibleText.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QUrl>
@@ -15,6 +17,11 @@ struct AddressText {
 
 const QLatin1String HttpScheme("http://");
 const QLatin1String HttpsScheme("https://");
+
+// Addresses come from the settings file too, which may hold anything.
+QString Shown(const QString& text) {
+    return Visible(text, QuotedValueChars);
+}
 
 struct Authority {
     QString host;
@@ -74,8 +81,8 @@ std::optional<Authority> ParseAuthority(const QString& text, QString* why) {
             return Fail<Authority>(why, AddressText::tr("unterminated \"[\" in the host"));
         authority.host = text.mid(1, close - 1);
         if (!IsIpv6Literal(authority.host))
-            return Fail<Authority>(
-                why, AddressText::tr("\"%1\" in brackets is no IPv6 address").arg(authority.host));
+            return Fail<Authority>(why, AddressText::tr("\"%1\" in brackets is no IPv6 address")
+                                            .arg(Shown(authority.host)));
         const QString rest = text.mid(close + 1);
         if (!rest.isEmpty()) {
             if (!rest.startsWith(u':'))
@@ -103,7 +110,7 @@ std::optional<Authority> ParseAuthority(const QString& text, QString* why) {
         const QByteArray ace = QUrl::toAce(authority.host);
         if (ace.isEmpty())
             return Fail<Authority>(
-                why, AddressText::tr("\"%1\" is no valid host name").arg(authority.host));
+                why, AddressText::tr("\"%1\" is no valid host name").arg(Shown(authority.host)));
         authority.host = QString::fromLatin1(ace);
     }
 
@@ -111,7 +118,7 @@ std::optional<Authority> ParseAuthority(const QString& text, QString* why) {
         const std::optional<quint16> port = ParsePort(portText);
         if (!port)
             return Fail<Authority>(
-                why, AddressText::tr("bad port \"%1\" (expected 1 to 65535)").arg(portText));
+                why, AddressText::tr("bad port \"%1\" (expected 1 to 65535)").arg(Shown(portText)));
         authority.port = *port;
     }
     return authority;
@@ -134,13 +141,13 @@ std::optional<QString> WithoutScheme(const QString& text, bool* hadScheme, bool*
     if (scheme >= 0 && text.indexOf(u'/') == scheme + 1)
         return Fail<QString>(why, AddressText::tr("unsupported scheme \"%1\" (only http:// and "
                                                   "https:// are understood)")
-                                      .arg(text.left(scheme)));
+                                      .arg(Shown(text.left(scheme))));
     return text;
 }
 
 std::optional<HttpAddress> Invalid(QString* error, const QString& text, const QString& why) {
     if (error)
-        *error = AddressText::tr("invalid address \"%1\": %2").arg(text, why);
+        *error = AddressText::tr("invalid address \"%1\": %2").arg(Shown(text), why);
     return std::nullopt;
 }
 
@@ -199,9 +206,9 @@ std::optional<HttpAddress> HttpAddress::ParseServer(const QString& rawText, QStr
         rest->chop(1);
     const qsizetype slash = rest->indexOf(u'/');
     if (slash >= 0)
-        return Invalid(
-            error, text,
-            AddressText::tr("unexpected path \"%1\" (give the server only)").arg(rest->mid(slash)));
+        return Invalid(error, text,
+                       AddressText::tr("unexpected path \"%1\" (give the server only)")
+                           .arg(Shown(rest->mid(slash))));
     const std::optional<Authority> authority = ParseAuthority(*rest, &why);
     if (!authority)
         return Invalid(error, text, why);

@@ -496,8 +496,12 @@ QString HttpClient::DiscardBodyFile() {
 
 bool HttpClient::OpenBodyFile() {
     bodyFile_.setFileName(bodyFilePath_);
+    // Removed and then made anew, never opened as it stands: a symbolic link put in its place
+    // would have the answer written through it into a file elsewhere. One put there between the
+    // two steps makes the creation fail.
+    QFile::remove(bodyFilePath_);
     // Unbuffered: every chunk goes to the file as it arrives, and a failing write shows at once.
-    if (!bodyFile_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!bodyFile_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
         End(false,
             tr("cannot create body file \"%1\": %2").arg(bodyFilePath_, bodyFile_.errorString()));
         return false;

@@ -3,12 +3,22 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <memory>
+
+#if defined(Q_OS_UNIX)
+#include <cerrno>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace kevrola::net {
 
@@ -24,9 +34,59 @@ constexpr qint64 MaxRequestBytes = 64;
 constexpr std::chrono::milliseconds PeerTimeout{5000};
 constexpr std::chrono::milliseconds RetryPause{100};
 
+#if defined(Q_OS_UNIX)
+// Where the socket may live: a folder of this user's that no one else can write, so that no
+// one can take the name first or put a socket of theirs in its place.
+QString RuntimeFolder(QString* error) {
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+    QString folder;
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    } else {
+        // Qt's own stand-in would say on stderr that the variable is missing, in every run from
+        // cron or su; this one is the same kind of folder, quietly.
+        folder = QDir::tempPath() + QStringLiteral("/kevrola-%1").arg(::geteuid());
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return fail(InstanceServer::tr("cannot create the folder %1 for the local socket: %2")
+                            .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (folder.isEmpty())
+        return fail(InstanceServer::tr("there is no runtime folder for the local socket"));
+    struct stat info {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return fail(InstanceServer::tr("the folder %1 for the local socket is missing or is no "
+                                       "folder")
+                        .arg(folder));
+    if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0)
+        return fail(InstanceServer::tr("the folder %1 for the local socket belongs to another "
+                                       "user or others may use it (mode %2)")
+                        .arg(folder)
+                        .arg(static_cast<unsigned>(info.st_mode & 07777), 4, 8, QLatin1Char('0')));
+    return folder;
+}
+#endif
+
 } // namespace
 
-QString InstanceChannelName(const QString& dataDir) {
+std::optional<bool> PeerIsThisUser(qintptr socketDescriptor) {
+#if defined(Q_OS_LINUX)
+    struct ucred peer {};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) !=
+        0)
+        return std::nullopt;
+    return peer.uid == ::geteuid();
+#else
+    (void)socketDescriptor;
+    return std::nullopt;
+#endif
+}
+
+QString InstanceChannelName(const QString& dataDir, QString* error) {
     QFileInfo info(dataDir);
     QString path = info.canonicalFilePath();
     if (path.isEmpty())
@@ -35,7 +95,14 @@ QString InstanceChannelName(const QString& dataDir) {
     path = path.toLower();
 #endif
     const QByteArray hash = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("kevrola-") + QString::fromLatin1(hash.toHex().left(32));
+    const QString name = QStringLiteral("kevrola-") + QString::fromLatin1(hash.toHex().left(32));
+#if defined(Q_OS_UNIX)
+    const QString folder = RuntimeFolder(error);
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + name;
+#else
+    (void)error;
+    return name;
+#endif
 }
 
 InstanceServer::InstanceServer(InstanceAnswer answer, QObject* parent)
@@ -50,6 +117,11 @@ InstanceServer::InstanceServer(InstanceAnswer answer, QObject* parent)
 InstanceServer::~InstanceServer() = default;
 
 bool InstanceServer::Listen(const QString& name) {
+    if (name.isEmpty()) {
+        lastError_ = InstanceServer::tr("no local socket for later launches: there is no folder "
+                                        "for it that only this user can write");
+        return false;
+    }
     if (server_->listen(name))
         return true;
     if (server_->serverError() == QAbstractSocket::AddressInUseError) {
@@ -72,6 +144,11 @@ void InstanceServer::Serve() {
         peer->abort();
         peer->deleteLater();
     };
+    // Another user's process has no business with this monitor's window.
+    if (PeerIsThisUser(peer->socketDescriptor()) == false) {
+        drop();
+        return;
+    }
     QTimer::singleShot(PeerTimeout, peer, drop);
     // A seen request's names, as they come, and how many are still to come.
     auto names = std::make_shared<QList<QByteArray>>();
@@ -139,6 +216,9 @@ std::optional<InstanceAnswer> AskToShow(const QString& name, std::chrono::millis
             *error = why;
         return std::nullopt;
     };
+    if (name.isEmpty())
+        return fail(InstanceServer::tr("there is no local socket to ask: no folder for it that "
+                                       "only this user can write"));
     QLocalSocket socket;
     for (;;) {
         socket.connectToServer(name);
@@ -158,6 +238,10 @@ std::optional<InstanceAnswer> AskToShow(const QString& name, std::chrono::millis
             std::min<qint64>(RetryPause.count(), deadline.remainingTime())));
     }
 
+    // A monitor of another user's would be no holder of ours, whatever it answers.
+    if (PeerIsThisUser(socket.socketDescriptor()) == false)
+        return fail(
+            InstanceServer::tr("the local socket \"%1\" belongs to another user").arg(name));
     socket.write(ShowRequest);
     QByteArray answer;
     while (!answer.endsWith('\n') && answer.size() <= MaxRequestBytes) {

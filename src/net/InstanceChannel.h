@@ -16,11 +16,21 @@ namespace kevrola::net {
 // socket (a named pipe on Windows) whose name comes from the folder. The launch asks the holder
 // to show itself; the holder says whether it did, or that it is a console monitor, which has
 // nothing to show.
+//
+// Only the user's own processes may take part. On Unix the socket lives in the user's runtime
+// folder ($XDG_RUNTIME_DIR, else a folder of the user's own in the temporary folder), where no
+// one else can put a name first, and each end checks whose the other is where the system says
+// (Linux); on Windows the pipe has Qt's per-user security.
 enum class InstanceAnswer { Shown, Console };
 
 // The same for every path to one folder (a trailing separator, "..", a symbolic link), and
-// different for another folder.
-QString InstanceChannelName(const QString& dataDir);
+// different for another folder. Empty, with the reason in `error` if given, when there is no
+// runtime folder that only this user can write.
+QString InstanceChannelName(const QString& dataDir, QString* error = nullptr);
+
+// Whether the process at the other end of a connected local socket runs as this user; none
+// where the system does not say.
+std::optional<bool> PeerIsThisUser(qintptr socketDescriptor);
 
 // The holder's end. It answers each request with its answer, and emits showRequested() for
 // each when that answer is Shown.

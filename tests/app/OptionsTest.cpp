@@ -144,6 +144,13 @@ void OptionsTest::rejects_data() {
         << QStringList{"--proxy", "http://proxy.example:99999"} << "--proxy";
     QTest::newRow("proxy both ways")
         << QStringList{"--proxy", "http://proxy.example", "--no-proxy"} << "exclude each other";
+    QTest::newRow("free-space floor below zero")
+        << QStringList{"--log-min-free", "-1"} << "--log-min-free: \"-1\" (expected 0 to";
+    // A value is quoted as text that cannot steer a terminal, and cut short.
+    QTest::newRow("a value with an escape sequence")
+        << QStringList{"--interval", "\x1b]0;owned\x07"} << "\"\\x1b]0;owned\\x07\"";
+    QTest::newRow("a long value") << QStringList{"--server", QString(100000, u'a') + u'/'}
+                                  << QString(80, u'a') + QChar(0x2026) + u'"';
 }
 
 void OptionsTest::rejects() {
@@ -152,6 +159,7 @@ void OptionsTest::rejects() {
     QString error;
     QVERIFY(!kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, &error));
     QVERIFY2(error.contains(mentions), qPrintable(error));
+    QVERIFY2(error.size() < 1000, qPrintable(error.left(1000)));
 }
 
 void OptionsTest::proxySetting_data() {
@@ -309,8 +317,8 @@ void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut() {
     QCOMPARE(again->config.keepRunning, options->config.keepRunning);
     QCOMPARE(options->settings.keys(),
              (QStringList{"ca-file", "icon-count", "icon-style", "interval", "keep-running",
-                          "max-status-size", "notify", "notify-command", "proxy", "quiet-hours",
-                          "server", "settle"}));
+                          "log-min-free", "max-status-size", "notify", "notify-command", "proxy",
+                          "quiet-hours", "server", "settle"}));
 }
 
 void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue_data() {

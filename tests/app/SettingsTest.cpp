@@ -80,6 +80,8 @@ void SettingsTest::unreadableFiles_data() {
                                             << "notify-command";
     QTest::newRow("a folder") << "folder"
                               << "not a file";
+    QTest::newRow("a file far larger than settings") << "large"
+                                                     << "is larger than 65536 bytes";
 }
 
 void SettingsTest::unreadableFiles() {
@@ -89,6 +91,8 @@ void SettingsTest::unreadableFiles() {
     QDir().rmdir(Path());
     if (kind == QLatin1String("comma"))
         QVERIFY(WriteFile(Path(), "notify-command=/usr/bin/say, loud\n"));
+    else if (kind == QLatin1String("large"))
+        QVERIFY(WriteFile(Path(), "server=" + QByteArray(1 << 20, 'a') + "\n"));
     else
         QVERIFY(QDir().mkdir(Path()));
     QString error;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
+#include <vector>
 
 using kevrola::HistoryLog;
 using kevrola::StringList;
@@ -100,6 +101,51 @@ TEST_F(HistoryLogTest, LinesOfAFailedAppendComeFirstOnceTheFileIsBack) {
     EXPECT_EQ(log.LastFailure(), HistoryLog::Failure::None);
     EXPECT_TRUE(log.LastReason().empty());
     EXPECT_EQ(dir.Read("log.txt"), "history\r\na1\r\na2\r\nb1\r\nc1\r\n");
+}
+
+// A log that cannot be written for days must not take the memory: past the
+// cap the oldest lines go, counted, and the newest are written once it can.
+TEST_F(HistoryLogTest, TheQueueDropsItsOldestLinesPastItsCap) {
+    dir.Write("log.txt", "history\r\n");
+    std::filesystem::rename(dir.File("log.txt"), dir.File("saved"));
+    std::filesystem::create_directory(dir.File("log.txt"));
+    log.SetMaxPendingBytes(16); // "a1\r\n" is 4 bytes
+
+    EXPECT_FALSE(log.Append(List({"a1", "a2", "a3"})));
+    EXPECT_EQ(log.TakeDroppedCount(), 0u);
+    EXPECT_FALSE(log.Append(List({"b1", "b2"})));
+    EXPECT_EQ(log.PendingCount(), 4u);
+    EXPECT_EQ(log.TakeDroppedCount(), 1u);
+    EXPECT_EQ(log.TakeDroppedCount(), 0u);
+    // A batch larger than the cap by itself keeps only its own newest lines.
+    EXPECT_FALSE(log.Append(List({"c1", "c2", "c3", "c4", "c5", "c6"})));
+    EXPECT_EQ(log.TakeDroppedCount(), 6u);
+    EXPECT_EQ(log.Pending().ToVector(), (std::vector<std::string>{"c3", "c4", "c5", "c6"}));
+
+    std::filesystem::remove(dir.File("log.txt"));
+    std::filesystem::rename(dir.File("saved"), dir.File("log.txt"));
+    ASSERT_TRUE(log.Append(List({"d1"})));
+    EXPECT_EQ(dir.Read("log.txt"), "history\r\nc3\r\nc4\r\nc5\r\nc6\r\nd1\r\n");
+}
+
+// Below the floor nothing is written, not even part of a batch, and the lines
+// wait; the history already there is left alone.
+TEST_F(HistoryLogTest, NothingIsWrittenThatWouldTakeTheDiskBelowItsFloor) {
+    dir.Write("log.txt", "history\r\n");
+    const std::filesystem::space_info space = std::filesystem::space(dir.File("log.txt"));
+    if (space.available == static_cast<std::uintmax_t>(-1) || space.available > (1ULL << 60))
+        GTEST_SKIP() << "the disk does not say what it has free";
+    log.SetMinFreeBytes(space.available + (1 << 20));
+    EXPECT_FALSE(log.Append(List({"a1", "a2"})));
+    EXPECT_EQ(log.LastFailure(), HistoryLog::Failure::LowSpace);
+    EXPECT_NE(log.LastError().find("bytes to be kept free"), std::string::npos) << log.LastError();
+    EXPECT_GT(log.LastFreeBytes(), 0u);
+    EXPECT_EQ(dir.Read("log.txt"), "history\r\n");
+    EXPECT_EQ(log.PendingCount(), 2u);
+
+    log.SetMinFreeBytes(1 << 20);
+    ASSERT_TRUE(log.Append(List({"b1"})));
+    EXPECT_EQ(dir.Read("log.txt"), "history\r\na1\r\na2\r\nb1\r\n");
 }
 
 #if !defined(_WIN32)

@@ -81,7 +81,7 @@ becomes() { # seconds, reader, value: the reader's last word is printed when it 
 }
 
 mkdir -p "$WORK/data"
-printf 'Cid\n' > "$WORK/data/watch.txt"
+printf 'Cid\n<b>Eve</b>\n' > "$WORK/data/watch.txt"
 roster "Capture the Flag" "Duel" -- "Ann Lee" Bob > "$WORK/status.dat"
 start_server || give_up "the demo server did not start" "$WORK/server.out"
 INTERVAL=6
@@ -109,9 +109,14 @@ check "... on the panel too" becomes 5 panel_is red
 check "a watched user's arrival: the tray message reaches dunst" \
     wait_for 10 dunst_notified "Cid came online"
 check "... titled with the program's title" bash -c "dunstctl history | grep -qF '\"Kevrola \"'"
+# The service renders markup in a message: a name is escaped for it, so that it
+# shows as the server spells it instead of in bold (or as a hidden link).
+roster "Duel" -- Bob Cid "<b>Eve</b>" > "$WORK/status.dat"
+check "a name with markup reaches dunst escaped" \
+    wait_for $((INTERVAL + 10)) dunst_notified "&lt;b&gt;Eve&lt;/b&gt; came online"
 # While its message is up (10 s), Qt's item asks for attention and gives the
 # message's title as its tooltip; then the counts again.
-check "... and the tooltip gives the new counts" becomes 15 tip_is "Users:2 Games:1"
+check "... and the tooltip gives the new counts" becomes 15 tip_is "Users:3 Games:1"
 
 sni_call "$item" Activate 0 0
 check "Activate opens the window again" wait_for 5 shows "$MON_PID" Statistics

@@ -24,6 +24,7 @@ private slots:
     void fullDiskLosesNoLine();
     void floodingServerFailsThePoll();
     void fullDiskWhileDownloading();
+    void unwritableLogDropsItsOldestLines();
 };
 
 void FaultTest::misbehavingServerThenHealthyAgain() {
@@ -267,6 +268,43 @@ void FaultTest::fullDiskWhileDownloading() {
     const qsizetype seen = periodic.size();
     QTRY_VERIFY_WITH_TIMEOUT(periodic.size() > seen, 5000);
     QCOMPARE(rig.Log(), before + "D[T] New user:Bob\r\nD[T] Delete user:Ann\r\n");
+}
+
+// A log that cannot be written while the server changes at every poll: the queue keeps to its
+// cap, each poll that drops lines says how many, and the newest reach the log once it is back.
+void FaultTest::unwritableLogDropsItsOldestLines() {
+    MonitorRig rig(40, 20);
+    QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("log.txt")));
+    // "D[T] New user:u1\r\n" and its like are 18 bytes: room for a handful.
+    rig.monitor->Log().SetMaxPendingBytes(100);
+    int served = 0;
+    rig.server.SetResponder([&served](const QByteArray& request) {
+        if (request.startsWith("HEAD "))
+            return Step::Respond(TestHttpServer::HttpAnswer(200, {}));
+        const QByteArray user = "u" + QByteArray::number(++served);
+        return Step::Respond(TestHttpServer::HttpAnswer(200, Roster({}, {user})));
+    });
+    QSignalSpy dropped(rig.monitor.get(), &Monitor::historyLinesDropped);
+    rig.monitor->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(dropped.size() >= 2, 10000);
+    qint64 lost = 0;
+    for (const auto& args : dropped) {
+        lost += args.at(0).toLongLong();
+        QVERIFY2(args.at(1).toString().contains(QLatin1String("dropped")) &&
+                     args.at(1).toString().contains(rig.File("log.txt")),
+                 qPrintable(args.at(1).toString()));
+    }
+    QVERIFY(lost > 0);
+    QVERIFY(rig.monitor->Log().PendingCount() <= 100 / 18);
+
+    QVERIFY(QDir(rig.dir.path()).rmdir(QStringLiteral("log.txt")));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Log().isEmpty(), 5000);
+    // What came through is whole lines, the newest of the queue, in order.
+    const QList<QByteArray> lines = rig.Log().split('\n');
+    QVERIFY(lines.size() >= 2);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        QVERIFY2(lines[i].startsWith("D[T] ") && lines[i].endsWith('\r'), lines[i].constData());
+    QVERIFY(!rig.Log().contains("New user:u1\r"));
 }
 
 QTEST_GUILESS_MAIN(FaultTest)

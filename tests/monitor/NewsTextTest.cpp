@@ -64,6 +64,26 @@ void NewsTextTest::summary_data() {
     QTest::newRow("names that look like formats")
         << std::vector<NewsItem>{{Kind::CameOnline, {"%1", "%2 x", "a%n"}}} << false
         << "%1, %2 x and a%n came online";
+    // A name reaches a terminal through the notify command, and the desktop's
+    // notification: nothing in it may steer either.
+    QTest::newRow("escape sequences shown as text")
+        << std::vector<NewsItem>{{Kind::CameOnline,
+                                  {"\x1b]0;owned\x07", "a\bb",
+                                   "\xc2\x9b"
+                                   "2J"}}}
+        << false << "\\x1b]0;owned\\x07, a\\x08b and \\x9b2J came online";
+    QTest::newRow("a long name cut short")
+        << std::vector<NewsItem>{{Kind::NewGames, {std::string(10 << 20, 'g')}}} << false
+        << "new games: " + QString(NewsText::MaxNameChars, u'g') + QChar(0x2026);
+    QTest::newRow("a name cut between the bytes of a character")
+        << std::vector<NewsItem>{{Kind::CameOnline, {std::string(63, 'a') + "\xd0\xaf\xd0\xaf"}}}
+        << false << QString(63, u'a') + QChar(0x42f) + QChar(0x2026) + " came online";
+    // The message is the notify command's one argument: never one of its options.
+    QTest::newRow("a name like an option")
+        << std::vector<NewsItem>{{Kind::Online, {"-rf"}}} << false << " -rf is online";
+    QTest::newRow("markup stays text for the box to show")
+        << std::vector<NewsItem>{{Kind::CameOnline, {"<b>x</b>"}}} << false
+        << "<b>x</b> came online";
 }
 
 void NewsTextTest::summary() {

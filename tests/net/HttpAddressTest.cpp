@@ -1,6 +1,7 @@
 #include "net/HttpAddress.h"
 
 #include "net/HttpRequest.h"
+#include "net/VisibleText.h"
 
 #include <QtTest>
 
@@ -239,7 +240,7 @@ void HttpAddressTest::rejectsServers_data() {
     QTest::newRow("empty label") << "a..b"
                                  << "no valid host name";
     QTest::newRow("line break") << "h\r\nX-Evil: 1"
-                                << "no valid host name";
+                                << "\"h\\x0d\\x0aX-Evil\" is no valid host name";
 }
 
 void HttpAddressTest::rejectsServers() {
@@ -248,8 +249,11 @@ void HttpAddressTest::rejectsServers() {
     QString error;
     QVERIFY(!HttpAddress::ParseServer(text, &error));
     QVERIFY2(error.contains(why), qPrintable(error));
-    QVERIFY2(error.contains(QStringLiteral("invalid address \"%1\"").arg(text.trimmed())),
-             qPrintable(error));
+    // The address quoted as the user can read it, whatever it holds.
+    QVERIFY2(
+        error.contains(
+            QStringLiteral("invalid address \"%1\"").arg(kevrola::net::Visible(text.trimmed()))),
+        qPrintable(error));
 }
 
 void HttpAddressTest::buildsRequest_data() {

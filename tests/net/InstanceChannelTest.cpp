@@ -2,12 +2,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 #include <atomic>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using kevrola::net::AskToShow;
 using kevrola::net::InstanceAnswer;
@@ -65,6 +73,9 @@ private slots:
     void strangersAreTurnedAway();
     void seenRequests_data();
     void seenRequests();
+    void nameLivesWhereOnlyTheUserCanWrite_data();
+    void nameLivesWhereOnlyTheUserCanWrite();
+    void squatterOfAnotherUserIsNotBelieved();
 };
 
 void InstanceChannelTest::oneNamePerFolder() {
@@ -80,8 +91,8 @@ void InstanceChannelTest::oneNamePerFolder() {
     QCOMPARE(InstanceChannelName(dir.filePath(QStringLiteral("link"))), name);
 #endif
     QVERIFY(InstanceChannelName(dir.filePath(QStringLiteral("other"))) != name);
-    // Local socket names end up in a path of about a hundred bytes at most.
-    QVERIFY(name.size() < 50);
+    // A socket's path has room for about a hundred bytes, the runtime folder's included.
+    QVERIFY(QFileInfo(name).fileName().size() < 50);
 }
 
 void InstanceChannelTest::holderAnswers_data() {
@@ -192,6 +203,137 @@ void InstanceChannelTest::seenRequests() {
     QVERIFY(launch.waitForDisconnected(10000));
     QCOMPARE(launch.readAll(), answer);
     QCOMPARE(holder.shown.load(), 0);
+}
+
+#ifdef Q_OS_UNIX
+namespace {
+
+// The runtime folder's variables for one test, put back afterwards.
+struct RuntimeEnvironment {
+    RuntimeEnvironment(const QByteArray& runtimeDir, const QByteArray& tmpDir)
+        : runtime(qgetenv("XDG_RUNTIME_DIR")),
+          hadRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")), tmp(qgetenv("TMPDIR")),
+          hadTmp(qEnvironmentVariableIsSet("TMPDIR")) {
+        Set("XDG_RUNTIME_DIR", runtimeDir);
+        Set("TMPDIR", tmpDir);
+    }
+    ~RuntimeEnvironment() {
+        Set("XDG_RUNTIME_DIR", hadRuntime ? runtime : QByteArray());
+        Set("TMPDIR", hadTmp ? tmp : QByteArray());
+    }
+    static void Set(const char* name, const QByteArray& value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QByteArray runtime;
+    bool hadRuntime;
+    QByteArray tmp;
+    bool hadTmp;
+};
+
+bool RunsAsRoot() {
+    return ::geteuid() == 0;
+}
+
+} // namespace
+#endif
+
+// Where anyone could make the socket's name first, a launch would talk to whoever did.
+void InstanceChannelTest::nameLivesWhereOnlyTheUserCanWrite_data() {
+    QTest::addColumn<bool>("xdg");        // XDG_RUNTIME_DIR set, else the stand-in under TMPDIR
+    QTest::addColumn<int>("squatMode");   // -1: nobody there first; else the stand-in's mode
+    QTest::addColumn<bool>("squatOwner"); // made by another user
+    QTest::addColumn<bool>("usable");
+
+    QTest::newRow("runtime folder") << true << -1 << false << true;
+    QTest::newRow("stand-in made afresh") << false << -1 << false << true;
+    QTest::newRow("stand-in left by an earlier run") << false << 0700 << false << true;
+    QTest::newRow("stand-in others may write") << false << 0777 << false << false;
+    QTest::newRow("stand-in of another user") << false << 0700 << true << false;
+}
+
+void InstanceChannelTest::nameLivesWhereOnlyTheUserCanWrite() {
+#ifdef Q_OS_UNIX
+    QFETCH(bool, xdg);
+    QFETCH(int, squatMode);
+    QFETCH(bool, squatOwner);
+    QFETCH(bool, usable);
+    if (squatOwner && !RunsAsRoot())
+        QSKIP("making a folder another user's needs root");
+    QTemporaryDir base;
+    const QString runtime = base.filePath(QStringLiteral("runtime"));
+    const QString tmp = base.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(tmp));
+    QVERIFY(QDir().mkdir(runtime) &&
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const RuntimeEnvironment environment(xdg ? QFile::encodeName(runtime) : QByteArray(),
+                                         QFile::encodeName(tmp));
+    const QString standIn = QStringLiteral("%1/kevrola-%2").arg(tmp).arg(::geteuid());
+    if (squatMode >= 0) {
+        QVERIFY(::mkdir(QFile::encodeName(standIn).constData(), 0700) == 0);
+        QVERIFY(::chmod(QFile::encodeName(standIn).constData(), static_cast<mode_t>(squatMode)) ==
+                0);
+        if (squatOwner)
+            QVERIFY(::chown(QFile::encodeName(standIn).constData(), 65534, 65534) == 0);
+    }
+
+    QString error;
+    const QString name = InstanceChannelName(base.path(), &error);
+    if (!usable) {
+        QVERIFY2(name.isEmpty(), qPrintable(name));
+        QVERIFY2(error.contains(standIn), qPrintable(error));
+        Holder holder(InstanceAnswer::Shown);
+        QVERIFY(!holder.Listen(name));
+        QVERIFY(!AskToShow(name, 300ms));
+        return;
+    }
+    QVERIFY2(name.startsWith((xdg ? runtime : standIn) + u'/'), qPrintable(name + error));
+    Holder holder(InstanceAnswer::Shown);
+    QVERIFY(holder.Listen(name));
+    QCOMPARE(AskToShow(name, 10s, &error), std::optional<InstanceAnswer>(InstanceAnswer::Shown));
+#else
+    QSKIP("named pipes have Qt's per-user security");
+#endif
+}
+
+// Another user's process on the name, answering as a holder would: the launch does not take
+// its word.
+void InstanceChannelTest::squatterOfAnotherUserIsNotBelieved() {
+#ifdef Q_OS_LINUX
+    if (!RunsAsRoot() || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")})
+            .isEmpty())
+        QSKIP("needs root, setpriv and python3 to be another user");
+    QTemporaryDir dir;
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther |
+                                                  QFile::WriteOther | QFile::ExeOther));
+    const QString name = dir.filePath(QStringLiteral("channel"));
+    QProcess squatter;
+    squatter.start(QStringLiteral("setpriv"),
+                   {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                    QStringLiteral("--clear-groups"), QStringLiteral("/usr/bin/python3"),
+                    QStringLiteral("-c"),
+                    QStringLiteral("import os, socket, sys\n"
+                                   "s = socket.socket(socket.AF_UNIX)\n"
+                                   "s.bind(sys.argv[1])\n"
+                                   "os.chmod(sys.argv[1], 0o777)\n"
+                                   "s.listen()\n"
+                                   "print('ready', flush=True)\n"
+                                   "c, _ = s.accept()\n"
+                                   "c.recv(64)\n"
+                                   "c.sendall(b'kevrola shown\\n')\n"),
+                    name});
+    QVERIFY2(squatter.waitForReadyRead(10000), squatter.readAllStandardError().constData());
+    QString error;
+    QVERIFY(!AskToShow(name, 5s, &error));
+    QVERIFY2(error.contains(QLatin1String("another user")), qPrintable(error));
+    squatter.kill();
+    squatter.waitForFinished();
+#else
+    QSKIP("only Linux says who is at the other end");
+#endif
 }
 
 QTEST_GUILESS_MAIN(InstanceChannelTest)
