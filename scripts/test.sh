@@ -32,7 +32,11 @@ fi
 bash scripts/install-deps.sh test
 
 BUILD=${KEVROLA_BUILD_DIR:-build/ci}
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEVROLA_SANITIZE=ON
+# A run after a run compiles only what changed, where ccache is installed.
+launcher=()
+command -v ccache > /dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEVROLA_SANITIZE=ON \
+    "${launcher[@]}"
 cmake --build "$BUILD" -j"$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
