@@ -13,7 +13,7 @@ DEMO=$2
 WINE_RUN=$3
 SHOTS=${4:-}
 
-for tool in Xvfb trayer xdotool xwininfo xprop import convert; do
+for tool in Xvfb trayer xdotool xwininfo xprop xclip import convert; do
     command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
 done
 
@@ -47,15 +47,13 @@ TRAYER_PID=$!
 wait_for 15 tray_up || give_up "the tray host did not start" "$WORK/trayer.log"
 sleep 0.5
 
-# Wine's icon windows belong to its explorer.exe, not to the program: the icon is whatever
-# the panel holds, and this script runs one program at a time.
+# Wine's icon windows belong to its explorer.exe, not to the program: the icon is the window
+# of that class docked in the panel, and this script runs one program at a time.
 tray_icon() {
-    local panel w
+    local panel
     panel=$(tray_panel) || return 1
-    for w in $(xwininfo -tree -id "$panel" 2> /dev/null | grep -oE '^ +0x[0-9a-f]+'); do
-        xwininfo -id "$w" 2> /dev/null | grep -q 'Map State: IsViewable' && { echo "$w"; return 0; }
-    done
-    return 1
+    xwininfo -tree -id "$panel" 2> /dev/null | grep -F '("explorer.exe" "explorer.exe")' |
+        awk '{ print $1; exit }' | grep .
 }
 has_icon() { tray_icon > /dev/null; }
 no_icon() { ! has_icon; }
@@ -85,23 +83,32 @@ click_icon() { # button
 named() { xdotool search --onlyvisible --name "^$1\$" 2> /dev/null | head -n 1; }
 shows_window() { test -n "$(named "$1")"; }
 hides_window() { test -z "$(named "$1")"; }
-# Wine's menus and boxes are X windows that override the window manager; the menu is the one
-# that is neither the tray's nor a named window.
+# Qt's menu is a window of the program's own that overrides the window manager.
 popup() {
     local w
-    for w in $(xdotool search --onlyvisible --name '' 2> /dev/null); do
+    for w in $(xdotool search --onlyvisible --class '^kevrola\.exe$' 2> /dev/null); do
         xwininfo -id "$w" 2> /dev/null | grep -q 'Override Redirect State: yes' || continue
-        [ -n "$(xprop -id "$w" WM_NAME 2> /dev/null | grep -o '"..*"')" ] && continue
+        [ "$(size_of "$w")" = 1x1 ] && continue
         echo "$w"
         return 0
     done
     return 1
 }
 has_popup() { popup > /dev/null; }
+# A right click that comes while the window is still being shown can be lost: try again, as a
+# user would.
+open_menu() {
+    local try
+    for try in 1 2 3; do
+        click_icon 3 && wait_for 8 has_popup && return 0
+    done
+    return 1
+}
 no_popup() { ! has_popup; }
 size_of() { xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w "x" h }'; }
 shoot() { # window, name: a screenshot for the documentation, when asked for
-    [ -n "$SHOTS" ] && mkdir -p "$SHOTS" && import -window "$1" "$SHOTS/$2.png" 2> /dev/null
+    # import with no window would wait for one to be clicked.
+    [ -n "$SHOTS" ] && [ -n "$1" ] && mkdir -p "$SHOTS" && import -window "$1" "$SHOTS/$2.png" 2> /dev/null
     return 0
 }
 
@@ -145,21 +152,21 @@ check "... whose client area is 257 x 301 at 96 dpi" test "$(size_of "$stats")" 
 check "... and the icon turns black" icon_shows 5 black
 shoot "$stats" windows-statistics
 
-click_icon 3
-check "a right click opens the menu" wait_for 5 has_popup
+check "a right click opens the menu" open_menu
 menu=$(popup)
 shoot "$menu" windows-menu
-# Four rows: three items and the separator, one above the other.
-check "... a column of items, taller than wide no more than four rows allow" \
-    awk -v s="$(size_of "$menu")" 'BEGIN { split(s, a, "x"); exit !(a[2] > 3 * 16 && a[2] < 4 * 40) }'
+# Three items and a separator, one above the other: taller than three rows of text, and
+# shorter than five.
+check "... three items and a separator high" \
+    awk -v s="$(size_of "$menu")" 'BEGIN { split(s, a, "x"); exit !(a[2] > 3 * 16 && a[2] < 5 * 22) }'
 # With no item chosen, Down chooses the first ("Открыть"), twice the second ("Скрыть").
 xdotool key Escape
-wait_for 5 no_popup
-click_icon 3 && wait_for 5 has_popup && xdotool key Down Down Return
-check "its second item, \"Скрыть\", hides the window" wait_for 5 hides_window Statistics
-click_icon 3 && wait_for 5 has_popup && xdotool key Down Return
-check "its first item, \"Открыть\", opens it again" wait_for 5 shows_window Statistics
-click_icon 3 && wait_for 5 has_popup && xdotool key Up Return
+wait_for 15 no_popup
+open_menu && xdotool key Down Down Return
+check "its second item, \"Скрыть\", hides the window" wait_for 10 hides_window Statistics
+open_menu && xdotool key Down Return
+check "its first item, \"Открыть\", opens it again" wait_for 10 shows_window Statistics
+open_menu && xdotool key Up Return
 check "its last item, \"Выход\", ends the process with exit code 1" exits_with "$MON_PID" 1 20
 check "... and removes the icon" wait_for 5 no_icon
 [ "$failures" = 0 ] || { echo "--- stderr:"; cat "$WORK/err"; }
@@ -178,7 +185,13 @@ check "with no server a box captioned \"Kevrola \" appears" wait_for 30 box_up
 box=$(named "Kevrola ")
 if [ -n "$box" ]; then
     shoot "$box" windows-no-server
+    # A Windows message box copies its caption and text with Ctrl+C, and Wine hands the
+    # clipboard on to X.
     xdotool windowactivate --sync "$box" 2> /dev/null
+    xdotool key --window "$box" ctrl+c
+    sleep 0.5
+    box_text=$(timeout 5 xclip -o -selection clipboard 2> /dev/null | tr -d '\r')
+    check "... saying \"Сервер не найден.\"" says "Сервер не найден."
     xdotool key --window "$box" Return
 fi
 check "... after OK the exit code is 1" exits_with "$MON_PID" 1 20

@@ -13,6 +13,9 @@ SERVER=$WORK/demo-server
 printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$WINE_RUN" "$DEMO" > "$SERVER"
 chmod +x "$SERVER"
 
+# Whatever ran in the prefix before is gone, so this script's display is the one Wine uses.
+timeout 120 "$WINE_RUN" --idle || { echo "FAILED: programs of an earlier run hold the Wine prefix"; exit 1; }
+
 # The value of a registry value as reg.exe prints it, or nothing.
 reg_value() { # key, name
     "$WINE_RUN" reg query "$1" /v "$2" 2> /dev/null | tr -d '\r' |
