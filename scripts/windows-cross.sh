@@ -82,7 +82,7 @@ fi
 ready=$(date +%s)
 # No registered test means CMake found no Wine when it configured: that must not pass quietly.
 status=0
-ctest --test-dir "$BUILD" --output-on-failure --no-tests=error --timeout 600 -V || status=1
+ctest --test-dir "$(cd "$BUILD" && pwd)" --output-on-failure --no-tests=error --timeout 600 -V || status=1
 done_=$(date +%s)
 echo "Windows: Qt and build $((built - begin)) s, packages $((packed - built)) s," \
     "Wine prefix $((ready - packed)) s, tests under Wine $((done_ - ready)) s," \

@@ -24,6 +24,7 @@ VIAddVersionKey "CompanyName" "Kevrola"
 VIAddVersionKey "FileDescription" "Kevrola ${VERSION} setup"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "2026 The Kevrola developers"
 
 Page components
 Page directory
