@@ -142,30 +142,6 @@
         <translation>нужно от 1 до %1 МиБ</translation>
     </message>
     <message>
-        <source>Watches a game server&apos;s status file and logs who comes and goes.
-
-Settings: %1 in the data folder holds server, interval, notify,
-notify-command, keep-running and max-status-size, one key=value line each,
-named like the options. An option given on the command line overrides the file
-for that run; --save-settings writes the run&apos;s options into it. A bad value in
-the file ends the program with exit code 2.
-
-Watch list: %2 in the data folder, one user name per line in UTF-8,
-spelt exactly as the server spells it. It is read again after every poll; the
-Users tab&apos;s context menu adds and removes names.</source>
-        <translation>Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.
-
-Настройки: %1 в папке данных хранит server, interval, notify,
-notify-command, keep-running и max-status-size, по строке key=value на каждый,
-с именами, как у параметров. Параметр из командной строки заменяет файл
-на этот запуск; --save-settings записывает в него параметры запуска. Неверное
-значение в файле завершает программу с кодом 2.
-
-Список наблюдения: %2 в папке данных, по одному имени пользователя
-на строку в UTF-8, в точности как его пишет сервер. Он читается заново после
-каждого опроса; контекстное меню вкладки Users добавляет и удаляет имена.</translation>
-    </message>
-    <message>
         <source>Folder for server.dat, log.txt, %1 and %2 (default: the program&apos;s folder, or the per-user data folder for an installed copy or where that cannot be written).</source>
         <translation>Папка для server.dat, log.txt, %1 и %2 (по умолчанию папка программы, а для установленной копии или если туда нельзя писать — папка данных пользователя).</translation>
     </message>
@@ -194,10 +170,6 @@ notify-command, keep-running и max-status-size, по строке key=value н�
         <translation>Завершаться, если сервер недоступен (по умолчанию), что бы ни говорили настройки.</translation>
     </message>
     <message>
-        <source>Write this run&apos;s server, interval, notify, notify-command, keep-running and max-status-size into %1, then run.</source>
-        <translation>Записать server, interval, notify, notify-command, keep-running и max-status-size этого запуска в %1, затем работать.</translation>
-    </message>
-    <message>
         <source>--keep-running and --no-keep-running exclude each other</source>
         <translation>--keep-running и --no-keep-running исключают друг друга</translation>
     </message>
@@ -208,6 +180,84 @@ notify-command, keep-running и max-status-size, по строке key=value н�
     <message>
         <source>Bad value for --%1: &quot;%2&quot; (%3)</source>
         <translation>Неверное значение --%1: «%2» (%3)</translation>
+    </message>
+    <message>
+        <source>expected HH:MM-HH:MM, two different times of the day</source>
+        <translation>нужно ЧЧ:ММ-ЧЧ:ММ, два разных времени суток</translation>
+    </message>
+    <message>
+        <source>expected 0 to %1 polls</source>
+        <translation>нужно от 0 до %1 опросов</translation>
+    </message>
+    <message>
+        <source>expected auto, color, light or dark</source>
+        <translation>нужно auto, color, light или dark</translation>
+    </message>
+    <message>
+        <source>expected none, users, games or watched</source>
+        <translation>нужно none, users, games или watched</translation>
+    </message>
+    <message>
+        <source>Watches a game server&apos;s status file and logs who comes and goes.
+
+Settings: %1 in the data folder holds server, interval, notify,
+notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style
+and icon-count, one key=value line each, named like the options. An option
+given on the command line overrides the file for that run; --save-settings
+writes the run&apos;s options into it. A bad value in the file ends the program
+with exit code 2.
+
+Watch list: %2 in the data folder, one user name per line in UTF-8,
+spelt exactly as the server spells it. It is read again after every poll; the
+Users tab&apos;s context menu adds and removes names.</source>
+        <translation>Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.
+
+Настройки: %1 в папке данных хранит server, interval, notify,
+notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style
+и icon-count, по строке key=value на каждый, с именами, как у параметров.
+Параметр из командной строки заменяет файл на этот запуск; --save-settings
+записывает в него параметры запуска. Неверное значение в файле завершает
+программу с кодом 2.
+
+Список наблюдения: %2 в папке данных, по одному имени пользователя
+на строку в UTF-8, в точности как его пишет сервер. Он читается заново после
+каждого опроса; контекстное меню вкладки Users добавляет и удаляет имена.</translation>
+    </message>
+    <message>
+        <source>No message and no notify command from FROM up to TO, local time, e.g. 23:00-07:00; polls and log.txt go on. Nothing held back is told later.</source>
+        <translation>Ни сообщений, ни команды уведомления с ОТ до ДО по местному времени, например 23:00-07:00; опросы и log.txt идут дальше. Задержанное потом не сообщается.</translation>
+    </message>
+    <message>
+        <source>FROM-TO</source>
+        <translation>ОТ-ДО</translation>
+    </message>
+    <message>
+        <source>A watched user who leaves and is back within POLLS polls makes no message; one who stays away is told of POLLS polls late (default 1, 0 at once). log.txt has every change.</source>
+        <translation>Об отслеживаемом пользователе, который ушёл и вернулся в пределах ОПРОСЫ опросов, сообщения нет; об ушедшем насовсем сообщается на ОПРОСЫ опросов позже (по умолчанию 1, 0 — сразу). В log.txt есть каждое изменение.</translation>
+    </message>
+    <message>
+        <source>POLLS</source>
+        <translation>ОПРОСЫ</translation>
+    </message>
+    <message>
+        <source>The tray icon&apos;s colours: color (black, the default), dark (for light panels), light (for dark panels), or auto (by the desktop&apos;s colours). News is red in each.</source>
+        <translation>Цвета значка в трее: color (чёрный, по умолчанию), dark (для светлых панелей), light (для тёмных панелей) или auto (по цветам рабочего стола). Новости в каждом красные.</translation>
+    </message>
+    <message>
+        <source>STYLE</source>
+        <translation>СТИЛЬ</translation>
+    </message>
+    <message>
+        <source>The number drawn on the tray icon: none (the default), users, games or watched (watched users online).</source>
+        <translation>Число на значке в трее: none (по умолчанию), users, games или watched (наблюдаемые пользователи в сети).</translation>
+    </message>
+    <message>
+        <source>COUNT</source>
+        <translation>ЧИСЛО</translation>
+    </message>
+    <message>
+        <source>Write this run&apos;s server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style and icon-count into %1, then run.</source>
+        <translation>Записать server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style и icon-count этого запуска в %1, затем работать.</translation>
     </message>
 </context>
 <context>
@@ -459,6 +509,14 @@ It did not open its window when asked: %1.</source>
     <message>
         <source>status server not found: %1</source>
         <translation>сервер состояния не найден: %1</translation>
+    </message>
+    <message>
+        <source>Mute for 1 hour</source>
+        <translation>Без сообщений на 1 час</translation>
+    </message>
+    <message>
+        <source>Unmute (until %1)</source>
+        <translation>Включить сообщения (выключены до %1)</translation>
     </message>
 </context>
 <context>

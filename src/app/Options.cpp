@@ -2,6 +2,8 @@
 
 #include "app/Autostart.h"
 #include "app/Settings.h"
+#include "core/QuietHours.h"
+#include "core/TrayLook.h"
 #include "core/WatchList.h"
 #include "net/HttpAddress.h"
 
@@ -25,6 +27,8 @@ struct CommandLine {
 constexpr qint64 DefaultMaxStatusMiB = DefaultMaxStatusBytes / (1024 * 1024);
 // The status file is read into memory whole: a limit beyond this protects nothing.
 constexpr qint64 MaxStatusMiB = 4096;
+// A day of one-minute polls: longer than any reconnect a user would wait out.
+constexpr int MaxSettlePolls = 1440;
 
 template <typename T> std::optional<T> Fail(QString* error, const QString& why) {
     if (error)
@@ -105,6 +109,43 @@ std::vector<Setting> Settings(const QString& defaultServer) {
              options.config.maxStatusBytes = mib * 1024 * 1024;
              return QString();
          }},
+        {"quiet-hours", QString(),
+         [](const QString& value, Options& options) {
+             if (value.isEmpty()) {
+                 options.config.notify.quietHours.reset();
+                 return QString();
+             }
+             const std::optional<QuietHours> quiet = QuietHours::Parse(value.toStdString());
+             if (!quiet)
+                 return CommandLine::tr("expected HH:MM-HH:MM, two different times of the day");
+             options.config.notify.quietHours = quiet;
+             return QString();
+         }},
+        {"settle", QStringLiteral("1"),
+         [](const QString& value, Options& options) {
+             bool ok = false;
+             const int polls = value.toInt(&ok);
+             if (!ok || polls < 0 || polls > MaxSettlePolls)
+                 return CommandLine::tr("expected 0 to %1 polls").arg(MaxSettlePolls);
+             options.config.notify.settlePolls = polls;
+             return QString();
+         }},
+        {"icon-style", QStringLiteral("color"),
+         [](const QString& value, Options& options) {
+             const std::optional<IconStyle> style = ParseIconStyle(value.toStdString());
+             if (!style)
+                 return CommandLine::tr("expected auto, color, light or dark");
+             options.config.tray.style = *style;
+             return QString();
+         }},
+        {"icon-count", QStringLiteral("none"),
+         [](const QString& value, Options& options) {
+             const std::optional<IconCount> count = ParseIconCount(value.toStdString());
+             if (!count)
+                 return CommandLine::tr("expected none, users, games or watched");
+             options.config.tray.count = *count;
+             return QString();
+         }},
     };
 }
 
@@ -131,10 +172,11 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
             "Watches a game server's status file and logs who comes and goes.\n"
             "\n"
             "Settings: %1 in the data folder holds server, interval, notify,\n"
-            "notify-command, keep-running and max-status-size, one key=value line each,\n"
-            "named like the options. An option given on the command line overrides the file\n"
-            "for that run; --save-settings writes the run's options into it. A bad value in\n"
-            "the file ends the program with exit code 2.\n"
+            "notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style\n"
+            "and icon-count, one key=value line each, named like the options. An option\n"
+            "given on the command line overrides the file for that run; --save-settings\n"
+            "writes the run's options into it. A bad value in the file ends the program\n"
+            "with exit code 2.\n"
             "\n"
             "Watch list: %2 in the data folder, one user name per line in UTF-8,\n"
             "spelt exactly as the server spells it. It is read again after every poll; the\n"
@@ -185,11 +227,36 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         QStringLiteral("no-keep-running"),
         CommandLine::tr(
             "End when the server cannot be reached (the default), whatever the settings say."));
+    const QCommandLineOption quietHours(
+        QStringLiteral("quiet-hours"),
+        CommandLine::tr(
+            "No message and no notify command from FROM up to TO, local time, e.g. 23:00-07:00; "
+            "polls and log.txt go on. Nothing held back is told later."),
+        CommandLine::tr("FROM-TO"));
+    const QCommandLineOption settle(
+        QStringLiteral("settle"),
+        CommandLine::tr(
+            "A watched user who leaves and is back within POLLS polls makes no message; one who "
+            "stays away is told of POLLS polls late (default 1, 0 at once). log.txt has every "
+            "change."),
+        CommandLine::tr("POLLS"));
+    const QCommandLineOption iconStyle(
+        QStringLiteral("icon-style"),
+        CommandLine::tr(
+            "The tray icon's colours: color (black, the default), dark (for light panels), light "
+            "(for dark panels), or auto (by the desktop's colours). News is red in each."),
+        CommandLine::tr("STYLE"));
+    const QCommandLineOption iconCount(
+        QStringLiteral("icon-count"),
+        CommandLine::tr(
+            "The number drawn on the tray icon: none (the default), users, games or watched "
+            "(watched users online)."),
+        CommandLine::tr("COUNT"));
     const QCommandLineOption saveSettings(
         QStringLiteral("save-settings"),
         CommandLine::tr(
-            "Write this run's server, interval, notify, notify-command, keep-running and "
-            "max-status-size into %1, then run.")
+            "Write this run's server, interval, notify, notify-command, keep-running, "
+            "max-status-size, quiet-hours, settle, icon-style and icon-count into %1, then run.")
             .arg(QLatin1String(SettingsFileName)));
     const QCommandLineOption autostart(
         QStringLiteral("autostart"),
@@ -198,7 +265,8 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
         CommandLine::tr("on|off"));
     const QList<QCommandLineOption> all = {server,        interval,     dataDir,       console,
                                            maxStatusSize, notify,       notifyCommand, keepRunning,
-                                           noKeepRunning, saveSettings, autostart};
+                                           noKeepRunning, quietHours,   settle,        iconStyle,
+                                           iconCount,     saveSettings, autostart};
     parser.addOptions(all);
 
     if (!parser.parse(arguments))
@@ -224,8 +292,8 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
 
     // Each value from the command line, else from the file, else the default.
     SettingValues commandLine;
-    for (const QCommandLineOption& option :
-         {server, interval, notify, notifyCommand, maxStatusSize})
+    for (const QCommandLineOption& option : {server, interval, notify, notifyCommand, maxStatusSize,
+                                             quietHours, settle, iconStyle, iconCount})
         if (parser.isSet(option))
             commandLine.insert(option.names().constFirst(), parser.value(option));
     if (parser.isSet(keepRunning) || parser.isSet(noKeepRunning))

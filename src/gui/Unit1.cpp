@@ -5,10 +5,13 @@
 #include "gui/Unit2.h"
 #include "monitor/NewsText.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QEvent>
+#include <QLocale>
+#include <QRegularExpression>
 #include <utility>
 
 namespace kevrola {
@@ -51,11 +54,18 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     // Before the form's own handlers: the watch list is read again before the
     // window shows the poll.
     notifier_ = new Notifier(Monitor1, config.notify, this);
-    ImageList1 = TrayPictures();
+    look_ = config.tray;
+    notifier_->SetCountWatched(look_.count == IconCount::Watched);
+    ImageList1 = TrayPictures(look_.style);
+    if (look_.style == IconStyle::Auto)
+        qApp->installEventFilter(this);
 
     PopupMenu1 = new QMenu(this);
     Open = PopupMenu1->addAction(QStringLiteral("Открыть"), this, &TForm1::OpenClick);
     Hide = PopupMenu1->addAction(QStringLiteral("Скрыть"), this, &TForm1::HideClick);
+    mute_ = PopupMenu1->addAction(QString(), this, &TForm1::MuteClick);
+    mute_->setObjectName(QStringLiteral("Mute"));
+    ShowMuteState();
     N1 = PopupMenu1->addSeparator();
     Close = PopupMenu1->addAction(QStringLiteral("Выход"), this, &TForm1::CloseClick);
     Open->setObjectName(QStringLiteral("Open"));
@@ -81,6 +91,9 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     connect(Monitor1, &Monitor::serverBack, this, &TForm1::ServerBack);
     connect(notifier_, &Notifier::summaryReady, this,
             [this](const QString& text) { seams_.trayMessage(ApplicationTitle(), text); });
+    connect(notifier_->Gate(), &MessageGate::muteChanged, this, &TForm1::ShowMuteState);
+    // The expiry timer may be late after a suspend; the menu reads the clock.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::ShowMuteState);
     connect(notifier_, &Notifier::commandFailed, this, &TForm1::Warn);
     connect(notifier_, &Notifier::watchListFailed, this, &TForm1::Warn);
     Monitor1->Start();
@@ -193,7 +206,13 @@ void TForm1::ShowSummary() {
 void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
     // While the server cannot be reached the icon says so, whoever updates it.
     const bool offline = offline_ && action != Remove;
-    const QIcon picture = ImageList1.value(offline ? OfflinePicture : imageIndex);
+    const int shown = offline ? OfflinePicture : imageIndex;
+    const QIcon picture = PictureFor(shown, users, games);
+    if (action != Remove) {
+        shownPicture_ = shown;
+        shownUsers_ = users;
+        shownGames_ = games;
+    }
     const QString tip = SummaryText(users, games);
     switch (action) {
     case Add:
@@ -224,6 +243,20 @@ void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
     default:
         break;
     }
+}
+
+QIcon TForm1::PictureFor(int imageIndex, int users, int games) const {
+    if (look_.count == IconCount::None || imageIndex < 0 || imageIndex >= ImageList1.size())
+        return ImageList1.value(imageIndex);
+    const int count = look_.count == IconCount::Users   ? users
+                      : look_.count == IconCount::Games ? games
+                                                        : notifier_->WatchedOnline();
+    return CountedPicture(look_.style, static_cast<kevrola::TrayPicture>(imageIndex), count);
+}
+
+void TForm1::ColoursChanged() {
+    ImageList1 = TrayPictures(look_.style);
+    UpdateTrayIcon(shownUsers_, shownGames_, shownPicture_, Change);
 }
 
 void TForm1::ShowIcon() {
@@ -263,6 +296,11 @@ void TForm1::SayNoTray() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // A desktop that switches between light and dark tells the program by a
+    // new palette, sent to the application alone: this form, never shown, has
+    // no window to hear it through.
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        ColoursChanged();
     // The close box hides the window, as the design has it, unless the window
     // is all there is of the program: then it ends the program as "Выход" does.
     if (watched == Form2 && event->type() == QEvent::Close && windowIsFace_)
@@ -295,6 +333,26 @@ void TForm1::OpenClick() {
 void TForm1::HideClick() {
     if (Form2)
         Form2->hide();
+}
+
+void TForm1::MuteClick() {
+    MessageGate* gate = notifier_->Gate();
+    if (gate->Muted())
+        gate->Unmute();
+    else
+        gate->Mute();
+}
+
+void TForm1::ShowMuteState() {
+    const QDateTime until = notifier_->Gate()->MutedUntil();
+    if (!until.isValid()) {
+        mute_->setText(tr("Mute for 1 hour"));
+        return;
+    }
+    // Some locales' short format has seconds, which say nothing here.
+    QString format = QLocale().timeFormat(QLocale::ShortFormat);
+    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    mute_->setText(tr("Unmute (until %1)").arg(QLocale().toString(until.time(), format)));
 }
 
 void TForm1::CloseClick() {

@@ -80,6 +80,8 @@ public:
     void OpenClick();
     void HideClick();
     void CloseClick();
+    // "Mute for 1 hour", or while muted, "Unmute (until 15:42)".
+    void MuteClick();
     void ServerNotFound();
     // The session ends (logout, SIGTERM): the icon goes, exit code 0.
     void EndSession();
@@ -107,6 +109,10 @@ private:
     void ServerBack();
     // The window's summary line, by the rule of SummaryText.
     void ShowSummary();
+    void ShowMuteState();
+    // The picture at `imageIndex`, with the count on it when one is asked for.
+    QIcon PictureFor(int imageIndex, int users, int games) const;
+    void ColoursChanged();
 
     DesktopSeams seams_;
     QString dataDir_;
@@ -123,6 +129,13 @@ private:
     // "Выход", a server that is gone, or the session's end: nothing more is said.
     bool ending_ = false;
     Notifier* notifier_;
+    // Before the separator, so the design's items keep their order.
+    QAction* mute_;
+    TrayLook look_;
+    // What the icon showed last, to draw it again when the desktop's colours change.
+    int shownPicture_ = 0;
+    int shownUsers_ = 0;
+    int shownGames_ = 0;
     // With keepRunning, from a failed server check to one that passes.
     bool offline_ = false;
     QString offlineText_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TrayLook.h"
 #include "monitor/NotifyConfig.h"
 
 #include <QString>
@@ -33,6 +34,8 @@ struct MonitorConfig {
     std::chrono::milliseconds offlineRetry{5000};
     // For the front ends' Notifier; the poll cycle itself tells nobody.
     NotifyConfig notify;
+    // For the desktop's tray icon.
+    TrayLook tray;
 };
 
 } // namespace kevrola

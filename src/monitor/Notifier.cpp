@@ -11,7 +11,8 @@ namespace kevrola {
 
 Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
     : QObject(parent), monitor_(monitor), config_(std::move(config)),
-      watch_(new WatchFile(monitor->AppDir(), this)) {
+      watch_(new WatchFile(monitor->AppDir(), this)),
+      gate_(new MessageGate(config_.quietHours, this)), settle_(config_.settlePolls) {
     if (!config_.command.isEmpty()) {
         command_ = new NotifyCommand(config_.command, config_.commandTimeLimit, this);
         connect(command_, &NotifyCommand::finished, this, [this](bool ok, const QString& error) {
@@ -21,6 +22,7 @@ Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
                 emit commandFailed(error);
         });
     }
+    connect(watch_, &WatchFile::changed, this, [this] { watchEdited_ = true; });
     // The list is first read after the initial poll, once the front ends
     // listen to what can go wrong with it.
     connect(monitor_, &Monitor::initialPollCompleted, this, &Notifier::PollCompleted);
@@ -50,15 +52,47 @@ void Notifier::PollCompleted() {
     // started it: with a short interval that may be the periodic one.
     const bool initial = !std::exchange(polled_, true);
     ReloadWatch();
-    const std::vector<NewsItem> news = SelectNews(monitor_->LastChanges(), monitor_->State().Users,
-                                                  initial, config_.mode, watch_->List());
+    if (countWatched_)
+        CountWatched(initial);
+    std::vector<NewsItem> news = SelectNews(monitor_->LastChanges(), monitor_->State().Users,
+                                            initial, config_.mode, watch_->List());
+    // The filter keeps its count of polls whether or not the gate is open.
+    if (!initial)
+        settle_.Apply(news, watch_->List());
     // One message for the poll, the server's return in it.
     const QString text = NewsText::Summary(news, std::exchange(back_, false));
     if (!text.isEmpty())
         Deliver(text);
 }
 
+void Notifier::CountWatched(bool initial) {
+    const WatchList& watched = watch_->List();
+    if (watched.Count() == 0) {
+        watchedOnline_.clear();
+        return;
+    }
+    // Every name only when the question is new, at the first poll (which
+    // looks at every name for its message anyway) and after an edit of the
+    // list; otherwise only the poll's changes.
+    if (initial || std::exchange(watchEdited_, false)) {
+        watchedOnline_.clear();
+        for (const Name& name : monitor_->State().Users)
+            if (watched.Contains(name))
+                watchedOnline_.insert(name);
+        return;
+    }
+    const PollChanges& changes = monitor_->LastChanges();
+    for (const Name& name : changes.goneUsers)
+        watchedOnline_.erase(name);
+    for (const Name& name : changes.newUsers)
+        if (watched.Contains(name))
+            watchedOnline_.insert(name);
+}
+
 void Notifier::Deliver(const QString& text) {
+    // Dropped, not held: nothing is told late when the gate opens again.
+    if (!gate_->Open())
+        return;
     QTimer::singleShot(0, this, [this, text] {
         emit summaryReady(text);
         if (command_)

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "core/SettleFilter.h"
+#include "monitor/MessageGate.h"
 #include "monitor/NotifyConfig.h"
 #include "monitor/WatchFile.h"
 
 #include <QObject>
 #include <QString>
+#include <string>
+#include <unordered_set>
 
 namespace kevrola {
 
@@ -23,6 +27,10 @@ public:
     ~Notifier() override;
 
     WatchFile* Watch() const { return watch_; }
+    MessageGate* Gate() const { return gate_; }
+    // Keeps count of the watched users online, for WatchedOnline.
+    void SetCountWatched(bool count) { countWatched_ = count; }
+    int WatchedOnline() const { return static_cast<int>(watchedOnline_.size()); }
 
 signals:
     // A poll's summary, delivered from the event loop once the poll's own
@@ -37,15 +45,21 @@ private:
     void PollCompleted();
     void Deliver(const QString& text);
     void ReloadWatch();
+    void CountWatched(bool initial);
 
     Monitor* monitor_;
     NotifyConfig config_;
     WatchFile* watch_;
+    MessageGate* gate_;
+    SettleFilter settle_;
     NotifyCommand* command_ = nullptr;
     bool polled_ = false;
     bool back_ = false;
     bool commandFailing_ = false;
     bool watchFailing_ = false;
+    bool countWatched_ = false;
+    bool watchEdited_ = false;
+    std::unordered_set<std::string> watchedOnline_;
 };
 
 } // namespace kevrola

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "core/News.h"
+#include "core/QuietHours.h"
 
 #include <QString>
 #include <chrono>
+#include <optional>
 
 namespace kevrola {
 
@@ -13,6 +15,11 @@ struct NotifyConfig {
     // Run with each summary as its one argument; none when empty.
     QString command;
     std::chrono::milliseconds commandTimeLimit{10000};
+    // Local time in which neither the tray nor the command hears anything.
+    std::optional<QuietHours> quietHours;
+    // How many polls a watched user's leaving waits for their return before
+    // it is told; 0 tells it at once. The command line's default is 1.
+    int settlePolls = 0;
 };
 
 } // namespace kevrola

@@ -8,6 +8,8 @@ using kevrola::Options;
 using kevrola::SettingsFile;
 
 Q_DECLARE_METATYPE(kevrola::NotifyMode)
+Q_DECLARE_METATYPE(kevrola::IconStyle)
+Q_DECLARE_METATYPE(kevrola::IconCount)
 
 namespace {
 
@@ -34,6 +36,8 @@ private slots:
     void settingsFillInWhatTheCommandLineLeavesOut();
     void badSettingsNameTheFileTheKeyAndTheValue_data();
     void badSettingsNameTheFileTheKeyAndTheValue();
+    void messagesAndIcon_data();
+    void messagesAndIcon();
     void helpTellsOfTheFiles();
     void autostart_data();
     void autostart();
@@ -109,6 +113,17 @@ void OptionsTest::rejects_data() {
         << QStringList{"--keep-running", "--no-keep-running"} << "--keep-running";
     QTest::newRow("autostart neither on nor off")
         << QStringList{"--autostart", "yes"} << "--autostart";
+    QTest::newRow("quiet hours without an end") << QStringList{"--quiet-hours", "23:00"}
+                                                << "--quiet-hours: \"23:00\" (expected HH:MM-HH:MM";
+    QTest::newRow("quiet hours of no length")
+        << QStringList{"--quiet-hours", "07:00-07:00"} << "--quiet-hours";
+    QTest::newRow("quiet hours past the day")
+        << QStringList{"--quiet-hours", "22:00-24:00"} << "--quiet-hours";
+    QTest::newRow("settle below zero") << QStringList{"--settle", "-1"} << "--settle";
+    QTest::newRow("settle beyond a day")
+        << QStringList{"--settle", "1441"} << "(expected 0 to 1440";
+    QTest::newRow("icon style") << QStringList{"--icon-style", "black"} << "--icon-style";
+    QTest::newRow("icon count") << QStringList{"--icon-count", "all"} << "--icon-count";
 }
 
 void OptionsTest::rejects() {
@@ -193,8 +208,9 @@ void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut() {
     QCOMPARE(again->settings, options->settings);
     QCOMPARE(again->config.statusUrl, options->config.statusUrl);
     QCOMPARE(again->config.keepRunning, options->config.keepRunning);
-    QCOMPARE(options->settings.keys(), (QStringList{"interval", "keep-running", "max-status-size",
-                                                    "notify", "notify-command", "server"}));
+    QCOMPARE(options->settings.keys(),
+             (QStringList{"icon-count", "icon-style", "interval", "keep-running", "max-status-size",
+                          "notify", "notify-command", "quiet-hours", "server", "settle"}));
 }
 
 void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue_data() {
@@ -208,6 +224,10 @@ void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue_data() {
     QTest::newRow("keep running") << "keep-running=maybe";
     QTest::newRow("status size") << "max-status-size=64M";
     QTest::newRow("status size zero") << "max-status-size=0";
+    QTest::newRow("quiet hours") << "quiet-hours=night";
+    QTest::newRow("settle") << "settle=two";
+    QTest::newRow("icon style") << "icon-style=Dark";
+    QTest::newRow("icon count") << "icon-count=1";
 }
 
 void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue() {
@@ -221,11 +241,60 @@ void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue() {
     QVERIFY2(!error.contains(QLatin1String("--")), qPrintable(error));
 }
 
+void OptionsTest::messagesAndIcon_data() {
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("quiet"); // empty: none
+    QTest::addColumn<int>("settle");
+    QTest::addColumn<kevrola::IconStyle>("style");
+    QTest::addColumn<kevrola::IconCount>("count");
+    using kevrola::IconCount;
+    using kevrola::IconStyle;
+    QTest::newRow("defaults") << QStringList{} << QStringList{} << "" << 1 << IconStyle::Color
+                              << IconCount::None;
+    QTest::newRow("command line") << QStringList{} << QStringList{"--quiet-hours", "23:00-07:00",
+                                                                  "--settle",      "0",
+                                                                  "--icon-style",  "auto",
+                                                                  "--icon-count",  "watched"}
+                                  << "23:00-07:00" << 0 << IconStyle::Auto << IconCount::Watched;
+    QTest::newRow("file") << QStringList{"quiet-hours=12:30-13:15", "settle=3", "icon-style=light",
+                                         "icon-count=games"}
+                          << QStringList{} << "12:30-13:15" << 3 << IconStyle::Light
+                          << IconCount::Games;
+    // An empty value on the command line lifts the file's quiet hours for the run.
+    QTest::newRow("command line over file")
+        << QStringList{"quiet-hours=12:30-13:15", "icon-style=light"}
+        << QStringList{"--quiet-hours", "", "--icon-style", "dark", "--icon-count", "users"} << ""
+        << 1 << IconStyle::Dark << IconCount::Users;
+}
+
+void OptionsTest::messagesAndIcon() {
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, args);
+    QString error;
+    const std::optional<Options> options =
+        kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, File(file), &error);
+    QVERIFY2(options, qPrintable(error));
+    const auto& quiet = options->config.notify.quietHours;
+    QTEST(quiet ? QString::fromStdString(quiet->ToString()) : QString(), "quiet");
+    QTEST(options->config.notify.settlePolls, "settle");
+    QTEST(options->config.tray.style, "style");
+    QTEST(options->config.tray.count, "count");
+    // Saved and read back, the same run.
+    const std::optional<Options> again = kevrola::ParseOptions(
+        {"kevrola"}, Server, SettingsFile{QStringLiteral("x"), options->settings}, &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(again->settings, options->settings);
+    QCOMPARE(again->config.notify.settlePolls, options->config.notify.settlePolls);
+    QCOMPARE(again->config.tray.style, options->config.tray.style);
+}
+
 void OptionsTest::helpTellsOfTheFiles() {
     const std::optional<Options> options = kevrola::ParseOptions({"kevrola", "--help"}, Server);
     QVERIFY(options && options->help);
     for (const char* word : {"kevrola.ini", "watch.txt", "--save-settings", "--notify ",
-                             "--notify-command", "--keep-running", "overrides", "exit code 2"})
+                             "--notify-command", "--keep-running", "overrides", "exit code 2",
+                             "--quiet-hours", "--settle", "--icon-style", "--icon-count"})
         QVERIFY2(options->helpText.contains(QLatin1String(word)), word);
 }
 

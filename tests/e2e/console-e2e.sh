@@ -104,9 +104,11 @@ wait_for 20 start_server "$port" ||
     { echo "FAILED: demo server did not come back on port $port"; cat "$WORK/server.out"; exit 1; }
 check "the server back: one line on stderr" wait_for 15 said "$WORK/err5" 1 'Server reachable again'
 check "... the poll that follows logs as usual" wait_for 10 grep -q '\] Delete user:Cid$' "$WORK/out5"
-check "... and one summary says both" \
-    wait_for 10 grep -qx '1|Server reachable again; Cid went offline' "$WORK/heard"
-check "the notify command ran once for each summary" test "$(wc -l < "$WORK/heard")" = 3
+check "... the notify command hears of the return at once" \
+    wait_for 10 grep -qx '1|Server reachable again' "$WORK/heard"
+check "... and of the watched user's leave a poll later, in case he comes back (--settle 1)" \
+    wait_for 10 grep -qx '1|Cid went offline' "$WORK/heard"
+check "the notify command ran once for each summary" test "$(wc -l < "$WORK/heard")" = 4
 kill -TERM "$MON_PID"; wait "$MON_PID"; code=$?
 MON_PID=
 check "... and SIGTERM still ends it with exit code 0" test "$code" = 0

@@ -128,6 +128,28 @@ check "ContextMenu opens the program's menu" wait_for 5 has_popup "$MON_PID"
 xdotool key Escape
 wait_for 5 no_popup "$MON_PID"
 
+# Muted from the exported menu: the news shows, the message does not come.
+menu_has() { # "busname path", label start: an entry of the exported menu begins so
+    local menu
+    menu=$(sni_get "$1" Menu | grep -o "'[^']*'" | tr -d "'")
+    gdbus call --session --dest "${1%% *}" --object-path "$menu" \
+        --method com.canonical.dbusmenu.GetLayout 0 'int32 -1' '@as []' 2> /dev/null |
+        grep -qF "'label': <'$2"
+}
+dbusmenu_click "$item" "Скрыть"
+wait_for 5 hides "$MON_PID" Statistics
+dbusmenu_click "$item" "Mute for 1 hour"
+check "the exported menu's \"Mute for 1 hour\" mutes: it reads \"Unmute (until ...)\"" \
+    wait_for 5 menu_has "$item" "Unmute (until "
+roster "Duel" -- Bob > "$WORK/status.dat"
+check "muted, a change still turns the picture red" becomes $((INTERVAL + 4)) colour_is red
+# A watched user's leave is told a poll late (--settle 1): wait out that poll too.
+sleep $((INTERVAL + 2))
+check "... and no message reaches dunst" eval '! dunst_notified "Cid went offline"'
+dbusmenu_click "$item" "Unmute \\(until [^']*\\)"
+check "\"Unmute\" lifts it" wait_for 5 menu_has "$item" "Mute for 1 hour"
+roster "Duel" -- Bob Cid > "$WORK/status.dat"
+
 dbusmenu_click "$item" "Выход"
 check "the exported menu's \"Выход\" ends the program with exit code 1" exits_with "$MON_PID" 1 10
 check "... and the item is gone from the watcher" wait_for 5 no_sni_items

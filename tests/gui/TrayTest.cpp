@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QImage>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -85,6 +86,7 @@ private slots:
     void iconFollowsPollsAndClicks();
     void menu();
     void contextRequestOpensTheMenuOnce();
+    void muteFromTheMenu();
     void whenTheTrayComes_data();
     void whenTheTrayComes();
     void exits_data();
@@ -259,11 +261,12 @@ void TrayTest::menu() {
     QVERIFY(rig.StartAndPoll());
     QCOMPARE(rig.form->TrayIcon->contextMenu(), rig.form->PopupMenu1);
     const QList<QAction*> items = rig.form->PopupMenu1->actions();
-    QCOMPARE(items.size(), 4);
+    QCOMPARE(items.size(), 5);
     QCOMPARE(items[0]->text(), QStringLiteral("Открыть"));
     QCOMPARE(items[1]->text(), QStringLiteral("Скрыть"));
-    QVERIFY(items[2]->isSeparator());
-    QCOMPARE(items[3]->text(), QStringLiteral("Выход"));
+    QCOMPARE(items[2]->text(), QStringLiteral("Mute for 1 hour"));
+    QVERIFY(items[3]->isSeparator());
+    QCOMPARE(items[4]->text(), QStringLiteral("Выход"));
 
     items[0]->trigger();
     QVERIFY(Form2->isVisible());
@@ -271,6 +274,48 @@ void TrayTest::menu() {
     QVERIFY(!Form2->isVisible());
     items[1]->trigger(); // hiding a hidden window changes nothing
     QVERIFY(!Form2->isVisible());
+    QVERIFY(rig.exits.isEmpty());
+}
+
+void TrayTest::muteFromTheMenu() {
+    DesktopRig rig;
+    rig.WriteFile("watch.txt", "Ann\nBob\n");
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
+    QVERIFY(rig.StartAndPoll());
+    QVERIFY(kevrola::test::WaitUntil([&] { return rig.trayMessages.size() == 1; }));
+    kevrola::MessageGate* gate = rig.form->Notices()->Gate();
+    QDateTime now(QDate(2026, 12, 17), QTime(14, 42, 10));
+    gate->SetTimeSource([&] { return now; });
+    QAction* mute = rig.form->PopupMenu1->actions().at(2);
+    QCOMPARE(mute->objectName(), QStringLiteral("Mute"));
+
+    const QLocale locale;
+    QLocale::setDefault(QLocale::c());
+    mute->trigger();
+    QCOMPARE(mute->text(), QStringLiteral("Unmute (until 15:42)"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    emit rig.form->PopupMenu1->aboutToShow();
+    QCOMPARE(mute->text(), QStringLiteral("Unmute (until 3:42 PM)"));
+    QLocale::setDefault(locale);
+    // Muted, the icon and the tooltip still tell of the news.
+    rig.server.SetStatusBody(Roster({"Duel"}, {"Ann", "Bob"}));
+    QVERIFY(rig.Poll());
+    QCOMPARE(TrayLook(*rig.form), Look::Red);
+    QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:2 Games:1"));
+    QTest::qWait(50);
+    QCOMPARE(rig.trayMessages.size(), 1);
+
+    mute->trigger();
+    QCOMPARE(mute->text(), QStringLiteral("Mute for 1 hour"));
+    mute->trigger();
+    // The hour runs out while the menu is closed; it reads the clock as it opens.
+    now = now.addSecs(3600);
+    emit rig.form->PopupMenu1->aboutToShow();
+    QCOMPARE(mute->text(), QStringLiteral("Mute for 1 hour"));
+    rig.server.SetStatusBody(Roster({"Duel"}, {"Ann"}));
+    QVERIFY(rig.Poll());
+    QVERIFY(kevrola::test::WaitUntil([&] { return rig.trayMessages.size() == 2; }));
+    QCOMPARE(rig.trayMessages.last().text, QStringLiteral("Bob went offline"));
     QVERIFY(rig.exits.isEmpty());
 }
 

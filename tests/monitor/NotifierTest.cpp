@@ -3,6 +3,7 @@
 #include "monitor/MonitorFixture.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <chrono>
 
 using kevrola::Monitor;
@@ -69,7 +70,30 @@ private slots:
     void serverGoneAndBack();
     void theCommandHearsWhatTheTrayHears();
     void failuresAreReportedOnce();
+    void quietHoursSilenceTheTrayAndTheCommand();
+    void aMuteLastsAnHourOrUntilLifted();
+    void settleDampsOnlyTheMessages();
 };
+
+namespace {
+
+// A program that appends its one argument to `heard`, one line a run.
+QString Recorder(const QTemporaryDir& tools, const QString& heard) {
+    const QString program = QDir(tools.path()).filePath(QStringLiteral("record"));
+    QFile script(program);
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + heard.toUtf8() + "'\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+    return program;
+}
+
+QDateTime Local(int hours, int minutes, int seconds = 0) {
+    return QDateTime(QDate(2026, 12, 17), QTime(hours, minutes, seconds));
+}
+
+} // namespace
 
 void NotifierTest::onePollOneSummary() {
     NotifierRig rig;
@@ -255,6 +279,101 @@ void NotifierTest::failuresAreReportedOnce() {
     QVERIFY(QDir().mkdir(rig.File("watch.txt")));
     QVERIFY(rig.Poll(Roster({}, {"e"})));
     QCOMPARE(watchFailed.size(), 2);
+}
+
+void NotifierTest::quietHoursSilenceTheTrayAndTheCommand() {
+    QTemporaryDir tools;
+    const QString heard = QDir(tools.path()).filePath(QStringLiteral("heard"));
+    NotifyConfig notify;
+    notify.command = Recorder(tools, heard);
+    notify.quietHours = kevrola::QuietHours::Parse("23:00-07:00");
+    NotifierRig rig(notify);
+    QDateTime now = Local(23, 0);
+    rig.notifier->Gate()->SetTimeSource([&] { return now; });
+    rig.Write("watch.txt", "anna\nbob\n");
+    QVERIFY(rig.Start(Roster({}, {"anna"})));
+    now = Local(6, 59, 59);
+    QVERIFY(rig.Poll(Roster({}, {"anna", "bob"})));
+    // The end of the night: what came during it is not told now.
+    now = Local(7, 0);
+    QVERIFY(rig.Poll(Roster({}, {"anna", "bob"})));
+    QVERIFY(rig.Poll(Roster({}, {"bob"})));
+    QVERIFY(rig.Summaries(1));
+    QCOMPARE(rig.summaries, QStringList{"anna went offline"});
+    QVERIFY(QTest::qWaitFor([&] { return ReadFile(heard).count('\n') == 1; }, 10000));
+    QTest::qWait(100);
+    QCOMPARE(ReadFile(heard), QByteArray("anna went offline\n"));
+    // The history is no message: every line is there.
+    QCOMPARE(rig.Log().count("New user:"), 2);
+    QCOMPARE(rig.Log().count("Delete user:"), 1);
+
+    // The server's going away is a message like any other.
+    now = Local(23, 30);
+    rig.server.Close();
+    QSignalSpy offline(rig.monitor.get(), &Monitor::serverUnreachable);
+    rig.monitor->Timer1Timer();
+    QVERIFY(offline.wait(5000));
+    QTest::qWait(50);
+    QCOMPARE(rig.summaries.size(), 1);
+}
+
+void NotifierTest::aMuteLastsAnHourOrUntilLifted() {
+    NotifierRig rig;
+    kevrola::MessageGate* gate = rig.notifier->Gate();
+    QDateTime now = Local(14, 42);
+    gate->SetTimeSource([&] { return now; });
+    QSignalSpy changed(gate, &kevrola::MessageGate::muteChanged);
+    rig.Write("watch.txt", "anna\n");
+    QVERIFY(rig.Start(Roster({}, {})));
+    QVERIFY(!gate->MutedUntil().isValid());
+
+    gate->Mute();
+    QCOMPARE(gate->MutedUntil(), Local(15, 42));
+    QVERIFY(rig.Poll(Roster({}, {"anna"})));
+    gate->Unmute();
+    QVERIFY(!gate->Muted());
+    QVERIFY(rig.Poll(Roster({}, {})));
+    QVERIFY(rig.Summaries(1));
+    QCOMPARE(rig.summaries.last(), QStringLiteral("anna went offline"));
+
+    gate->Mute();
+    now = Local(15, 41, 59);
+    QVERIFY(rig.Poll(Roster({}, {"anna"})));
+    QVERIFY(gate->Muted());
+    // Run out: loud again without a word from the user.
+    now = Local(15, 42);
+    QVERIFY(!gate->Muted());
+    QVERIFY(!gate->MutedUntil().isValid());
+    QVERIFY(rig.Poll(Roster({}, {})));
+    QVERIFY(rig.Summaries(2));
+    QCOMPARE(rig.summaries.last(), QStringLiteral("anna went offline"));
+    QCOMPARE(changed.size(), 3);
+}
+
+void NotifierTest::settleDampsOnlyTheMessages() {
+    NotifyConfig notify;
+    notify.settlePolls = 1;
+    NotifierRig rig(notify);
+    rig.Write("watch.txt", "anna\nbob\n");
+    QVERIFY(rig.Start(Roster({}, {"anna", "bob", "cid"})));
+    QVERIFY(rig.Summaries(1));
+    // anna's connection drops for a poll; bob leaves for good.
+    QVERIFY(rig.Poll(Roster({}, {"bob", "cid"})));
+    QVERIFY(rig.Poll(Roster({}, {"anna", "cid"})));
+    // bob's leave is in the history at once; its message waits a poll.
+    QTest::qWait(50);
+    QCOMPARE(rig.summaries.size(), 1);
+    QCOMPARE(rig.Log().count("Delete user:bob"), 1);
+    QVERIFY(rig.Poll(Roster({}, {"anna", "cid"})));
+    QVERIFY(rig.Summaries(2));
+    QCOMPARE(rig.summaries.last(), QStringLiteral("bob went offline"));
+    QTest::qWait(50);
+    QCOMPARE(rig.summaries.size(), 2);
+    // Every change is in the history when it happened.
+    const QByteArray log = rig.Log();
+    QCOMPARE(log.count("Delete user:anna"), 1);
+    QCOMPARE(log.count("New user:anna"), 2);
+    QCOMPARE(log.count("Delete user:bob"), 1);
 }
 
 QTEST_GUILESS_MAIN(NotifierTest)
