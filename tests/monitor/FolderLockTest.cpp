@@ -61,7 +61,13 @@ void FolderLockTest::oldLockOfALiveHolderHolds() {
     const std::unique_ptr<FolderLock> first = FolderLock::Acquire(dir.path());
     QVERIFY(first);
     QFile lockFile(first->FilePath());
+#if defined(Q_OS_WIN)
+    // Windows keeps a held lock file open without write sharing: its age cannot be changed.
+    if (!lockFile.open(QIODevice::ReadWrite))
+        QSKIP("a held lock file cannot be opened for writing on Windows");
+#else
     QVERIFY(lockFile.open(QIODevice::ReadWrite));
+#endif
     QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-30),
                                  QFileDevice::FileModificationTime));
     lockFile.close();

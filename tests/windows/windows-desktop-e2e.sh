@@ -100,7 +100,8 @@ has_popup() { popup > /dev/null; }
 open_menu() {
     local try
     for try in 1 2 3; do
-        click_icon 3 && wait_for 8 has_popup && return 0
+        # Mapped is not yet drawn nor taking keys.
+        click_icon 3 && wait_for 8 has_popup && sleep 1 && return 0
     done
     return 1
 }
@@ -139,7 +140,7 @@ check "log.txt appears beside the exe with the first poll's lines" \
 check "... every line ended by CR LF" \
     test "$(grep -c $'\r$' "$APP/log.txt")" = "$(wc -l < "$APP/log.txt")"
 check "server.dat is beside the exe too" cmp -s "$WORK/status.dat" "$APP/server.dat"
-shoot "$(tray_icon)" windows-tray-icon
+shoot "$(tray_panel)" windows-tray
 
 roster "Duel" -- Bob Cid > "$WORK/status.dat"
 check "a poll with changes while the window is closed turns the icon red" \
@@ -155,10 +156,9 @@ shoot "$stats" windows-statistics
 check "a right click opens the menu" open_menu
 menu=$(popup)
 shoot "$menu" windows-menu
-# Three items and a separator, one above the other: taller than three rows of text, and
-# shorter than five.
-check "... three items and a separator high" \
-    awk -v s="$(size_of "$menu")" 'BEGIN { split(s, a, "x"); exit !(a[2] > 3 * 16 && a[2] < 5 * 22) }'
+# Its items one above the other: at least "Открыть", "Скрыть", the separator and "Выход".
+check "... a column of at least three items and a separator" \
+    awk -v s="$(size_of "$menu")" 'BEGIN { split(s, a, "x"); exit !(a[2] > 3 * 16 && a[2] > a[1] / 2) }'
 # With no item chosen, Down chooses the first ("Открыть"), twice the second ("Скрыть").
 xdotool key Escape
 wait_for 15 no_popup

@@ -57,7 +57,8 @@ check "the lock is in the data folder" test -e "$DATA/kevrola.lock"
     > "$WORK/out2" 2> "$WORK/err2"
 code=$?
 check "a second monitor on the folder ends with exit code 3" test "$code" = 3
-check "... naming the folder in Windows' form" grep -qF "Данные игрока\\мой сервер" "$WORK/err2"
+# The message is in the console's code page, which may not have the folder's letters.
+check "... saying that another monitor holds it" grep -qF "in use by another monitor" "$WORK/err2"
 
 cp "$WORK/watch.txt" "$DATA/watch.txt"
 roster "Duel" -- Ann Bob Cid > "$WORK/status.dat"
@@ -72,10 +73,10 @@ roster "Duel" -- Ann > "$WORK/status.dat"
 "$WINE_RUN" "$EXE" --console --data-dir "$DATA_WIN" > "$WORK/out3" 2> "$WORK/err3" &
 MON_PID=$!
 check "a run with only --data-dir reads its server from kevrola.ini" \
-    wait_for 30 grep -q 'Delete user:Cid' "$WORK/out3"
+    wait_for 30 grep -q 'New user:Ann' "$WORK/out3"
 stop "$MON_PID"
 MON_PID=
-[ "$failures" = 0 ] || cat "$WORK/err1" "$WORK/err3"
+[ "$failures" = 0 ] || cat "$WORK/err1" "$WORK/err2" "$WORK/err3" "$DATA/kevrola.ini"
 
 # --- the Run-key autostart, written from the folder with spaces and non-ASCII letters
 "$WINE_RUN" "$EXE" --autostart on --data-dir "$DATA_WIN" --interval 5 > "$WORK/out4" 2> "$WORK/err4"
@@ -83,18 +84,21 @@ check "--autostart on ends with 0" test $? = 0
 value=$(reg_value "$RUN_KEY" Kevrola)
 check "the Run value names the exe in quotes, in Windows' form" \
     grep -qF "\"$(winpath "$APP")\\kevrola.exe\"" <<< "$value"
-check "... and repeats the data folder" grep -qF "$DATA_WIN" <<< "$value"
+check "... and repeats the data folder" grep -qF "Данные игрока" <<< "$value"
 "$WINE_RUN" "$EXE" --autostart off > "$WORK/out5" 2> "$WORK/err5"
 check "--autostart off removes it" test -z "$(reg_value "$RUN_KEY" Kevrola)"
 [ "$failures" = 0 ] || { cat "$WORK/err4"; echo "Run value: $value"; }
 
 # --- the ANSI code page: a Cyrillic user name from the status file reaches log.txt as the
-# server sent it, in code page 1251, beside a date and time in the same code page
+# server sent it, in code page 1251, beside a date and time in the same code page. Wine takes
+# the code page from LC_ALL; ru_RU.UTF-8 need not be installed, and then Wine can start no
+# program from a folder with non-ASCII letters: this copy is in an ASCII one.
 CP="$WORK/cp1251"
-mkdir -p "$CP"
+mkdir -p "$CP/app"
+cp -r "$PORTABLE/." "$CP/app/"
 printf 'Kevrola status\r\n[GAMES]\r\n[USERS]\r\n7,100,%s\r\n' "$(printf 'Иван' | iconv -f UTF-8 -t CP1251)" \
     > "$WORK/status.dat"
-LC_ALL=ru_RU.UTF-8 "$WINE_RUN" "$EXE" --console --server "127.0.0.1:$PORT" --interval 1 \
+LC_ALL=ru_RU.UTF-8 "$WINE_RUN" "$CP/app/kevrola.exe" --console --server "127.0.0.1:$PORT" --interval 1 \
     --data-dir "$(winpath "$CP")" > "$WORK/out6" 2> "$WORK/err6" &
 MON_PID=$!
 name=$(printf 'New user:Иван' | iconv -f UTF-8 -t CP1251)

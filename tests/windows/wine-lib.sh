@@ -16,8 +16,18 @@ chmod +x "$SERVER"
 # Whatever ran in the prefix before is gone, so this script's display is the one Wine uses.
 timeout 120 "$WINE_RUN" --idle || { echo "FAILED: programs of an earlier run hold the Wine prefix"; exit 1; }
 
-# The value of a registry value as reg.exe prints it, or nothing.
+# A registry value as text, or nothing. regedit's export is UTF-16, so letters outside the
+# console's code page come through, which reg.exe's printing loses.
 reg_value() { # key, name
-    "$WINE_RUN" reg query "$1" /v "$2" 2> /dev/null | tr -d '\r' |
-        awk -v n="$2" '$1 == n { $1 = ""; $2 = ""; sub(/^  */, ""); print }'
+    local file=$WORK/reg-export.reg value
+    rm -f "$file"
+    "$WINE_RUN" regedit /E "$(winpath "$file")" "$(sed "s/^HKLM/HKEY_LOCAL_MACHINE/; s/^HKCU/HKEY_CURRENT_USER/" <<< "$1")" > /dev/null 2>&1 || true
+    [ -f "$file" ] || return 0
+    value=$(iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r' | grep -F "\"$2\"=" | head -n 1)
+    value=${value#*=}
+    case $value in
+    \"*) value=${value#\"}; value=${value%\"}; value=${value//\\\\/\\}; value=${value//\\\"/\"} ;;
+    dword:*) value=$((16#${value#dword:})) ;;
+    esac
+    printf '%s\n' "$value"
 }
