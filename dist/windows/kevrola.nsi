@@ -1,7 +1,8 @@
 ; The Windows installer, built by makensis from the portable folder (cmake/MakeWindowsPackages
 ; writes the two file lists it includes, so the uninstaller removes exactly what was installed).
 ; Defines from the command line: VERSION, ICON, OUTFILE, FILES, REMOVALS.
-Unicode true
+; A 64-bit installer for the 64-bit program; it also runs where Windows (or Wine) has no 32-bit part.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
