@@ -34,10 +34,15 @@ void FolderLockTest::oneHolderAtATime() {
     QVERIFY(first);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("kevrola.lock"))));
 
-    // By another path to the same folder too.
+    // By another path to the same folder too; a link on Windows is a shortcut file, no path.
     const QString link = dir.path() + QStringLiteral("-link");
+#if defined(Q_OS_WIN)
+    const QStringList paths{dir.path()};
+#else
     QVERIFY(QFile::link(dir.path(), link));
-    for (const QString& path : {dir.path(), link}) {
+    const QStringList paths{dir.path(), link};
+#endif
+    for (const QString& path : paths) {
         std::optional<FolderHolder> holder;
         QString error;
         QVERIFY(!FolderLock::Acquire(path, &holder, &error));

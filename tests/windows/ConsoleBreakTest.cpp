@@ -33,7 +33,13 @@ bool WaitForBreak() {
     return breaks > 0;
 }
 
+bool UnderWine() {
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 TEST_P(ConsoleBreakTest, ReachesTheCallbackAndTheProgramGoesOn) {
+    if (GetParam() == CTRL_BREAK_EVENT && UnderWine())
+        GTEST_SKIP() << "Wine does not send a generated Ctrl+Break to the process group";
     ASSERT_TRUE(kevrola::WatchConsoleBreak(CountBreak));
     ASSERT_TRUE(::GenerateConsoleCtrlEvent(GetParam(), 0));
     EXPECT_TRUE(WaitForBreak());
