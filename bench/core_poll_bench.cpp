@@ -71,8 +71,10 @@ struct StatusFile {
 
 // Writes dir/server.dat shaped like a real one: a short preamble, the games,
 // then the users, CR LF throughout. With `replaced` >= 0 that user's name is
-// swapped for one that appears nowhere else.
-StatusFile WriteStatusFile(const std::string& dir, long long users, long long replaced = -1) {
+// swapped for one that appears nowhere else; with `every` > 0, so is the name
+// of one user in each `every`.
+StatusFile WriteStatusFile(const std::string& dir, long long users, long long replaced = -1,
+                           long long every = 0) {
     static constexpr const char* Modes[] = {"Deathmatch", "Capture the flag", "Team arena", "Duel",
                                             "Coop"};
     std::string out;
@@ -102,7 +104,8 @@ StatusFile WriteStatusFile(const std::string& dir, long long users, long long re
     out += "[USERS]\r\n";
     for (long long i = 0; i < users; ++i) {
         const auto mix = Mix(static_cast<std::uint64_t>(i));
-        const std::string name = UserName(i == replaced ? users : i);
+        const bool churned = i == replaced || (every > 0 && i % every == every / 2);
+        const std::string name = UserName(churned ? users + i : i);
         std::snprintf(line, sizeof line, "%d,%d,%s\r\n", int(100000 + mix % 900000),
                       int(10 + (mix >> 32) % 990), name.c_str());
         out += line;
@@ -145,7 +148,8 @@ private:
 // Each size is generated once per run, when a benchmark first needs it.
 struct Dataset {
     StatusFile file;
-    StatusFile other; // the same file with one user replaced
+    StatusFile other;   // the same file with one user replaced
+    StatusFile churned; // with 1% of the users replaced
 };
 
 const Dataset& Files(long long users) {
@@ -157,6 +161,7 @@ const Dataset& Files(long long users) {
         Dataset d;
         d.file = WriteStatusFile(root.Sub(id), users);
         d.other = WriteStatusFile(root.Sub(id + "-one-change"), users, users / 2);
+        d.churned = WriteStatusFile(root.Sub(id + "-churn"), users, -1, 100);
         it = sets.emplace(users, d).first;
     }
     return it->second;
@@ -399,6 +404,37 @@ void OneChange(benchmark::State& state) {
     Report(state, "OneChange", data.file, run);
 }
 
+// A live server: the polls alternate between two files where 1% of the users
+// differ, spread over the roster, so every poll logs that many new and as many
+// deleted users.
+void Churn(benchmark::State& state) {
+    const Dataset& data = Files(state.range(0));
+    std::remove(LogPath(data.file).c_str());
+    RosterState roster;
+    roster.AppDir = data.file.dir;
+    StdClock clock;
+    HistoryLog log(LogPath(data.file));
+    Poll(roster, clock, log);
+
+    const auto lines = static_cast<std::size_t>(2 * (data.file.users / 100));
+    Timing run;
+    bool other = true;
+    for (auto _ : state) {
+        roster.AppDir = other ? data.churned.dir : data.file.dir;
+        other = !other;
+        bool logged = false;
+        const Sample s = Measure([&] { logged = Poll(roster, clock, log); });
+        state.SetIterationTime(s.wall);
+        run.Add(s);
+        if (!logged || roster.StatusList.Count() != lines) {
+            state.SkipWithError("a churn poll did not log 2% of the users");
+            break;
+        }
+    }
+    std::remove(LogPath(data.file).c_str());
+    Report(state, "Churn", data.file, run);
+}
+
 // The baseline: `wc -l` reads the same file and looks at every byte once.
 void WcLines(benchmark::State& state) {
     const StatusFile& file = Files(state.range(0)).file;
@@ -613,8 +649,9 @@ void Register() {
         const char* name;
         void (*fn)(benchmark::State&);
     };
-    for (const Case c : {Case{"NoChange", NoChange}, Case{"FirstPoll", FirstPoll},
-                         Case{"OneChange", OneChange}, Case{"WcLines", WcLines}}) {
+    for (const Case c :
+         {Case{"NoChange", NoChange}, Case{"FirstPoll", FirstPoll}, Case{"OneChange", OneChange},
+          Case{"Churn", Churn}, Case{"WcLines", WcLines}}) {
         for (long long users : UserCounts) {
             auto* b = benchmark::RegisterBenchmark(c.name, c.fn)
                           ->Arg(users)

@@ -5,33 +5,46 @@
 #
 # Each run starts on an empty roster; half a period before the first periodic
 # poll the file is replaced by one of N users, so that poll finds every user
-# new (the "first poll"), and those after it find no change. For N of
-# 100,000 and 1,000,000 it prints:
-#  - CPU of the first poll and of a poll with no changes, and their ratio;
+# new (the "first poll"), and those after it find no change. Then the file
+# alternates between that roster and one where 1% of the users have left and
+# as many others have joined in their places, so each of those polls is a
+# churn poll of 2% of N history lines, as on a live server. For each N it
+# prints:
+#  - CPU of the first poll, of a poll with no changes and of a churn poll;
+#  - each of them over the floor: `curl -0 -o` of the same file from the same
+#    server, plus `wc -l` on it (the unchanged poll also over `curl` alone);
 #  - the desktop's CPU per poll over the console's;
-#  - the longest event-loop stall of the desktop program, asked from outside
-#    over X11 (event_loop_ping.cpp);
-#  - peak resident memory;
-#  - the floor: `curl -o` of the same file from the same server, plus `wc -l`.
-# CPU is the process's, all threads, less what it spends idle over as long.
+#  - the longest event-loop stall of the desktop program in each kind of
+#    poll, asked from outside over X11 (event_loop_ping.cpp);
+#  - peak resident memory, and beside it the status file's size.
+# CPU is the process's, all threads, less what it spends idle over as long;
+# the best of the polls of a kind is quoted, the worst beside it as the spread.
 # TZ is unset, as on a desktop.
 #
-# Usage: bench/desktop-poll-bench.sh [users...]     (default: 100000 1000000)
-#   KEVROLA_BENCH_INTERVAL    seconds between polls (default 12)
-#   KEVROLA_BENCH_SAME_POLLS  polls without changes after the first (default 4)
+# Usage: bench/desktop-poll-bench.sh [users...]     (default: 100 100000 1000000)
+#   KEVROLA_BENCH_INTERVAL     seconds between polls (default 12)
+#   KEVROLA_BENCH_SAME_POLLS   polls without changes after the first (default 3)
+#   KEVROLA_BENCH_CHURN_POLLS  churn polls after those (default 3)
+#   KEVROLA_BENCH_MODES        the modes to run (default "console hidden shown")
+#   KEVROLA_BENCH_BUILD_DIR    the Release tree (default build/bench-release)
+#   KEVROLA_BENCH_NO_BUILD=1   use the programs already built there, to compare builds
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${KEVROLA_BENCH_BUILD_DIR:-build/bench-release}
 INTERVAL=${KEVROLA_BENCH_INTERVAL:-12}
-SAME=${KEVROLA_BENCH_SAME_POLLS:-4}
+SAME=${KEVROLA_BENCH_SAME_POLLS:-3}
+CHURN=${KEVROLA_BENCH_CHURN_POLLS:-3}
+read -r -a MODES <<< "${KEVROLA_BENCH_MODES:-console hidden shown}"
 SIZES=("$@")
-[ ${#SIZES[@]} -gt 0 ] || SIZES=(100000 1000000)
+[ ${#SIZES[@]} -gt 0 ] || SIZES=(100 100000 1000000)
 
 for tool in Xvfb trayer xdotool xprop xwininfo curl /usr/bin/time; do
     command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 1; }
 done
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEVROLA_BENCHMARKS=ON > /dev/null
-cmake --build "$BUILD" -j2 --target kevrola kevrola-demo-server kevrola_loop_ping > /dev/null
+if [ "${KEVROLA_BENCH_NO_BUILD:-}" != 1 ]; then
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEVROLA_BENCHMARKS=ON > /dev/null
+    cmake --build "$BUILD" -j2 --target kevrola kevrola-demo-server kevrola_loop_ping > /dev/null
+fi
 KEVROLA=$BUILD/src/app/kevrola
 SERVER=$BUILD/tools/kevrola-demo-server
 PING=$BUILD/bench/kevrola_loop_ping
@@ -72,6 +85,14 @@ roster() { # users: a status file on stdout, three games and that many users
         printf "[USERS]\r\n"
         for (i = 0; i < n; i++) printf "7,100,Player %d\r\n", i }'
 }
+churned() { # users: the same roster with every 100th user replaced by a newcomer
+    awk -v n="$1" 'BEGIN {
+        printf "Kevrola status\r\n[GAMES]\r\n1,2,Capture the Flag\r\n1,2,Duel\r\n1,2,Arena\r\n"
+        printf "[USERS]\r\n"
+        for (i = 0; i < n; i++)
+            if (i % 100 == 50) printf "7,100,Newcomer %d\r\n", i
+            else printf "7,100,Player %d\r\n", i }'
+}
 
 # --- the display, the tray host and the server
 n=$((100 + RANDOM % 900))
@@ -110,9 +131,10 @@ tray_icon() { # pid: the program's icon window once docked
 has_icon() { tray_icon "$1" > /dev/null; }
 window_shown() { test -n "$(xdotool search --all --onlyvisible --pid "$1" --name '^Statistics$' 2> /dev/null)"; }
 
-# Runs one mode: prints "first same idlePerSecond peak stallFirst stallRest" (ms, MiB), where
-# same is the cheapest of the polls without changes. Answering pings costs the program CPU,
-# so a run either pings or counts CPU.
+# Runs one mode: prints "first same sameMax churn churnMax idlePerSecond peak stallFirst
+# stallSame stallChurn" (ms, MiB), where same and churn are the cheapest of their polls and
+# the Max ones the dearest. Answering pings costs the program CPU, so a run either pings or
+# counts CPU.
 run() { # users, mode (console, hidden, shown), ping (yes or no)
     local users=$1 mode=$2 ping=$3 data=$WORK/data-$mode-$1-$3 pid t0 c0 i0 i1 ti0 ti1
     mkdir -p "$data"
@@ -133,7 +155,7 @@ run() { # users, mode (console, hidden, shown), ping (yes or no)
             wait_for 5 window_shown "$pid" || { echo "no window" >&2; return 1; }
         fi
         if [ "$ping" = yes ]; then
-            "$PING" "$(tray_icon "$pid")" $((INTERVAL * (SAME + 3))) > "$WORK/ping-$mode-$users" &
+            "$PING" "$(tray_icon "$pid")" $((INTERVAL * (SAME + CHURN + 3))) > "$WORK/ping-$mode-$users" &
             pinger=$!
         fi
     fi
@@ -145,9 +167,9 @@ run() { # users, mode (console, hidden, shown), ping (yes or no)
     c0=$i1
     cp "$WORK/status-$users.dat" "$WORK/status.dat.new" && mv "$WORK/status.dat.new" "$WORK/status.dat"
     # One poll in each window, half a period either side of it: the first,
-    # then SAME polls without changes.
-    local k cpus=() mark1
-    for k in $(seq 1 $((SAME + 1))); do
+    # then SAME polls without changes, then CHURN polls of the two rosters in turn.
+    local k cpus=() mark1 mark2 next
+    for k in $(seq 1 $((SAME + CHURN + 1))); do
         sleep_until "$(awk -v t="$t0" -v i="$INTERVAL" -v k="$k" 'BEGIN { printf "%.3f\n", t + (k + 0.5) * i }')"
         cpus+=("$(cpu_ns "$pid")")
         if [ "$k" = 1 ]; then
@@ -155,34 +177,50 @@ run() { # users, mode (console, hidden, shown), ping (yes or no)
             [ "$(wc -l < "$data/log.txt")" -ge "$users" ] ||
                 echo "  warning: the first poll had not finished $((INTERVAL / 2)) s after it began" >&2
         fi
+        [ "$k" = $((SAME + 1)) ] && mark2=$(now)
+        if [ "$k" -gt "$SAME" ] && [ "$k" -le $((SAME + CHURN)) ]; then
+            next=$WORK/status-$users.dat
+            [ $(((k - SAME) % 2)) = 1 ] && next=$WORK/churn-$users.dat
+            cp "$next" "$WORK/status.dat.new" && mv "$WORK/status.dat.new" "$WORK/status.dat"
+        fi
     done
     local peak
     peak=$(peak_mib "$pid")
     kill "$pid"
     wait "$pid" 2> /dev/null || true
     [ -n "$pinger" ] && { kill "$pinger" 2> /dev/null || true; wait "$pinger" 2> /dev/null || true; }
-    local stalls="- -"
+    local stalls="- - -"
     if [ -n "$pinger" ]; then
-        stalls=$(awk -v a="$t0" -v m="$mark1" '
-            $1 == "stall" { if ($2 <= m) f = $3 > f ? $3 : f; else r = $3 > r ? $3 : r }
-            END { printf "%.1f %.1f\n", f, r }' "$WORK/ping-$mode-$users")
+        # A stall is counted in the window it ends in.
+        stalls=$(awk -v m1="$mark1" -v m2="$mark2" '
+            $1 == "stall" {
+                if ($2 <= m1) f = $3 > f ? $3 : f
+                else if ($2 <= m2) s = $3 > s ? $3 : s
+                else c = $3 > c ? $3 : c }
+            END { printf "%.1f %.1f %.1f\n", f, s, c }' "$WORK/ping-$mode-$users")
     fi
     echo "$c0 ${cpus[*]}" | awk -v i0="$i0" -v i1="$i1" -v ti0="$ti0" -v ti1="$ti1" \
-        -v iv="$INTERVAL" -v peak="$peak" -v s="$stalls" '{
+        -v iv="$INTERVAL" -v peak="$peak" -v s="$stalls" -v same="$SAME" '{
         idle = (i1 - i0) / (ti1 - ti0) / 1e6    # ms of CPU per second idle
         first = ($2 - $1) / 1e6 - idle * iv
-        same = -1
+        lo = -1; hi = -1; clo = -1; chi = -1
         for (k = 3; k <= NF; k++) {
             c = ($k - $(k - 1)) / 1e6 - idle * iv
-            if (same < 0 || c < same) same = c
+            if (k <= same + 2) {
+                if (lo < 0 || c < lo) lo = c
+                if (c > hi) hi = c
+            } else {
+                if (clo < 0 || c < clo) clo = c
+                if (c > chi) chi = c
+            }
         }
-        printf("%.2f %.2f %.3f %d %s\n", first, same, idle, peak, s) }'
+        printf("%.2f %.2f %.2f %.2f %.2f %.3f %d %s\n", first, lo, hi, clo, chi, idle, peak, s) }'
 }
 
 floor_ms() { # users: CPU of curl -o and of wc -l on the file, 10 runs each, per run
     local out=$WORK/floor.dat
     /usr/bin/time -f '%U %S' -o "$WORK/curl.time" \
-        bash -c "for i in 1 2 3 4 5 6 7 8 9 10; do curl -s -o '$out' '$URL'; done"
+        bash -c "for i in 1 2 3 4 5 6 7 8 9 10; do curl -s -0 -o '$out' '$URL'; done"
     /usr/bin/time -f '%U %S' -o "$WORK/wc.time" \
         bash -c "for i in 1 2 3 4 5 6 7 8 9 10; do wc -l '$out' > /dev/null; done"
     cmp -s "$out" "$WORK/status-$1.dat" || echo "  warning: curl got another file" >&2
@@ -190,31 +228,33 @@ floor_ms() { # users: CPU of curl -o and of wc -l on the file, 10 runs each, per
     awk '{ c = ($1 + $2) * 100 } END { printf "%.2f\n", c }' "$WORK/wc.time"
 }
 
-printf '%-9s %-8s %9s %9s %7s %9s %8s %9s %9s %7s\n' users mode "first ms" "same ms" ratio \
-    "vs cons." "peak MB" "stall 1st" "stall" "idle/s"
+printf '%-8s %-7s %-16s %-16s %-16s %-7s %-13s %-16s\n' users mode "first ms (xfl)" \
+    "same ms (xcurl)" "churn ms (xfl)" "1st/ch" "peak MB (xf)" "stall 1st/sm/ch"
 for users in "${SIZES[@]}"; do
     roster "$users" > "$WORK/status-$users.dat"
+    churned "$users" > "$WORK/churn-$users.dat"
     cp "$WORK/status-$users.dat" "$WORK/status.dat"
     read -r curl wc <<< "$(floor_ms "$users")"
-    console_same=
-    for mode in console hidden shown; do
-        read -r first same idle peak _ _ <<< "$(run "$users" "$mode" no)"
-        stall1=-
-        stall2=-
-        [ "$mode" = console ] || read -r _ _ _ _ stall1 stall2 <<< "$(run "$users" "$mode" yes)"
-        [ "$mode" = console ] && console_same=$same
-        awk -v u="$users" -v m="$mode" -v f="$first" -v s="$same" -v c="$console_same" \
-            -v p="$peak" -v s1="$stall1" -v s2="$stall2" -v i="$idle" 'BEGIN {
-            ratio = s > 0 ? f / s : 0
-            versus = m == "console" ? "-" : sprintf("%.2f", s / c)
-            printf("%-9s %-8s %9.1f %9.2f %7.1f %9s %8d %9s %9s %7.3f\n", u, m, f, s, ratio, versus,
-                   p, s1, s2, i) }'
+    bytes=$(stat -c %s "$WORK/status-$users.dat")
+    for mode in "${MODES[@]}"; do
+        read -r first same sameHi churn churnHi idle peak _ _ _ <<< "$(run "$users" "$mode" no)"
+        stalls="- - -"
+        [ "$mode" = console ] || stalls=$(run "$users" "$mode" yes | awk '{ print $8, $9, $10 }')
+        awk -v u="$users" -v m="$mode" -v f="$first" -v s="$same" -v sh="$sameHi" -v c="$churn" \
+            -v ch="$churnHi" -v p="$peak" -v st="$stalls" -v cu="$curl" -v fl="$(awk -v a="$curl" -v b="$wc" 'BEGIN { print a + b }')" \
+            -v b="$bytes" 'BEGIN {
+            split(st, x, " ")
+            printf("%-8s %-7s %7.1f (%4.1f) %7.1f-%-4.0f(%3.1f) %7.1f-%-4.0f(%3.1f) %-7.1f %4d (%4.1f) %5s/%s/%s\n",
+                   u, m, f, f / fl, s, sh, s / cu, c, ch, c / fl, c > 0 ? f / c : 0, p,
+                   p / (b / 1048576), x[1], x[2], x[3]) }'
     done
-    awk -v u="$users" -v c="$curl" -v w="$wc" -v b="$(stat -c %s "$WORK/status-$users.dat")" 'BEGIN {
-        printf "%-9s floor: curl -o %.2f ms + wc -l %.2f ms = %.2f ms of CPU (%.1f MB)\n",
+    awk -v u="$users" -v c="$curl" -v w="$wc" -v b="$bytes" 'BEGIN {
+        printf "%-8s floor: curl -0 -o %.2f ms + wc -l %.2f ms = %.2f ms of CPU (%.1f MB)\n",
                u, c, w, c + w, b / 1048576 }'
 done
 echo "first: CPU of the poll that finds every user new; same: of the cheapest of $SAME polls"
-echo "without changes; ratio: first/same; vs cons.: same over the console's same; stall: the"
-echo "longest wait of the event loop during the first poll and after it (ms, a run of its own;"
-echo "the console has no window to ask); idle/s: CPU per second between polls, taken off."
+echo "without changes, the dearest after the dash; churn: the same of $CHURN polls where 1% of"
+echo "the users left and as many joined. xfl: over the floor (curl -0 -o + wc -l); xcurl: over"
+echo "curl alone; 1st/ch: first over churn; peak MB: peak resident memory, xf: over the file's"
+echo "size; stall: the longest wait of the event loop in the first, unchanged and churn polls"
+echo "(ms, a run of its own; the console has no window to ask). Idle CPU between polls is taken off."

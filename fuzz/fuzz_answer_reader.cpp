@@ -1,7 +1,8 @@
 // Feeds an arbitrary byte stream to the HTTP answer reader as a server would send it, in chunks
 // whose sizes come from the input too, and checks that every answer ends complete or failed,
 // that a complete one carries exactly the body the stream holds, and that the reader's memory
-// stays bounded by the header limit however long the stream is.
+// stays bounded by the header limit however long the stream is. A complete redirect's Location
+// is resolved as the client would, against a plain and a TLS address.
 //
 // Input layout:
 //   byte 0        bit 0 set: read the answer as for HEAD (body ignored)
@@ -12,6 +13,8 @@
 //                 are used up, and with no steps the whole rest is one chunk
 
 #include "net/AnswerReader.h"
+#include "net/HttpAddress.h"
+#include "net/Redirect.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -250,6 +253,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a header field holds a line end");
         Check(!field.name.contains(':'), "a header field name holds a colon");
         Check(Trimmed(field.name) && Trimmed(field.value), "a header field is not trimmed");
+    }
+    if (kevrola::net::IsRedirectStatus(reader->StatusCode())) {
+        if (const std::optional<QByteArray> location = reader->HeaderValue("Location")) {
+            for (const char* base : {"game.example/status/server.dat", "https://game.example/s"}) {
+                const std::optional<kevrola::net::HttpAddress> next = kevrola::net::ResolveLocation(
+                    *kevrola::net::HttpAddress::Parse(QLatin1String(base)), *location);
+                if (next) {
+                    Check(!next->host.isEmpty() && next->path.startsWith(u'/'),
+                          "a Location led to an address without host or path");
+                    for (QChar c : next->path)
+                        Check(c.unicode() > 0x20 && c.unicode() < 0x7f,
+                              "a Location led to a path that would break the request line");
+                }
+            }
+        }
     }
     const std::size_t sentBody = stream.size() - *ref.headerEnd;
     Check(reader->BodyBytesReceived() == static_cast<qint64>(sentBody),

@@ -1,13 +1,18 @@
 // Feeds arbitrary text (read as UTF-8) to the address parser as a user would type it for
 // --server, and checks it against a small model of the forms it must take: HOST, HOST:PORT,
-// [IPv6], [IPv6]:PORT, an IPv6 literal alone, each optionally after "http://" with one "/"
-// after it; host names in QUrl's ACE form. Then checks what the option check and the client
-// must agree on: an accepted server reads back through the client's parser to the same
-// address, the same text with a path is accepted by the client exactly when the option check
-// accepts it, and the request built from it is one request line and one Host line.
+// [IPv6], [IPv6]:PORT, an IPv6 literal alone, each optionally after "http://" or "https://"
+// (port 443 unless given) with one "/" after it; host names in QUrl's ACE form. Then checks what
+// the option check and the client must agree on: an accepted server reads back through the client's
+// parser to the same address, the same text with a path is accepted by the client exactly when the
+// option check accepts it, and the request built from it is one request line and one Host line.
+//
+// The same text is also taken as the Location of a redirect from a plain and from a TLS
+// address: what it resolves to must be an address the client reads back the same, with a
+// request of those two lines.
 
 #include "net/HttpAddress.h"
 #include "net/HttpRequest.h"
+#include "net/Redirect.h"
 
 #include <QHostAddress>
 #include <QRegularExpression>
@@ -36,6 +41,7 @@ constexpr std::size_t MaxInputBytes = 1024;
 struct Server {
     QString host;
     int port = 80;
+    bool tls = false;
 };
 
 // Anchored with \A and \z throughout: "$" would also match before a last line break, which
@@ -59,10 +65,14 @@ std::optional<int> Port(const QString& text) {
 
 std::optional<Server> Model(const QString& input) {
     QString text = input.trimmed();
-    static const QRegularExpression scheme(QStringLiteral("^http://"),
+    static const QRegularExpression scheme(QStringLiteral("\\Ahttp(s?)://"),
                                            QRegularExpression::CaseInsensitiveOption);
-    if (scheme.match(text).hasMatch()) {
-        text = text.mid(7);
+    Server server;
+    const QRegularExpressionMatch schemeMatch = scheme.match(text);
+    if (schemeMatch.hasMatch()) {
+        server.tls = !schemeMatch.captured(1).isEmpty();
+        server.port = server.tls ? 443 : 80;
+        text = text.mid(schemeMatch.capturedLength());
         if (text.endsWith(u'/'))
             text.chop(1);
     } else if (text.contains(QStringLiteral("://"))) {
@@ -71,7 +81,6 @@ std::optional<Server> Model(const QString& input) {
     if (text.contains(u'/'))
         return std::nullopt;
 
-    Server server;
     static const QRegularExpression bracketed(QStringLiteral("\\A\\[([^\\]]*)\\](?::(.*))?\\z"),
                                               QRegularExpression::DotMatchesEverythingOption);
     if (text.startsWith(u'[')) {
@@ -140,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Fail("a refusal without its message", input);
     } else {
         if (server->host != expected->host || server->port != expected->port ||
-            server->path != QStringLiteral("/"))
+            server->tls != expected->tls || server->path != QStringLiteral("/"))
             Fail("the address differs from the model's", input);
         server->path = QStringLiteral("/status/server.dat");
         const std::optional<HttpAddress> client = HttpAddress::Parse(server->ToString());
@@ -168,6 +177,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!again || !(*again == *address))
             Fail("the client's address does not read back the same", input);
         CheckRequest(*address, input);
+    }
+
+    for (const char* base : {"game.example:8155/status/server.dat", "https://game.example/a/b"}) {
+        const std::optional<HttpAddress> from = HttpAddress::Parse(QLatin1String(base));
+        QString why;
+        const std::optional<HttpAddress> next =
+            kevrola::net::ResolveLocation(*from, input.toUtf8(), &why);
+        if (!next) {
+            if (why.isEmpty())
+                Fail("a Location refused without a reason", input);
+            continue;
+        }
+        if (next->host.isEmpty() || !next->path.startsWith(u'/'))
+            Fail("a Location led to an address without host or path", input);
+        const std::optional<HttpAddress> again = HttpAddress::Parse(next->ToString());
+        if (!again || !(*again == *next))
+            Fail("a Location's address does not read back the same", input);
+        CheckRequest(*next, input);
     }
     return 0;
 }

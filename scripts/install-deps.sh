@@ -20,7 +20,7 @@ test=(
     xvfb xauth x11-utils xdotool trayer xclip imagemagick
     dbus dbus-daemon libglib2.0-bin openbox dunst
     haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
-    procps time
+    procps time nginx-light openssl
     clang clang-tidy libclang-rt-14-dev
     g++-mingw-w64-x86-64 wine wine64 nsis zip
     file dpkg-dev lintian desktop-file-utils appstream man-db

@@ -198,32 +198,6 @@
         <translation>нужно none, users, games или watched</translation>
     </message>
     <message>
-        <source>Watches a game server&apos;s status file and logs who comes and goes.
-
-Settings: %1 in the data folder holds server, interval, notify,
-notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style
-and icon-count, one key=value line each, named like the options. An option
-given on the command line overrides the file for that run; --save-settings
-writes the run&apos;s options into it. A bad value in the file ends the program
-with exit code 2.
-
-Watch list: %2 in the data folder, one user name per line in UTF-8,
-spelt exactly as the server spells it. It is read again after every poll; the
-Users tab&apos;s context menu adds and removes names.</source>
-        <translation>Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.
-
-Настройки: %1 в папке данных хранит server, interval, notify,
-notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style
-и icon-count, по строке key=value на каждый, с именами, как у параметров.
-Параметр из командной строки заменяет файл на этот запуск; --save-settings
-записывает в него параметры запуска. Неверное значение в файле завершает
-программу с кодом 2.
-
-Список наблюдения: %2 в папке данных, по одному имени пользователя
-на строку в UTF-8, в точности как его пишет сервер. Он читается заново после
-каждого опроса; контекстное меню вкладки Users добавляет и удаляет имена.</translation>
-    </message>
-    <message>
         <source>No message and no notify command from FROM up to TO, local time, e.g. 23:00-07:00; polls and log.txt go on. Nothing held back is told later.</source>
         <translation>Ни сообщений, ни команды уведомления с ОТ до ДО по местному времени, например 23:00-07:00; опросы и log.txt идут дальше. Задержанное потом не сообщается.</translation>
     </message>
@@ -256,8 +230,62 @@ notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style
         <translation>ЧИСЛО</translation>
     </message>
     <message>
-        <source>Write this run&apos;s server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style and icon-count into %1, then run.</source>
-        <translation>Записать server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style и icon-count этого запуска в %1, затем работать.</translation>
+        <source>%1; expected http://[USER:PASSWORD@]HOST[:PORT], none, or nothing for the environment&apos;s and the system&apos;s</source>
+        <translation>%1; ожидается http://[ПОЛЬЗОВАТЕЛЬ:ПАРОЛЬ@]ХОСТ[:ПОРТ], none или пусто — прокси окружения и системы</translation>
+    </message>
+    <message>
+        <source>Watches a game server&apos;s status file and logs who comes and goes.
+
+Settings: %1 in the data folder holds server, interval, notify,
+notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style,
+icon-count, ca-file and proxy, one key=value line each, named like the options
+(proxy=none for --no-proxy). An option given on the command line overrides the
+file for that run; --save-settings writes the run&apos;s options into it. A bad value
+in the file ends the program with exit code 2.
+
+Watch list: %2 in the data folder, one user name per line in UTF-8,
+spelt exactly as the server spells it. It is read again after every poll; the
+Users tab&apos;s context menu adds and removes names.</source>
+        <translation>Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.
+
+Настройки: %1 в папке данных хранит server, interval, notify,
+notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style,
+icon-count, ca-file и proxy, по строке key=value на каждый, с именами, как у
+параметров (proxy=none вместо --no-proxy). Параметр из командной строки заменяет
+файл на этот запуск; --save-settings записывает в него параметры запуска.
+Неверное значение в файле завершает программу с кодом 2.
+
+Список наблюдения: %2 в папке данных, по одному имени пользователя
+на строку в UTF-8, в точности как его пишет сервер. Он читается заново после
+каждого опроса; контекстное меню вкладки Users добавляет и удаляет имена.</translation>
+    </message>
+    <message>
+        <source>Trust the certificates in this PEM file as well as the system&apos;s, for an https:// server with an authority of its own or a self-signed certificate. Certificates are always verified.</source>
+        <translation>Доверять, кроме системных, сертификатам из этого файла PEM — для сервера https:// со своим удостоверяющим центром или с самоподписанным сертификатом. Сертификаты проверяются всегда.</translation>
+    </message>
+    <message>
+        <source>PEM</source>
+        <translation>PEM</translation>
+    </message>
+    <message>
+        <source>Reach the server through this HTTP proxy, http://[USER:PASSWORD@]HOST[:PORT] (port 1080 by default), instead of the one http_proxy, https_proxy, no_proxy or the system name.</source>
+        <translation>Обращаться к серверу через этот HTTP-прокси, http://[ПОЛЬЗОВАТЕЛЬ:ПАРОЛЬ@]ХОСТ[:ПОРТ] (по умолчанию порт 1080), а не через тот, что называют http_proxy, https_proxy, no_proxy или система.</translation>
+    </message>
+    <message>
+        <source>URL</source>
+        <translation>URL</translation>
+    </message>
+    <message>
+        <source>Reach the server directly, whatever the environment, the system or the settings say.</source>
+        <translation>Обращаться к серверу напрямую, что бы ни говорили окружение, система или настройки.</translation>
+    </message>
+    <message>
+        <source>Write this run&apos;s server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style, icon-count, ca-file and proxy into %1, then run.</source>
+        <translation>Записать server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style, icon-count, ca-file и proxy этого запуска в %1, затем работать.</translation>
+    </message>
+    <message>
+        <source>--proxy and --no-proxy exclude each other</source>
+        <translation>--proxy и --no-proxy исключают друг друга</translation>
     </message>
 </context>
 <context>
@@ -518,6 +546,10 @@ It did not open its window when asked: %1.</source>
         <source>Unmute (until %1)</source>
         <translation>Включить сообщения (выключены до %1)</translation>
     </message>
+    <message>
+        <source>status server not reachable: %1</source>
+        <translation>сервер состояния недоступен: %1</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::WatchFile</name>
@@ -664,16 +696,8 @@ Without --file the games and users are made up and change every period.</source>
         <translation>неверный порт «%1» (нужно от 1 до 65535)</translation>
     </message>
     <message>
-        <source>unsupported scheme &quot;%1&quot; (only http:// is understood)</source>
-        <translation>неподдерживаемая схема «%1» (понимается только http://)</translation>
-    </message>
-    <message>
         <source>invalid address &quot;%1&quot;: %2</source>
         <translation>неверный адрес «%1»: %2</translation>
-    </message>
-    <message>
-        <source>HOST, HOST:PORT, [IPv6]:PORT, an IPv6 address or http://HOST[:PORT]</source>
-        <translation>ХОСТ, ХОСТ:ПОРТ, [IPv6]:ПОРТ, адрес IPv6 или http://ХОСТ[:ПОРТ]</translation>
     </message>
     <message>
         <source>the address is empty</source>
@@ -690,6 +714,14 @@ Without --file the games and users are made up and change every period.</source>
     <message>
         <source>unexpected path &quot;%1&quot; (give the server only)</source>
         <translation>лишний путь «%1» (укажите только сервер)</translation>
+    </message>
+    <message>
+        <source>unsupported scheme &quot;%1&quot; (only http:// and https:// are understood)</source>
+        <translation>неподдерживаемая схема «%1» (понимаются только http:// и https://)</translation>
+    </message>
+    <message>
+        <source>HOST, HOST:PORT, [IPv6]:PORT, an IPv6 address, http://HOST[:PORT] or https://HOST[:PORT]</source>
+        <translation>ХОСТ, ХОСТ:ПОРТ, [IPv6]:ПОРТ, адрес IPv6, http://ХОСТ[:ПОРТ] или https://ХОСТ[:ПОРТ]</translation>
     </message>
 </context>
 <context>
@@ -782,14 +814,6 @@ Without --file the games and users are made up and change every period.</source>
         <translation>запрос к %1 не завершился за %2 мс %3</translation>
     </message>
     <message>
-        <source>the body of http://%1 is larger than the limit of %2: its Content-Length is %3 bytes; nothing was stored</source>
-        <translation>тело ответа http://%1 больше предела в %2: его Content-Length — %3 байт; ничего не сохранено</translation>
-    </message>
-    <message>
-        <source>the body of http://%1 grew past the limit of %2; the download was stopped and the partial body file &quot;%3&quot; %4</source>
-        <translation>тело ответа http://%1 превысило предел в %2; загрузка остановлена, а неполный файл «%3» %4</translation>
-    </message>
-    <message>
         <source>could not be removed</source>
         <translation>удалить не удалось</translation>
     </message>
@@ -825,6 +849,86 @@ Without --file the games and users are made up and change every period.</source>
         <source>%1 bytes</source>
         <translation>%1 байт</translation>
     </message>
+    <message>
+        <source>the proxy %1 answered CONNECT with no usable answer: %2</source>
+        <translation>прокси %1 ответил на CONNECT непригодным ответом: %2</translation>
+    </message>
+    <message>
+        <source>header too large</source>
+        <translation>заголовок слишком велик</translation>
+    </message>
+    <message>
+        <source>the proxy %1 asks for authentication (407); give the user and password in the proxy&apos;s URL</source>
+        <translation>прокси %1 требует аутентификации (407); укажите пользователя и пароль в URL прокси</translation>
+    </message>
+    <message>
+        <source>the proxy %1 refused the credentials given (407)</source>
+        <translation>прокси %1 отклонил указанные учётные данные (407)</translation>
+    </message>
+    <message>
+        <source>the proxy %1 refused the tunnel to %2 with status %3</source>
+        <translation>прокси %1 отказал в туннеле к %2 с кодом %3</translation>
+    </message>
+    <message>
+        <source>the proxy %1 closed the connection before it opened the tunnel to %2</source>
+        <translation>прокси %1 закрыл соединение, не открыв туннель к %2</translation>
+    </message>
+    <message>
+        <source>TLS handshake with %1 failed: %2</source>
+        <translation>не удалось установить TLS-соединение с %1: %2</translation>
+    </message>
+    <message>
+        <source>the proxy %1</source>
+        <translation>прокси %1</translation>
+    </message>
+    <message>
+        <source>%1 answered with redirect %2 but no Location to follow</source>
+        <translation>%1 ответил перенаправлением %2 без заголовка Location</translation>
+    </message>
+    <message>
+        <source>%1 answered with redirect %2 to an unusable Location: %3</source>
+        <translation>%1 ответил перенаправлением %2 на непригодный Location: %3</translation>
+    </message>
+    <message>
+        <source>refused the redirect from %1 to %2: it leaves HTTPS for plain HTTP</source>
+        <translation>перенаправление с %1 на %2 отклонено: оно уходит с HTTPS на простой HTTP</translation>
+    </message>
+    <message>
+        <source>redirect loop: %1 leads back to %2</source>
+        <translation>петля перенаправлений: %1 ведёт обратно на %2</translation>
+    </message>
+    <message>
+        <source>more than %1 redirects starting at %2; the last led to %3</source>
+        <translation>больше %1 перенаправлений, начиная с %2; последнее вело на %3</translation>
+    </message>
+    <message>
+        <source>%1 redirects to %2, a host not named in the address; following it</source>
+        <translation>%1 перенаправляет на %2 — хост, не названный в адресе; переход выполняется</translation>
+    </message>
+    <message>
+        <source>while the proxy opened the tunnel</source>
+        <translation>пока прокси открывал туннель</translation>
+    </message>
+    <message>
+        <source>during the TLS handshake</source>
+        <translation>во время установки TLS-соединения</translation>
+    </message>
+    <message>
+        <source>the body of %1 is larger than the limit of %2: its Content-Length is %3 bytes; nothing was stored</source>
+        <translation>тело ответа %1 больше предела в %2: его Content-Length — %3 байт; ничего не сохранено</translation>
+    </message>
+    <message>
+        <source>the body of %1 grew past the limit of %2; the download was stopped and the partial body file &quot;%3&quot; %4</source>
+        <translation>тело ответа %1 превысило предел в %2; загрузка остановлена, а неполный файл «%3» %4</translation>
+    </message>
+    <message>
+        <source>the server moved to %1; use `--server %2`</source>
+        <translation>сервер переехал на %1; используйте `--server %2`</translation>
+    </message>
+    <message>
+        <source>the status file moved to %1</source>
+        <translation>файл состояния переехал на %1</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::net::InstanceServer</name>
@@ -847,6 +951,107 @@ Without --file the games and users are made up and change every period.</source>
     <message>
         <source>an unexpected answer on the local socket &quot;%1&quot;</source>
         <translation>неожиданный ответ на локальном сокете «%1»</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::net::ProxyText</name>
+    <message>
+        <source>invalid proxy &quot;%1&quot;: %2</source>
+        <translation>неверный прокси «%1»: %2</translation>
+    </message>
+    <message>
+        <source>the address is empty</source>
+        <translation>адрес пуст</translation>
+    </message>
+    <message>
+        <source>unsupported scheme &quot;%1&quot; (only http:// proxies are understood)</source>
+        <translation>неподдерживаемая схема «%1» (понимаются только прокси http://)</translation>
+    </message>
+    <message>
+        <source>credentials without a user name</source>
+        <translation>учётные данные без имени пользователя</translation>
+    </message>
+    <message>
+        <source>bad host or port</source>
+        <translation>неверный хост или порт</translation>
+    </message>
+    <message>
+        <source>%1 in the environment: %2</source>
+        <translation>%1 в окружении: %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::net::RedirectText</name>
+    <message>
+        <source>the Location is empty</source>
+        <translation>Location пуст</translation>
+    </message>
+    <message>
+        <source>the Location is no valid URL</source>
+        <translation>Location — не допустимый URL</translation>
+    </message>
+    <message>
+        <source>the Location leads to a scheme other than http:// and https://</source>
+        <translation>Location ведёт на схему, отличную от http:// и https://</translation>
+    </message>
+    <message>
+        <source>the Location carries user credentials</source>
+        <translation>Location содержит учётные данные пользователя</translation>
+    </message>
+    <message>
+        <source>the Location names no host</source>
+        <translation>в Location не указан хост</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::net::TlsText</name>
+    <message>
+        <source>no name</source>
+        <translation>без имени</translation>
+    </message>
+    <message>
+        <source>certificate for %1 expired on %2</source>
+        <translation>сертификат для %1 истёк %2</translation>
+    </message>
+    <message>
+        <source>certificate for %1 is not valid before %2</source>
+        <translation>сертификат для %1 недействителен до %2</translation>
+    </message>
+    <message>
+        <source>certificate for %1 is issued for %2</source>
+        <translation>сертификат для %1 выдан для %2</translation>
+    </message>
+    <message>
+        <source>certificate for %1 is not trusted: it is self-signed (trust it with --ca-file)</source>
+        <translation>сертификату для %1 нет доверия: он самоподписан (доверьтесь ему через --ca-file)</translation>
+    </message>
+    <message>
+        <source>certificate for %1 is not trusted: no trusted authority issued it (trust its authority with --ca-file)</source>
+        <translation>сертификату для %1 нет доверия: его выдал не доверенный центр (доверьтесь центру через --ca-file)</translation>
+    </message>
+    <message>
+        <source>certificate for %1 has been revoked</source>
+        <translation>сертификат для %1 отозван</translation>
+    </message>
+    <message>
+        <source>certificate for %1 refused: %2</source>
+        <translation>сертификат для %1 отклонён: %2</translation>
+    </message>
+    <message>
+        <source>TLS handshake with %1 failed</source>
+        <translation>не удалось установить TLS-соединение с %1</translation>
+    </message>
+    <message>
+        <source>cannot read &quot;%1&quot;: %2</source>
+        <translation>не удаётся прочитать «%1»: %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is larger than %2 bytes</source>
+        <translation>«%1» больше %2 байт</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; holds no PEM certificate</source>
+        <translation>в «%1» нет сертификата PEM</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,9 @@
 #include "app/RunKeyAutostart.h"
 #include "app/XdgAutostart.h"
 #include "monitor/AppFolder.h"
+#include "net/ProxyChoice.h"
+
+#include <QDir>
 
 namespace kevrola {
 
@@ -21,6 +24,8 @@ QStringList AutostartArguments(const QStringList& arguments, const QStringList& 
     // undo a later --save-settings of other values.
     const QString saveSettings = QStringLiteral("save-settings");
     const QString dataDir = QStringLiteral("data-dir");
+    const QString caFile = QStringLiteral("ca-file");
+    const QString proxy = QStringLiteral("proxy");
     QStringList out;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
@@ -41,6 +46,12 @@ QStringList AutostartArguments(const QStringList& arguments, const QStringList& 
             continue;
         if (name == dataDir && !value.isEmpty())
             value = AbsoluteDataDir(value, workingDir);
+        // The entry starts the program from another working folder.
+        if (name == caFile && !value.isEmpty())
+            value = QDir::cleanPath(QDir(workingDir).absoluteFilePath(value));
+        // The entry is a file others may read: a proxy's password stays out of it.
+        if (name == proxy)
+            value = net::ProxyTextWithoutPassword(value);
         if (inlineValue)
             out << QLatin1String("--") + name + u'=' + value;
         else if (takesNext)

@@ -31,6 +31,7 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
                 PrintError(tr("%1: %2").arg(NewsText::Offline(since), reason));
             });
     connect(&monitor_, &Monitor::serverBack, this, [this] { PrintError(NewsText::Back()); });
+    connect(&monitor_, &Monitor::serverNotice, this, &ConsoleFrontEnd::PrintError);
     connect(&notifier_, &Notifier::commandFailed, this, &ConsoleFrontEnd::PrintError);
     connect(&notifier_, &Notifier::watchListFailed, this, &ConsoleFrontEnd::PrintError);
     auto* termination = new TerminationSignals(this);

@@ -6,6 +6,8 @@
 #include "core/TrayLook.h"
 #include "core/WatchList.h"
 #include "net/HttpAddress.h"
+#include "net/ProxyChoice.h"
+#include "net/TlsFailure.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -146,6 +148,29 @@ std::vector<Setting> Settings(const QString& defaultServer) {
              options.config.tray.count = *count;
              return QString();
          }},
+        {"ca-file", QString(),
+         [](const QString& value, Options& options) {
+             options.config.caCertificates.clear();
+             if (value.isEmpty())
+                 return QString();
+             QString why;
+             const auto certificates = net::LoadCaFile(value, &why);
+             if (!certificates)
+                 return why;
+             options.config.caCertificates = *certificates;
+             return QString();
+         }},
+        {"proxy", QString(),
+         [](const QString& value, Options& options) {
+             QString why;
+             const std::optional<net::ProxySetting> proxy = net::ParseProxySetting(value, &why);
+             if (!proxy)
+                 return CommandLine::tr("%1; expected http://[USER:PASSWORD@]HOST[:PORT], none, "
+                                        "or nothing for the environment's and the system's")
+                     .arg(why);
+             options.config.proxy = *proxy;
+             return QString();
+         }},
     };
 }
 
@@ -172,11 +197,11 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
             "Watches a game server's status file and logs who comes and goes.\n"
             "\n"
             "Settings: %1 in the data folder holds server, interval, notify,\n"
-            "notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style\n"
-            "and icon-count, one key=value line each, named like the options. An option\n"
-            "given on the command line overrides the file for that run; --save-settings\n"
-            "writes the run's options into it. A bad value in the file ends the program\n"
-            "with exit code 2.\n"
+            "notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style,\n"
+            "icon-count, ca-file and proxy, one key=value line each, named like the options\n"
+            "(proxy=none for --no-proxy). An option given on the command line overrides the\n"
+            "file for that run; --save-settings writes the run's options into it. A bad value\n"
+            "in the file ends the program with exit code 2.\n"
             "\n"
             "Watch list: %2 in the data folder, one user name per line in UTF-8,\n"
             "spelt exactly as the server spells it. It is read again after every poll; the\n"
@@ -252,21 +277,38 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
             "The number drawn on the tray icon: none (the default), users, games or watched "
             "(watched users online)."),
         CommandLine::tr("COUNT"));
+    const QCommandLineOption caFile(
+        QStringLiteral("ca-file"),
+        CommandLine::tr("Trust the certificates in this PEM file as well as the system's, for an "
+                        "https:// server with an authority of its own or a self-signed "
+                        "certificate. Certificates are always verified."),
+        CommandLine::tr("PEM"));
+    const QCommandLineOption proxy(
+        QStringLiteral("proxy"),
+        CommandLine::tr("Reach the server through this HTTP proxy, http://[USER:PASSWORD@]HOST[:"
+                        "PORT] (port 1080 by default), instead of the one http_proxy, "
+                        "https_proxy, no_proxy or the system name."),
+        CommandLine::tr("URL"));
+    const QCommandLineOption noProxy(
+        QStringLiteral("no-proxy"),
+        CommandLine::tr("Reach the server directly, whatever the environment, the system or the "
+                        "settings say."));
     const QCommandLineOption saveSettings(
         QStringLiteral("save-settings"),
         CommandLine::tr(
             "Write this run's server, interval, notify, notify-command, keep-running, "
-            "max-status-size, quiet-hours, settle, icon-style and icon-count into %1, then run.")
+            "max-status-size, quiet-hours, settle, icon-style, icon-count, ca-file and proxy "
+            "into %1, then run.")
             .arg(QLatin1String(SettingsFileName)));
     const QCommandLineOption autostart(
         QStringLiteral("autostart"),
         CommandLine::tr(
             "Start at log-in with the other options given here (on), or no more (off); then end."),
         CommandLine::tr("on|off"));
-    const QList<QCommandLineOption> all = {server,        interval,     dataDir,       console,
-                                           maxStatusSize, notify,       notifyCommand, keepRunning,
-                                           noKeepRunning, quietHours,   settle,        iconStyle,
-                                           iconCount,     saveSettings, autostart};
+    const QList<QCommandLineOption> all = {
+        server,        interval,    dataDir,       console,    maxStatusSize, notify,
+        notifyCommand, keepRunning, noKeepRunning, quietHours, settle,        iconStyle,
+        iconCount,     caFile,      proxy,         noProxy,    saveSettings,  autostart};
     parser.addOptions(all);
 
     if (!parser.parse(arguments))
@@ -289,13 +331,18 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     if (parser.isSet(keepRunning) && parser.isSet(noKeepRunning))
         return Fail<Options>(
             error, CommandLine::tr("--keep-running and --no-keep-running exclude each other"));
+    if (parser.isSet(proxy) && parser.isSet(noProxy))
+        return Fail<Options>(error, CommandLine::tr("--proxy and --no-proxy exclude each other"));
 
     // Each value from the command line, else from the file, else the default.
     SettingValues commandLine;
-    for (const QCommandLineOption& option : {server, interval, notify, notifyCommand, maxStatusSize,
-                                             quietHours, settle, iconStyle, iconCount})
+    for (const QCommandLineOption& option :
+         {server, interval, notify, notifyCommand, maxStatusSize, quietHours, settle, iconStyle,
+          iconCount, caFile, proxy})
         if (parser.isSet(option))
             commandLine.insert(option.names().constFirst(), parser.value(option));
+    if (parser.isSet(noProxy))
+        commandLine.insert(QStringLiteral("proxy"), QStringLiteral("none"));
     if (parser.isSet(keepRunning) || parser.isSet(noKeepRunning))
         commandLine.insert(QStringLiteral("keep-running"), parser.isSet(keepRunning)
                                                                ? QStringLiteral("true")
@@ -307,14 +354,20 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
                               : fromFile                ? settings.values.value(key)
                                                         : setting.defaultValue;
         const QString wrong = setting.apply(value, options);
+        // A proxy's password is never shown back.
+        const QString shown = key == QLatin1String("proxy") ? net::MaskedProxyText(value) : value;
         if (!wrong.isEmpty())
             return Fail<Options>(
                 error,
                 fromFile
                     ? CommandLine::tr("%1: bad value for %2: \"%3\" (%4)")
-                          .arg(QDir::toNativeSeparators(settings.path), key, value, wrong)
-                    : CommandLine::tr("Bad value for --%1: \"%2\" (%3)").arg(key, value, wrong));
-        options.settings.insert(key, value);
+                          .arg(QDir::toNativeSeparators(settings.path), key, shown, wrong)
+                    : CommandLine::tr("Bad value for --%1: \"%2\" (%3)").arg(key, shown, wrong));
+        // What --save-settings writes: a proxy's password typed on the command line stays out
+        // of a file that others may read; one the user put into the file stays there.
+        options.settings.insert(key, key == QLatin1String("proxy") && !fromFile
+                                         ? net::ProxyTextWithoutPassword(value)
+                                         : value);
     }
 
     options.dataDir = parser.value(dataDir);

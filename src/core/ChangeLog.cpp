@@ -1,107 +1,183 @@
 #include "core/ChangeLog.h"
 
-#include <algorithm>
+#include "core/NameMarks.h"
+
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 namespace kevrola {
 
 namespace {
 
-// Appends a line for every entry of `from` that equals no entry of `against`;
-// duplicates in `from` each get their own line.
-void Pass(const NameTable& from, const NameTable& against, const char* eventText,
-          RosterState& state, Clock& clock, NameTable* names) {
-    if (from.empty())
-        return;
+// One history line per name: date, "[", time, the event text and the name,
+// with nothing between them, built in place in the list.
+class LineMaker {
+public:
+    LineMaker(RosterState& state, Clock& clock) : state_(state), clock_(clock) {}
 
-    const std::string_view text(eventText);
-    // One history line: date, "[", time, the event text and the name, with
-    // nothing between them, built in place in the list.
-    auto emit = [&](const Name& name) {
-        const Timestamp& stamp = clock.Now();
-        state.StatusList.AddJoined({stamp.date, "[", stamp.time, text, name});
-        state.Changed = 1;
+    void Emit(std::string_view text, std::string_view name, NameTable* names) {
+        const Timestamp& stamp = clock_.Now();
+        state_.StatusList.AddJoined({stamp.date, "[", stamp.time, text, name});
+        state_.Changed = 1;
         if (names)
-            names->push_back(name);
-    };
-    if (against.empty()) {
-        // Every entry gets a line: size the list once instead of doubling it.
-        // The stamp's length is guessed so the clock is read once per line.
+            names->emplace_back(name);
+    }
+
+    // Room for lines of every name in `from`, so the list is sized once
+    // instead of doubling. The stamp's length is guessed so the clock is read
+    // once per line.
+    void Reserve(const NameTable& from, std::string_view text, NameTable* names) {
         constexpr std::size_t StampGuess = 24;
         std::size_t bytes = 0;
         for (const Name& name : from)
             bytes += name.size() + text.size() + StampGuess;
-        state.StatusList.ReserveMore(from.size(), bytes);
+        state_.StatusList.ReserveMore(from.size(), bytes);
         if (names)
             names->reserve(names->size() + from.size());
-        for (const Name& name : from)
-            emit(name);
-        return;
     }
-    // Polls a minute apart differ in a few names. Only the entries outside the
-    // common head and tail can be missing from `against`; a set of those few,
-    // looked up once per entry of `against`, is far cheaper than a set of a
-    // whole table.
-    const std::size_t common = std::min(from.size(), against.size());
-    std::size_t head = 0;
-    while (head < common && from[head] == against[head])
-        ++head;
-    std::size_t tail = 0;
-    while (tail < common - head &&
-           from[from.size() - 1 - tail] == against[against.size() - 1 - tail])
-        ++tail;
-    const std::size_t first = head;
-    const std::size_t last = from.size() - tail;
-    if (first == last)
-        return;
-    if (last - first < against.size()) {
-        std::unordered_map<std::string_view, bool> candidates(last - first);
-        for (std::size_t i = first; i < last; ++i)
-            candidates.emplace(from[i], false);
-        for (const Name& name : against) {
-            auto it = candidates.find(name);
-            if (it != candidates.end())
-                it->second = true;
+
+private:
+    RosterState& state_;
+    Clock& clock_;
+};
+
+// One kind of entry, games or users, compared in two steps. A server lists
+// its users in much the same order from one poll to the next, so first the
+// two tables are walked side by side, pairing equal entries in order and
+// looking a few entries ahead where one side has an entry the other lacks.
+// That touches memory in order and hashes nothing, where a lookup per name in
+// a set of a million would wait on memory for each. Only the entries left
+// unpaired, 2% of a roster in which 1% came and went, can be new or gone; the
+// names of those few go into a small set, and the paired names are looked up
+// in it to tell an unpaired entry that repeats a paired name.
+//
+// However poorly the walk pairs (a shuffled roster pairs nothing), the result
+// is the same; only the set grows.
+class TableDiff {
+public:
+    TableDiff(const NameTable& fetched, const NameTable& committed)
+        : fetched_(fetched), committed_(committed),
+          // Equal tables, the usual poll, have nothing to find in either
+          // direction; a table differs from its first differing entry on, so
+          // a changed roster is told apart within a few names.
+          same_(fetched == committed), unpaired_(0) {
+        if (!same_ && !fetched.empty() && !committed.empty())
+            Pair();
+    }
+
+    void LogNew(std::string_view text, LineMaker& lines, NameTable* names) {
+        if (same_ || fetched_.empty())
+            return;
+        if (committed_.empty()) {
+            lines.Reserve(fetched_, text, names);
+            for (const Name& name : fetched_)
+                lines.Emit(text, name, names);
+            return;
         }
-        for (std::size_t i = first; i < last; ++i)
-            if (!candidates.find(from[i])->second)
-                emit(from[i]);
-        return;
+        for (std::size_t i = 0; i < fetched_.size(); ++i)
+            if (!fetchedPaired_[i] && (unpaired_.Find(fetched_[i]) & InCommitted) == 0)
+                lines.Emit(text, fetched_[i], names);
     }
-    std::unordered_set<std::string_view> known(against.begin(), against.end(), against.size());
-    for (std::size_t i = first; i < last; ++i)
-        if (known.find(from[i]) == known.end())
-            emit(from[i]);
-}
+
+    void LogGone(std::string_view text, LineMaker& lines, NameTable* names) {
+        if (same_ || committed_.empty())
+            return;
+        if (fetched_.empty()) {
+            lines.Reserve(committed_, text, names);
+            for (const Name& name : committed_)
+                lines.Emit(text, name, names);
+            return;
+        }
+        for (std::size_t j = 0; j < committed_.size(); ++j)
+            if (!committedPaired_[j] && (unpaired_.Find(committed_[j]) & InFetched) == 0)
+                lines.Emit(text, committed_[j], names);
+    }
+
+private:
+    // Where a name of an unpaired entry is also found. Paired names are in both tables.
+    static constexpr NameMarks::Marks InFetched = 1;
+    static constexpr NameMarks::Marks InCommitted = 2;
+    // How far ahead the walk looks for the entry it stands on: a few newcomers or leavers
+    // in a row are paired past, a longer run costs only a larger set.
+    static constexpr std::size_t LookAhead = 8;
+
+    void Pair() {
+        const std::size_t f = fetched_.size();
+        const std::size_t c = committed_.size();
+        fetchedPaired_.assign(f, false);
+        committedPaired_.assign(c, false);
+        std::size_t i = 0;
+        std::size_t j = 0;
+        std::size_t pairs = 0;
+        while (i < f && j < c) {
+            if (fetched_[i] == committed_[j]) {
+                fetchedPaired_[i++] = true;
+                committedPaired_[j++] = true;
+                ++pairs;
+                continue;
+            }
+            std::size_t k = 1;
+            for (; k <= LookAhead; ++k) {
+                if (j + k < c && fetched_[i] == committed_[j + k]) {
+                    j += k;
+                    break;
+                }
+                if (i + k < f && fetched_[i + k] == committed_[j]) {
+                    i += k;
+                    break;
+                }
+            }
+            if (k > LookAhead) {
+                ++i;
+                ++j;
+            }
+        }
+        // Sized once for the unpaired entries, so the set never grows by doubling past them.
+        unpaired_ = NameMarks(f - pairs + c - pairs);
+        for (std::size_t n = 0; n < f; ++n)
+            if (!fetchedPaired_[n])
+                unpaired_.Mark(fetched_[n]) |= InFetched;
+        for (std::size_t n = 0; n < c; ++n)
+            if (!committedPaired_[n])
+                unpaired_.Mark(committed_[n]) |= InCommitted;
+        if (unpaired_.Empty())
+            return;
+        for (std::size_t n = 0; n < f; ++n) {
+            if (!fetchedPaired_[n])
+                continue;
+            const std::uint64_t hash = NameMarks::Hash(fetched_[n]);
+            if (unpaired_.MayHold(hash) && unpaired_.Find(fetched_[n], hash) != 0)
+                unpaired_.Mark(fetched_[n]) = InFetched | InCommitted;
+        }
+    }
+
+    const NameTable& fetched_;
+    const NameTable& committed_;
+    const bool same_;
+    std::vector<bool> fetchedPaired_;
+    std::vector<bool> committedPaired_;
+    NameMarks unpaired_;
+};
 
 } // namespace
 
 bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log, PollChanges* changes) {
     state.Changed = 0;
-    state.StatusList.Clear();
+    // Anew, not cleared: a cleared list keeps the status file's bytes as its capacity, and a
+    // poll of a few changes would hold a copy of the whole file until the next one.
+    state.StatusList = StringList();
     if (changes)
         *changes = PollChanges();
     auto into = [changes](NameTable PollChanges::*table) {
         return changes ? &(changes->*table) : nullptr;
     };
-    // Equal tables, the usual poll, have nothing to find in either direction:
-    // a million names are compared once, not once per pass.
-    const bool sameGames = state.FetchedGames == state.Games;
-    const bool sameUsers = state.FetchedUsers == state.Users;
-    if (!sameGames)
-        Pass(state.FetchedGames, state.Games, NewGameText, state, clock,
-             into(&PollChanges::newGames));
-    if (!sameUsers)
-        Pass(state.FetchedUsers, state.Users, NewUserText, state, clock,
-             into(&PollChanges::newUsers));
-    if (!sameGames)
-        Pass(state.Games, state.FetchedGames, DeleteGameText, state, clock,
-             into(&PollChanges::goneGames));
-    if (!sameUsers)
-        Pass(state.Users, state.FetchedUsers, DeleteUserText, state, clock,
-             into(&PollChanges::goneUsers));
+    LineMaker lines(state, clock);
+    TableDiff games(state.FetchedGames, state.Games);
+    TableDiff users(state.FetchedUsers, state.Users);
+    games.LogNew(NewGameText, lines, into(&PollChanges::newGames));
+    users.LogNew(NewUserText, lines, into(&PollChanges::newUsers));
+    games.LogGone(DeleteGameText, lines, into(&PollChanges::goneGames));
+    users.LogGone(DeleteUserText, lines, into(&PollChanges::goneUsers));
     return log.Append(state.StatusList);
 }
 

@@ -88,7 +88,16 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     connect(trayWatch_, &TrayWatch::trayMissing, this, &TForm1::TrayMissing);
     trayWatch_->Start();
     connect(Monitor1, &Monitor::serverUnreachable, this, &TForm1::ServerUnreachable);
+    connect(
+        Monitor1, &Monitor::serverUnreachable, this, [](const QDateTime&, const QString& reason) {
+            // A refused certificate, say, is nothing the grey icon can tell.
+            qWarning("kevrola: %s", qPrintable(tr("status server not reachable: %1").arg(reason)));
+        });
     connect(Monitor1, &Monitor::serverBack, this, &TForm1::ServerBack);
+    connect(Monitor1, &Monitor::serverNotice, this, [this](const QString& message) {
+        qWarning("kevrola: %s", qPrintable(message));
+        Warn(message);
+    });
     connect(notifier_, &Notifier::summaryReady, this,
             [this](const QString& text) { seams_.trayMessage(ApplicationTitle(), text); });
     connect(notifier_->Gate(), &MessageGate::muteChanged, this, &TForm1::ShowMuteState);

@@ -45,6 +45,9 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
 
     http_->SetTimeout(config_.requestTimeout);
     http_->SetMaxBodyBytes(config_.maxStatusBytes);
+    http_->SetCaCertificates(config_.caCertificates);
+    http_->SetProxy(config_.proxy);
+    connect(http_, &net::HttpClient::notice, this, &Monitor::serverNotice);
     connect(http_, &net::HttpClient::finished, this, [this](bool ok, const QString& error) {
         // Taken before the call, so a callback that starts the next request
         // does not lose its own continuation.
@@ -202,29 +205,51 @@ void Monitor::PollStatus(PollKind kind) {
         }
         const bool reportLines =
             isSignalConnected(QMetaMethod::fromSignal(&Monitor::historyAppended));
-        OffThread([this, kind, reportLines] {
-            auto outcome = std::make_shared<PollOutcome>(Work(reportLines));
+        const net::StreamHash& hash = http_->LastBodyHash();
+        const BodyDigest digest{hash.Length(), hash.Value()};
+        const bool unchanged = committedBody_ == digest;
+        OffThread([this, kind, reportLines, unchanged, digest] {
+            auto outcome = std::make_shared<PollOutcome>(Work(reportLines, unchanged));
             QMetaObject::invokeMethod(
-                this, [this, kind, outcome] { CompletePoll(kind, *outcome); },
+                this,
+                [this, kind, outcome, digest] {
+                    if (outcome->ok)
+                        committedBody_ = digest;
+                    CompletePoll(kind, *outcome);
+                    // What the poll leaves behind, a first poll's million lines and names
+                    // among it, is freed on the poll's thread, where it costs the event
+                    // loop nothing.
+                    OffThread([outcome] { *outcome = PollOutcome(); });
+                },
                 Qt::QueuedConnection);
         });
     });
 }
 
-Monitor::PollOutcome Monitor::Work(bool reportLines) {
+Monitor::PollOutcome Monitor::Work(bool reportLines, bool unchanged) {
     // On the worker thread. The committed tables are only read here: the
     // window may be drawing them meanwhile.
     PollOutcome outcome;
+    outcome.unchanged = unchanged;
     StringList queued;
     try {
         Trace(Step::LoadStatus);
-        // The download kept to the limit; the file may still have been replaced since.
-        LoadStatus(state_, static_cast<std::uint64_t>(config_.maxStatusBytes));
+        // The same bytes would parse to the committed tables and compare equal: the poll's
+        // outcome is known without reading the file, only lines queued earlier may be due.
+        if (!unchanged)
+            // The download kept to the limit; the file may still have been replaced since.
+            LoadStatus(state_, static_cast<std::uint64_t>(config_.maxStatusBytes));
         Trace(Step::LogChanges);
         // What the log will write first, if it can: lines queued earlier.
         if (reportLines)
             queued = log_.Pending();
-        outcome.logged = LogChanges(state_, *clock_, log_, &outcome.changes);
+        if (unchanged) {
+            state_.Changed = 0;
+            state_.StatusList = StringList();
+            outcome.logged = log_.Append(state_.StatusList);
+        } else {
+            outcome.logged = LogChanges(state_, *clock_, log_, &outcome.changes);
+        }
     } catch (const EFileTooLarge& e) {
         outcome.ok = false;
         outcome.error = tr("Cannot read file %1: it is larger than the limit of %2")
@@ -273,9 +298,16 @@ void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
     }
     // Where the committed tables are read, and at no cost.
     Trace(Step::CommitRosters);
-    SwapInRosters(state_);
-    pollLines_ = std::move(outcome.lines);
-    changes_ = std::move(outcome.changes);
+    // Unchanged, the fetched tables still hold the poll before last: the committed ones stay.
+    if (!outcome.unchanged) {
+        SwapInRosters(state_);
+        // The tables of the poll before are of no more use: they go with the outcome.
+        outcome.staleGames.swap(state_.FetchedGames);
+        outcome.staleUsers.swap(state_.FetchedUsers);
+    }
+    // The outcome takes the previous poll's lines and changes in exchange.
+    std::swap(pollLines_, outcome.lines);
+    std::swap(changes_, outcome.changes);
     if (!outcome.logged)
         emit historyWriteFailed(HistoryLogError());
     else if (!outcome.appended.isEmpty())

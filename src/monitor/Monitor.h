@@ -17,6 +17,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace kevrola {
 
@@ -97,6 +99,8 @@ signals:
     void serverUnreachable(const QDateTime& since, const QString& reason);
     // keepRunning only: a check has passed again; a poll follows at once.
     void serverBack();
+    // Once per text and run: the server redirected to a host not named, or moved for good.
+    void serverNotice(const QString& message);
     // Each step of start-up and of a poll as it begins, so a test can make the
     // world change between two of them.
     void stepStarted(kevrola::Monitor::Step step);
@@ -122,12 +126,19 @@ private:
         std::shared_ptr<const StringList> lines;
         QList<QByteArray> appended;
         PollChanges changes;
+        bool unchanged = false;
+        // Replaced by this poll's, to be freed with the outcome.
+        NameTable staleGames;
+        NameTable staleUsers;
     };
+    // The length and hash of a stored body.
+    using BodyDigest = std::pair<std::uint64_t, std::uint64_t>;
 
     // A periodic poll, after the last poll's file is deleted.
     void PollAfresh();
     void PollStatus(PollKind kind);
-    PollOutcome Work(bool reportLines);
+    // unchanged: the body is byte for byte the one whose tables are committed.
+    PollOutcome Work(bool reportLines, bool unchanged);
     void CompletePoll(PollKind kind, PollOutcome& outcome);
     void OffThread(std::function<void()> work);
     void FinishPoll(PollKind kind, bool ok, const QString& error);
@@ -144,6 +155,8 @@ private:
     std::unique_ptr<QThread> worker_;
     std::unique_ptr<QObject> workerContext_;
     PollChanges changes_;
+    // Of the body whose tables are committed; none until a poll has committed one.
+    std::optional<BodyDigest> committedBody_;
     QTimer* retry_;
     std::chrono::milliseconds retryWait_{0};
     bool offline_ = false;

@@ -2,7 +2,10 @@
 
 #include "core/TrayLook.h"
 #include "monitor/NotifyConfig.h"
+#include "net/ProxyChoice.h"
 
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QtGlobal>
 #include <chrono>
@@ -27,6 +30,9 @@ struct MonitorConfig {
     std::chrono::milliseconds requestTimeout{30000};
     // A larger download fails the poll and leaves no "server.dat".
     qint64 maxStatusBytes = DefaultMaxStatusBytes;
+    // Trusted for https:// besides the system's store.
+    QList<QSslCertificate> caCertificates;
+    net::ProxySetting proxy;
     // A server check that fails leaves the program in an offline state, from
     // which it checks again after offlineRetry, then after twice as long each
     // time up to periodicInterval, instead of ending it.

@@ -14,10 +14,11 @@ struct AddressText {
 };
 
 const QLatin1String HttpScheme("http://");
+const QLatin1String HttpsScheme("https://");
 
 struct Authority {
     QString host;
-    quint16 port = 80;
+    std::optional<quint16> port;
 };
 
 // The path goes verbatim into the request line; anything outside printable ASCII (spaces, CR,
@@ -116,16 +117,23 @@ std::optional<Authority> ParseAuthority(const QString& text, QString* why) {
     return authority;
 }
 
-// The text after "http://", or the text itself without a scheme; nullopt for another scheme.
-std::optional<QString> WithoutScheme(const QString& text, bool* hadScheme, QString* why) {
+// The text after "http://" or "https://", or the text itself without a scheme; nullopt for
+// another scheme.
+std::optional<QString> WithoutScheme(const QString& text, bool* hadScheme, bool* tls,
+                                     QString* why) {
+    *tls = text.startsWith(HttpsScheme, Qt::CaseInsensitive);
+    if (*tls) {
+        *hadScheme = true;
+        return text.mid(HttpsScheme.size());
+    }
     *hadScheme = text.startsWith(HttpScheme, Qt::CaseInsensitive);
     if (*hadScheme)
         return text.mid(HttpScheme.size());
     // Only before the path: "://" may well come up in a query.
     const qsizetype scheme = text.indexOf(QLatin1String("://"));
     if (scheme >= 0 && text.indexOf(u'/') == scheme + 1)
-        return Fail<QString>(why, AddressText::tr("unsupported scheme \"%1\" (only http:// is "
-                                                  "understood)")
+        return Fail<QString>(why, AddressText::tr("unsupported scheme \"%1\" (only http:// and "
+                                                  "https:// are understood)")
                                       .arg(text.left(scheme)));
     return text;
 }
@@ -143,7 +151,8 @@ QString Bracketed(const QString& host) {
 } // namespace
 
 QString ServerForms() {
-    return AddressText::tr("HOST, HOST:PORT, [IPv6]:PORT, an IPv6 address or http://HOST[:PORT]");
+    return AddressText::tr("HOST, HOST:PORT, [IPv6]:PORT, an IPv6 address, http://HOST[:PORT] or "
+                           "https://HOST[:PORT]");
 }
 
 std::optional<HttpAddress> HttpAddress::Parse(const QString& rawText, QString* error) {
@@ -152,7 +161,8 @@ std::optional<HttpAddress> HttpAddress::Parse(const QString& rawText, QString* e
         return Invalid(error, text, AddressText::tr("the address is empty"));
     QString why;
     bool hadScheme = false;
-    const std::optional<QString> rest = WithoutScheme(text, &hadScheme, &why);
+    bool tls = false;
+    const std::optional<QString> rest = WithoutScheme(text, &hadScheme, &tls, &why);
     if (!rest)
         return Invalid(error, text, why);
 
@@ -164,8 +174,9 @@ std::optional<HttpAddress> HttpAddress::Parse(const QString& rawText, QString* e
         return Invalid(error, text, why);
 
     HttpAddress address;
+    address.tls = tls;
     address.host = authority->host;
-    address.port = authority->port;
+    address.port = authority->port.value_or(address.DefaultPort());
     address.path = rest->mid(slash);
     if (!IsPrintableAscii(address.path))
         return Invalid(error, text,
@@ -179,7 +190,8 @@ std::optional<HttpAddress> HttpAddress::ParseServer(const QString& rawText, QStr
         return Invalid(error, text, AddressText::tr("the address is empty"));
     QString why;
     bool hadScheme = false;
-    std::optional<QString> rest = WithoutScheme(text, &hadScheme, &why);
+    bool tls = false;
+    std::optional<QString> rest = WithoutScheme(text, &hadScheme, &tls, &why);
     if (!rest)
         return Invalid(error, text, why);
     // What a browser's address bar gives when the URL is copied.
@@ -195,18 +207,23 @@ std::optional<HttpAddress> HttpAddress::ParseServer(const QString& rawText, QStr
         return Invalid(error, text, why);
 
     HttpAddress address;
+    address.tls = tls;
     address.host = authority->host;
-    address.port = authority->port;
+    address.port = authority->port.value_or(address.DefaultPort());
     address.path = QStringLiteral("/");
     return address;
 }
 
 QString HttpAddress::ToString() const {
-    return HostHeader() + path;
+    return tls ? Url() : HostHeader() + path;
+}
+
+QString HttpAddress::Url() const {
+    return (tls ? HttpsScheme : HttpScheme) + HostHeader() + path;
 }
 
 QString HttpAddress::HostHeader() const {
-    return port == 80 ? Bracketed(host) : Endpoint();
+    return port == DefaultPort() ? Bracketed(host) : Endpoint();
 }
 
 QString HttpAddress::Endpoint() const {

@@ -1,6 +1,10 @@
 #include "net/HttpClient.h"
 
+#include "net/Redirect.h"
+#include "net/TlsFailure.h"
+
 #include <QHostInfo>
+#include <QNetworkProxy>
 #include <QPointer>
 #include <algorithm>
 
@@ -9,8 +13,9 @@ namespace kevrola::net {
 namespace {
 
 // How much is taken from the socket at a time: bounds what is held in memory while streaming
-// into the body file.
-constexpr qint64 ReadChunkBytes = 64 * 1024;
+// into the body file. Large enough that a 20 MB status file costs a few dozen reads and
+// writes, not hundreds.
+constexpr qint64 ReadChunkBytes = 256 * 1024;
 
 } // namespace
 
@@ -20,13 +25,21 @@ HttpClient::HttpClient(QObject* parent)
     // Qt would otherwise take whatever the kernel holds into its own buffer; this way no more
     // than one chunk waits in memory between the socket and the body file.
     socket_.setReadBufferSize(ReadChunkBytes);
+    // Which proxy a request takes is decided here, never by Qt's application-wide setting.
+    socket_.setProxy(QNetworkProxy::NoProxy);
+    tlsConfiguration_ = TlsConfiguration({});
     connect(&timer_, &QTimer::timeout, this, &HttpClient::OnTimeout);
     connect(&socket_, &QTcpSocket::connected, this, &HttpClient::OnConnected);
+    connect(&socket_, &QSslSocket::encrypted, this, &HttpClient::OnEncrypted);
+    connect(&socket_, &QSslSocket::sslErrors, this,
+            [this](const QList<QSslError>& errors) { tlsErrors_ = errors; });
     connect(&socket_, &QTcpSocket::readyRead, this, &HttpClient::OnReadyRead);
     connect(&socket_, &QTcpSocket::errorOccurred, this, &HttpClient::OnErrorOccurred);
     connect(&socket_, &QTcpSocket::disconnected, this, [this] {
         if (Receiving())
             OnPeerClosed();
+        else if (phase_ == Phase::Tunnelling || phase_ == Phase::Handshaking)
+            End(false, HandshakeMessage());
     });
 }
 
@@ -53,6 +66,18 @@ void HttpClient::SetResolver(Resolver resolver) {
     resolver_ = std::move(resolver);
 }
 
+void HttpClient::SetCaCertificates(const QList<QSslCertificate>& certificates) {
+    tlsConfiguration_ = TlsConfiguration(certificates);
+}
+
+void HttpClient::SetProxy(const ProxySetting& setting) {
+    proxySetting_ = setting;
+}
+
+void HttpClient::SetEnvironment(Environment environment) {
+    environment_ = std::move(environment);
+}
+
 bool HttpClient::Head(const QString& address) {
     return Start(Method::Head, address, QString());
 }
@@ -76,10 +101,9 @@ bool HttpClient::Start(Method method, const QString& address, const QString& bod
     method_ = method;
     bodyFilePath_ = bodyFilePath;
     bodyLimit_ = maxBodyBytes_;
-    reader_ = AnswerReader(method == Method::Head ? AnswerReader::BodyHandling::Ignore
-                                                  : AnswerReader::BodyHandling::Keep);
+    bodyHash_ = StreamHash();
+    reader_ = AnswerReader();
     lastStatusCode_ = 0;
-    connectError_.clear();
 
     QString error;
     const std::optional<HttpAddress> parsed = HttpAddress::Parse(address, &error);
@@ -91,7 +115,32 @@ bool HttpClient::Start(Method method, const QString& address, const QString& bod
         End(false, tr("no body file given for GET %1").arg(address));
         return true;
     }
-    address_ = *parsed;
+    requested_ = *parsed;
+    address_ = moved_.value(requested_.Url(), requested_);
+    redirects_ = 0;
+    allPermanent_ = true;
+    visited_ = {address_.Url()};
+    BeginHop();
+    return true;
+}
+
+void HttpClient::BeginHop() {
+    // Callbacks still queued for an earlier hop must not act on this one.
+    ++requestId_;
+    phase_ = Phase::Starting;
+    reader_ = AnswerReader(method_ == Method::Head ? AnswerReader::BodyHandling::Ignore
+                                                   : AnswerReader::BodyHandling::Keep);
+    lastStatusCode_ = 0;
+    connectError_.clear();
+    tunnelAnswer_.clear();
+    tlsErrors_.clear();
+    const ProxyChoice choice =
+        ChooseProxy(proxySetting_, address_, environment_ ? environment_ : ProcessEnvironment());
+    if (!choice.error.isEmpty()) {
+        End(false, choice.error);
+        return;
+    }
+    proxy_ = choice.proxy;
     timer_.start(timeout_);
     // Even the first step waits for the event loop: a connection can fail at once, and the
     // caller must not hear about it from inside this call.
@@ -102,12 +151,12 @@ bool HttpClient::Start(Method method, const QString& address, const QString& bod
                 Resolve();
         },
         Qt::QueuedConnection);
-    return true;
 }
 
 void HttpClient::Resolve() {
+    const QString host = proxy_ ? proxy_->host : address_.host;
     QHostAddress literal;
-    if (literal.setAddress(address_.host)) {
+    if (literal.setAddress(host)) {
         Resolved({literal}, QString());
         return;
     }
@@ -119,11 +168,11 @@ void HttpClient::Resolve() {
             self->Resolved(addresses, error);
     };
     if (resolver_) {
-        resolver_(address_.host, std::move(done));
+        resolver_(host, std::move(done));
         return;
     }
-    lookupId_ = QHostInfo::lookupHost(
-        address_.host, this, [this, done = std::move(done)](const QHostInfo& info) {
+    lookupId_ =
+        QHostInfo::lookupHost(host, this, [this, done = std::move(done)](const QHostInfo& info) {
             lookupId_ = -1;
             done(info.addresses(),
                  info.error() == QHostInfo::NoError ? QString() : info.errorString());
@@ -133,7 +182,8 @@ void HttpClient::Resolve() {
 void HttpClient::Resolved(const QList<QHostAddress>& addresses, const QString& error) {
     if (addresses.isEmpty()) {
         End(false, tr("cannot resolve host \"%1\": %2")
-                       .arg(address_.host, error.isEmpty() ? tr("no address found") : error));
+                       .arg(proxy_ ? proxy_->host : address_.host,
+                            error.isEmpty() ? tr("no address found") : error));
         return;
     }
     addresses_ = addresses;
@@ -148,28 +198,164 @@ void HttpClient::ConnectToNextAddress() {
     }
     phase_ = Phase::Connecting;
     socket_.abort();
-    socket_.connectToHost(addresses_.at(nextAddress_++), address_.port);
+    if (address_.tls)
+        socket_.setSslConfiguration(tlsConfiguration_);
+    socket_.connectToHost(addresses_.at(nextAddress_++), proxy_ ? proxy_->port : address_.port);
 }
 
 void HttpClient::OnConnected() {
     if (phase_ != Phase::Connecting)
         return;
-    phase_ = Phase::AwaitingHeader;
     resetProbe_.Watch(socket_.socketDescriptor());
+    if (proxy_ && address_.tls) {
+        phase_ = Phase::Tunnelling;
+        socket_.write(BuildConnectRequest(address_, proxy_->Authorization()));
+        return;
+    }
+    if (address_.tls) {
+        StartTls();
+        return;
+    }
+    phase_ = Phase::AwaitingHeader;
+    socket_.write(proxy_ ? BuildProxyRequest(method_, address_, proxy_->Authorization())
+                         : BuildRequest(method_, address_));
+}
+
+void HttpClient::StartTls() {
+    phase_ = Phase::Handshaking;
+    // Connected by address, verified by name: the name is also what SNI sends. Set only now,
+    // as connecting clears it.
+    socket_.setPeerVerifyName(address_.host);
+    socket_.startClientEncryption();
+}
+
+void HttpClient::OnEncrypted() {
+    if (phase_ != Phase::Handshaking)
+        return;
+    phase_ = Phase::AwaitingHeader;
     socket_.write(BuildRequest(method_, address_));
 }
 
+void HttpClient::ReadTunnelAnswer() {
+    // Byte by byte: what follows the proxy's header belongs to TLS and must stay in the socket.
+    char c = 0;
+    while (phase_ == Phase::Tunnelling && socket_.getChar(&c)) {
+        tunnelAnswer_ += c;
+        const bool complete = tunnelAnswer_.endsWith("\r\n\r\n") || tunnelAnswer_.endsWith("\n\n");
+        if (!complete && tunnelAnswer_.size() < MaxHeaderBytes)
+            continue;
+        AnswerReader answer(AnswerReader::BodyHandling::Ignore);
+        if (answer.Feed(tunnelAnswer_).failed ||
+            answer.CurrentState() != AnswerReader::State::Body) {
+            End(false,
+                tr("the proxy %1 answered CONNECT with no usable answer: %2")
+                    .arg(proxy_->Endpoint(),
+                         answer.Error().isEmpty() ? tr("header too large") : answer.Error()));
+            return;
+        }
+        const int status = answer.StatusCode();
+        if (status < 200 || status > 299) {
+            End(false, ProxyRefusedMessage(status));
+            return;
+        }
+        StartTls();
+    }
+}
+
+QString HttpClient::ProxyRefusedMessage(int status) const {
+    if (status == 407)
+        return proxy_->user.isEmpty()
+                   ? tr("the proxy %1 asks for authentication (407); give the user and password "
+                        "in the proxy's URL")
+                         .arg(proxy_->Endpoint())
+                   : tr("the proxy %1 refused the credentials given (407)").arg(proxy_->Endpoint());
+    return tr("the proxy %1 refused the tunnel to %2 with status %3")
+        .arg(proxy_->Endpoint(), address_.Endpoint())
+        .arg(status);
+}
+
+QString HttpClient::HandshakeMessage() const {
+    if (phase_ == Phase::Tunnelling)
+        return tr("the proxy %1 closed the connection before it opened the tunnel to %2")
+            .arg(proxy_->Endpoint(), address_.Endpoint());
+    if (!tlsErrors_.isEmpty())
+        return DescribeTlsErrors(tlsErrors_, address_.host);
+    return tr("TLS handshake with %1 failed: %2").arg(address_.Endpoint(), socket_.errorString());
+}
+
+QString HttpClient::Peer() const {
+    return proxy_ ? tr("the proxy %1").arg(proxy_->Endpoint()) : address_.Endpoint();
+}
+
+void HttpClient::FollowRedirect() {
+    const int status = lastStatusCode_;
+    const HttpAddress from = address_;
+    const std::optional<QByteArray> location = reader_.HeaderValue("Location");
+    if (!location) {
+        End(false, tr("%1 answered with redirect %2 but no Location to follow")
+                       .arg(from.Url())
+                       .arg(status));
+        return;
+    }
+    QString why;
+    const std::optional<HttpAddress> next = ResolveLocation(from, *location, &why);
+    if (!next) {
+        End(false, tr("%1 answered with redirect %2 to an unusable Location: %3")
+                       .arg(from.Url())
+                       .arg(status)
+                       .arg(why));
+        return;
+    }
+    if (from.tls && !next->tls) {
+        End(false, tr("refused the redirect from %1 to %2: it leaves HTTPS for plain HTTP")
+                       .arg(from.Url(), next->Url()));
+        return;
+    }
+    if (visited_.contains(next->Url())) {
+        End(false, tr("redirect loop: %1 leads back to %2").arg(from.Url(), next->Url()));
+        return;
+    }
+    if (redirects_ >= MaxRedirects) {
+        End(false, tr("more than %1 redirects starting at %2; the last led to %3")
+                       .arg(MaxRedirects)
+                       .arg(requested_.Url(), next->Url()));
+        return;
+    }
+    ++redirects_;
+    allPermanent_ = allPermanent_ && IsPermanentRedirect(status);
+    visited_ << next->Url();
+    if (next->host != requested_.host)
+        Notice(tr("%1 redirects to %2, a host not named in the address; following it")
+                   .arg(requested_.host, next->host));
+    address_ = *next;
+    // Out of the receiving phases first: the abort reports a close, which must not end the
+    // request as if this answer were the last.
+    phase_ = Phase::Starting;
+    resetProbe_.Release();
+    socket_.abort();
+    BeginHop();
+}
+
+void HttpClient::Notice(const QString& message) {
+    if (told_.contains(message))
+        return;
+    told_.insert(message);
+    QMetaObject::invokeMethod(
+        this, [this, message] { emit notice(message); }, Qt::QueuedConnection);
+}
+
 void HttpClient::OnReadyRead() {
-    if (Receiving())
+    if (phase_ == Phase::Tunnelling)
+        ReadTunnelAnswer();
+    else if (Receiving())
         ReadAvailable();
 }
 
 void HttpClient::OnErrorOccurred(QAbstractSocket::SocketError error) {
     if (phase_ == Phase::Connecting) {
-        connectError_ =
-            error == QAbstractSocket::ConnectionRefusedError
-                ? tr("connection refused by %1").arg(address_.Endpoint())
-                : tr("cannot connect to %1: %2").arg(address_.Endpoint(), socket_.errorString());
+        connectError_ = error == QAbstractSocket::ConnectionRefusedError
+                            ? tr("connection refused by %1").arg(Peer())
+                            : tr("cannot connect to %1: %2").arg(Peer(), socket_.errorString());
         // The socket may report this from inside connectToHost(); try the next address
         // once it is out of there.
         QMetaObject::invokeMethod(
@@ -179,6 +365,10 @@ void HttpClient::OnErrorOccurred(QAbstractSocket::SocketError error) {
                     ConnectToNextAddress();
             },
             Qt::QueuedConnection);
+        return;
+    }
+    if (phase_ == Phase::Tunnelling || phase_ == Phase::Handshaking) {
+        End(false, HandshakeMessage());
         return;
     }
     if (!Receiving())
@@ -221,6 +411,12 @@ void HttpClient::OnTimeout() {
     case Phase::Connecting:
         during = tr("while connecting");
         break;
+    case Phase::Tunnelling:
+        during = tr("while the proxy opened the tunnel");
+        break;
+    case Phase::Handshaking:
+        during = tr("during the TLS handshake");
+        break;
     case Phase::AwaitingHeader:
         during = tr("while waiting for the answer header");
         break;
@@ -235,11 +431,14 @@ void HttpClient::OnTimeout() {
 }
 
 void HttpClient::ReadAvailable() {
+    // One buffer for the client's life: a read allocates nothing.
+    if (readBuffer_.size() < ReadChunkBytes)
+        readBuffer_.resize(ReadChunkBytes);
     while (Receiving() && socket_.bytesAvailable() > 0) {
-        const QByteArray chunk = socket_.read(ReadChunkBytes);
-        if (chunk.isEmpty())
+        const qint64 got = socket_.read(readBuffer_.data(), ReadChunkBytes);
+        if (got <= 0)
             break;
-        Consume(chunk);
+        Consume(QByteArrayView(readBuffer_.constData(), got));
     }
 }
 
@@ -251,13 +450,21 @@ void HttpClient::Consume(QByteArrayView chunk) {
     }
     if (result.headerCompleted) {
         lastStatusCode_ = reader_.StatusCode();
+        if (proxy_ && !address_.tls && lastStatusCode_ == 407) {
+            End(false, ProxyRefusedMessage(lastStatusCode_));
+            return;
+        }
+        if (IsRedirectStatus(lastStatusCode_)) {
+            FollowRedirect();
+            return;
+        }
         phase_ = Phase::ReceivingBody;
         if (method_ == Method::Get) {
             const std::optional<qint64> announced = reader_.ContentLength();
             if (bodyLimit_ > 0 && announced && *announced > bodyLimit_) {
-                End(false, tr("the body of http://%1 is larger than the limit of %2: its "
+                End(false, tr("the body of %1 is larger than the limit of %2: its "
                               "Content-Length is %3 bytes; nothing was stored")
-                               .arg(address_.ToString(), SizeText(bodyLimit_))
+                               .arg(address_.Url(), SizeText(bodyLimit_))
                                .arg(*announced));
                 return;
             }
@@ -274,9 +481,9 @@ bool HttpClient::WithinBodyLimit() {
     if (bodyLimit_ <= 0 || reader_.BodyBytesKept() <= bodyLimit_)
         return true;
     const QString discarded = DiscardBodyFile();
-    End(false, tr("the body of http://%1 grew past the limit of %2; the download was "
+    End(false, tr("the body of %1 grew past the limit of %2; the download was "
                   "stopped and the partial body file \"%3\" %4")
-                   .arg(address_.ToString(), SizeText(bodyLimit_), bodyFilePath_, discarded));
+                   .arg(address_.Url(), SizeText(bodyLimit_), bodyFilePath_, discarded));
     return false;
 }
 
@@ -299,6 +506,9 @@ bool HttpClient::OpenBodyFile() {
 }
 
 bool HttpClient::WriteBody(QByteArrayView bytes) {
+    // Taken on the way to the disk, so that nobody has to read the file again to learn
+    // whether it changed.
+    bodyHash_.Add(bytes.data(), static_cast<std::size_t>(bytes.size()));
     while (!bytes.isEmpty()) {
         // A full disk often starts with a short write that sets no error; writing the rest
         // brings out the reason.
@@ -337,6 +547,20 @@ QString HttpClient::ResetMessage() const {
 
 void HttpClient::End(bool ok, const QString& error) {
     phase_ = Phase::Ending;
+    if (ok && redirects_ > 0 && allPermanent_) {
+        moved_.insert(requested_.Url(), address_);
+        // The program asks for its status file under one path: only a move that keeps it can
+        // be given as --server.
+        if (address_.path == requested_.path) {
+            HttpAddress server = address_;
+            server.path = QStringLiteral("/");
+            QString serverText = server.Url();
+            serverText.chop(1);
+            Notice(tr("the server moved to %1; use `--server %2`").arg(address_.Url(), serverText));
+        } else {
+            Notice(tr("the status file moved to %1").arg(address_.Url()));
+        }
+    }
     timer_.stop();
     if (lookupId_ >= 0) {
         QHostInfo::abortHostLookup(lookupId_);

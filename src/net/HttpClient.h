@@ -3,15 +3,22 @@
 #include "net/AnswerReader.h"
 #include "net/HttpAddress.h"
 #include "net/HttpRequest.h"
+#include "net/ProxyChoice.h"
 #include "net/ResetProbe.h"
+#include "net/StreamHash.h"
 
 #include <QByteArrayView>
 #include <QFile>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QSet>
+#include <QSslConfiguration>
+#include <QSslError>
+#include <QSslSocket>
 #include <QString>
-#include <QTcpSocket>
+#include <QStringList>
 #include <QTimer>
 #include <chrono>
 #include <functional>
@@ -29,11 +36,23 @@ using ResolveDone = std::function<void(QList<QHostAddress> addresses, QString er
 using Resolver = std::function<void(const QString& host, ResolveDone done)>;
 
 // An HTTP/1.0 client for one request at a time: a fresh TCP connection per request, the answer
-// ends when the server closes it.
+// ends when the server closes it. An https:// address puts TLS under the same exchange; the
+// server's certificate is always verified, its host name included, and a refused certificate
+// fails the request like a refused connection.
 //
 // Every accepted request ends with exactly one finished(), always delivered from the event loop,
 // never from inside Head() or Get(). The client stays busy until then. Status codes are no
-// failure: a 404 completes normally, with its body stored. Redirects are not followed.
+// failure: a 404 completes normally, with its body stored.
+//
+// Redirects (301, 302, 303, 307, 308) are followed up to MaxRedirects times, each over a new
+// connection with the time-out started afresh; the body of a redirect is never stored. Leaving
+// HTTPS for plain HTTP, a loop, one redirect too many or one without a usable Location fail the
+// request. A chain of permanent redirects that ends in an answer is remembered for the client's
+// life: later requests for the same address go straight to where it led.
+//
+// A proxy (ProxySetting) takes plain HTTP as absolute-URI requests and HTTPS through CONNECT;
+// its 407 fails the request. Its credentials go only into Proxy-Authorization, never into a
+// message.
 //
 // Deleting the client cancels the request in flight: the connection is dropped, the body file
 // closed (keeping what arrived) and no signal or callback follows.
@@ -54,6 +73,11 @@ public:
     void SetMaxBodyBytes(qint64 bytes);
     // An empty resolver restores the system one (QHostInfo). IP literals are never looked up.
     void SetResolver(Resolver resolver);
+    // Trusted besides the system's certificates, for the requests started afterwards.
+    void SetCaCertificates(const QList<QSslCertificate>& certificates);
+    void SetProxy(const ProxySetting& setting);
+    // Where the automatic proxy setting reads its variables; empty: the process's environment.
+    void SetEnvironment(Environment environment);
 
     bool IsBusy() const { return phase_ != Phase::Idle; }
 
@@ -69,9 +93,15 @@ public:
     // Of the last request's answer; 0 and nullopt when it had no complete header.
     int LastStatusCode() const { return lastStatusCode_; }
     std::optional<QByteArray> LastHeaderValue(QByteArrayView name) const;
+    // Of the body bytes the last GET stored, taken as they were written; meaningful once it
+    // has finished without an error.
+    const StreamHash& LastBodyHash() const { return bodyHash_; }
 
 signals:
     void finished(bool ok, const QString& error);
+    // Something the user should hear once but that fails nothing: a redirect to a host not
+    // named, or a server that moved for good. Each text comes at most once in the client's life.
+    void notice(const QString& message);
 
 private:
     enum class Phase {
@@ -79,16 +109,29 @@ private:
         Starting,
         Resolving,
         Connecting,
+        Tunnelling,  // waiting for the proxy's answer to CONNECT
+        Handshaking, // TLS
         AwaitingHeader,
         ReceivingBody,
         Ending
     };
 
     bool Start(Method method, const QString& address, const QString& bodyFilePath);
+    // One connection: to address_, directly or through the proxy that it takes.
+    void BeginHop();
     void Resolve();
     void Resolved(const QList<QHostAddress>& addresses, const QString& error);
     void ConnectToNextAddress();
     void OnConnected();
+    void StartTls();
+    void OnEncrypted();
+    void ReadTunnelAnswer();
+    void FollowRedirect();
+    void Notice(const QString& message);
+    // The host and port connected to, for messages: the server's, or the proxy's.
+    QString Peer() const;
+    QString ProxyRefusedMessage(int status) const;
+    QString HandshakeMessage() const;
     void OnReadyRead();
     void OnErrorOccurred(QAbstractSocket::SocketError error);
     void OnPeerClosed();
@@ -107,11 +150,23 @@ private:
     std::chrono::milliseconds timeout_ = DefaultTimeout;
     qint64 maxBodyBytes_ = 0;
     Resolver resolver_;
+    QSslConfiguration tlsConfiguration_;
+    ProxySetting proxySetting_;
+    Environment environment_;
 
     Phase phase_ = Phase::Idle;
     quint64 requestId_ = 0; // tells callbacks of an earlier request from the current one
     Method method_ = Method::Get;
-    HttpAddress address_;
+    HttpAddress requested_; // as the caller gave it
+    HttpAddress address_;   // of this hop
+    int redirects_ = 0;
+    bool allPermanent_ = true;
+    QStringList visited_;
+    QHash<QString, HttpAddress> moved_; // requested_.Url() -> where its permanent redirects led
+    QSet<QString> told_;
+    std::optional<ProxyServer> proxy_;
+    QByteArray tunnelAnswer_;
+    QList<QSslError> tlsErrors_;
     QString bodyFilePath_;
     qint64 bodyLimit_ = 0; // maxBodyBytes_ as the request started
     AnswerReader reader_;
@@ -122,9 +177,11 @@ private:
     QString connectError_;
     int lookupId_ = -1;
 
-    QTcpSocket socket_;
+    QSslSocket socket_;
     ResetProbe resetProbe_;
     QFile bodyFile_;
+    QByteArray readBuffer_;
+    StreamHash bodyHash_;
     QTimer timer_;
 };
 

@@ -259,13 +259,22 @@ void AutostartTest::arguments_data() {
     QTest::newRow("a value that looks like the option is a value")
         << QStringList{"--server", "--autostart", "--autostart", "on"}
         << QStringList{"--server", "--autostart"};
+    QTest::newRow("a relative authority file is made absolute")
+        << QStringList{"--ca-file", "certs/ca.pem"}
+        << QStringList{"--ca-file", "/home/a/certs/ca.pem"};
+    QTest::newRow("a proxy's password stays out of the entry")
+        << QStringList{"--proxy", "http://me:secret@proxy.example:3128", "--proxy=http://u:pw@p:1"}
+        << QStringList{"--proxy", "http://me@proxy.example:3128", "--proxy=http://u@p:1"};
+    QTest::newRow("a proxy without one stays") << QStringList{"--proxy", "proxy.example:3128"}
+                                               << QStringList{"--proxy", "proxy.example:3128"};
     QTest::newRow("options without values, short ones too")
         << QStringList{"--console", "-v", "--autostart", "off"} << QStringList{"--console", "-v"};
 }
 
 void AutostartTest::arguments() {
     QFETCH(QStringList, given);
-    const QStringList valueOptions{"server", "interval", "data-dir", "autostart"};
+    const QStringList valueOptions{"server",    "interval", "data-dir",
+                                   "autostart", "ca-file",  "proxy"};
     QTEST(kevrola::AutostartArguments(given, valueOptions, QStringLiteral("/home/a")), "repeated");
 }
 

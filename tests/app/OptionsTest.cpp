@@ -32,6 +32,10 @@ private slots:
     void parses();
     void rejects_data();
     void rejects();
+    void proxySetting_data();
+    void proxySetting();
+    void proxyPasswordIsNeverShown_data();
+    void proxyPasswordIsNeverShown();
     void settingsFillInWhatTheCommandLineLeavesOut_data();
     void settingsFillInWhatTheCommandLineLeavesOut();
     void badSettingsNameTheFileTheKeyAndTheValue_data();
@@ -73,6 +77,12 @@ void OptionsTest::parses_data() {
     QTest::newRow("internationalised host")
         << QStringList{"--server", "ä:80"} << "xn--4ca/status/server.dat" << 60000 << false
         << sixtyFourMiB;
+    QTest::newRow("https") << QStringList{"--server", "https://game.example/"}
+                           << "https://game.example/status/server.dat" << 60000 << false
+                           << sixtyFourMiB;
+    QTest::newRow("https and port")
+        << QStringList{"--server", "HTTPS://game.example:8443"}
+        << "https://game.example:8443/status/server.dat" << 60000 << false << sixtyFourMiB;
 }
 
 void OptionsTest::parses() {
@@ -124,6 +134,16 @@ void OptionsTest::rejects_data() {
         << QStringList{"--settle", "1441"} << "(expected 0 to 1440";
     QTest::newRow("icon style") << QStringList{"--icon-style", "black"} << "--icon-style";
     QTest::newRow("icon count") << QStringList{"--icon-count", "all"} << "--icon-count";
+    QTest::newRow("ca file missing")
+        << QStringList{"--ca-file", "/nonexistent/ca.pem"} << "--ca-file: \"/nonexistent/ca.pem\"";
+    QTest::newRow("ca file without a certificate")
+        << QStringList{"--ca-file", QFINDTESTDATA("OptionsTest.cpp")} << "holds no PEM certificate";
+    QTest::newRow("socks proxy") << QStringList{"--proxy", "socks5://proxy.example:1080"}
+                                 << "only http:// proxies";
+    QTest::newRow("proxy with a bad port")
+        << QStringList{"--proxy", "http://proxy.example:99999"} << "--proxy";
+    QTest::newRow("proxy both ways")
+        << QStringList{"--proxy", "http://proxy.example", "--no-proxy"} << "exclude each other";
 }
 
 void OptionsTest::rejects() {
@@ -132,6 +152,85 @@ void OptionsTest::rejects() {
     QString error;
     QVERIFY(!kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, &error));
     QVERIFY2(error.contains(mentions), qPrintable(error));
+}
+
+void OptionsTest::proxySetting_data() {
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("mode"); // ProxySetting::Mode
+    QTest::addColumn<QString>("endpoint");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    // What --save-settings writes: never a password typed on the command line.
+    QTest::addColumn<QString>("saved");
+    using Mode = kevrola::net::ProxySetting::Mode;
+
+    QTest::newRow("none given") << QStringList{} << QStringList{} << int(Mode::Automatic) << ""
+                                << ""
+                                << "" << QString("");
+    QTest::newRow("given") << QStringList{} << QStringList{"--proxy", "http://proxy.example:3128/"}
+                           << int(Mode::Given) << "proxy.example:3128"
+                           << ""
+                           << "" << QString("http://proxy.example:3128/");
+    QTest::newRow("without scheme or port")
+        << QStringList{} << QStringList{"--proxy", "proxy.example"} << int(Mode::Given)
+        << "proxy.example:1080"
+        << ""
+        << "" << QString("proxy.example");
+    QTest::newRow("credentials, escaped")
+        << QStringList{} << QStringList{"--proxy", "http://me%40home:p%3Ass@[::1]:3128"}
+        << int(Mode::Given) << "[::1]:3128"
+        << "me@home"
+        << "p:ss" << QString("http://me%40home@[::1]:3128");
+    QTest::newRow("from the file") << QStringList{"proxy=http://u:pw@proxy.example:8080"}
+                                   << QStringList{} << int(Mode::Given) << "proxy.example:8080"
+                                   << "u"
+                                   << "pw" << QString("http://u:pw@proxy.example:8080");
+    QTest::newRow("--no-proxy over the file")
+        << QStringList{"proxy=http://proxy.example:8080"} << QStringList{"--no-proxy"}
+        << int(Mode::Direct) << ""
+        << ""
+        << "" << QString("none");
+    QTest::newRow("none in the file")
+        << QStringList{"proxy=none"} << QStringList{} << int(Mode::Direct) << ""
+        << ""
+        << "" << QString("none");
+}
+
+void OptionsTest::proxySetting() {
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, args);
+    QString error;
+    const std::optional<Options> options =
+        kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, File(file), &error);
+    QVERIFY2(options, qPrintable(error));
+    const kevrola::net::ProxySetting& proxy = options->config.proxy;
+    QTEST(int(proxy.mode), "mode");
+    QTEST(options->settings.value(QStringLiteral("proxy")), "saved");
+    if (proxy.mode != kevrola::net::ProxySetting::Mode::Given)
+        return;
+    QTEST(proxy.server.Endpoint(), "endpoint");
+    QTEST(proxy.server.user, "user");
+    QTEST(proxy.server.password, "password");
+}
+
+// A bad proxy value is repeated in the message, but never its password.
+void OptionsTest::proxyPasswordIsNeverShown_data() {
+    QTest::addColumn<QStringList>("file");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("command line") << QStringList{}
+                                  << QStringList{"--proxy", "ftp://user:hunter2@proxy.example"};
+    QTest::newRow("file") << QStringList{"proxy=http://user:hunter2@proxy.example:0"}
+                          << QStringList{};
+}
+
+void OptionsTest::proxyPasswordIsNeverShown() {
+    QFETCH(QStringList, file);
+    QFETCH(QStringList, args);
+    QString error;
+    QVERIFY(!kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, File(file), &error));
+    QVERIFY2(error.contains(QLatin1String("user:***@proxy.example")), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1String("hunter2")), qPrintable(error));
 }
 
 void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut_data() {
@@ -209,8 +308,9 @@ void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut() {
     QCOMPARE(again->config.statusUrl, options->config.statusUrl);
     QCOMPARE(again->config.keepRunning, options->config.keepRunning);
     QCOMPARE(options->settings.keys(),
-             (QStringList{"icon-count", "icon-style", "interval", "keep-running", "max-status-size",
-                          "notify", "notify-command", "quiet-hours", "server", "settle"}));
+             (QStringList{"ca-file", "icon-count", "icon-style", "interval", "keep-running",
+                          "max-status-size", "notify", "notify-command", "proxy", "quiet-hours",
+                          "server", "settle"}));
 }
 
 void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue_data() {
@@ -292,9 +392,10 @@ void OptionsTest::messagesAndIcon() {
 void OptionsTest::helpTellsOfTheFiles() {
     const std::optional<Options> options = kevrola::ParseOptions({"kevrola", "--help"}, Server);
     QVERIFY(options && options->help);
-    for (const char* word : {"kevrola.ini", "watch.txt", "--save-settings", "--notify ",
-                             "--notify-command", "--keep-running", "overrides", "exit code 2",
-                             "--quiet-hours", "--settle", "--icon-style", "--icon-count"})
+    for (const char* word :
+         {"kevrola.ini", "watch.txt", "--save-settings", "--notify ", "--notify-command",
+          "--keep-running", "overrides", "exit code 2", "--quiet-hours", "--settle", "--icon-style",
+          "--icon-count", "--ca-file", "--proxy", "--no-proxy"})
         QVERIFY2(options->helpText.contains(QLatin1String(word)), word);
 }
 

@@ -23,6 +23,8 @@ private slots:
     void failedPollsKeepTheTables_data();
     void failedPollsKeepTheTables();
     void initialPollRetriedUntilItCompletes();
+    void repeatedBodies_data();
+    void repeatedBodies();
     void unwritableLogKeepsPollingAndCatchesUp();
 };
 
@@ -191,6 +193,84 @@ void MonitorTest::failedPollsKeepTheTables() {
     QVERIFY(periodic.wait(5000));
     QCOMPARE(rig.Log(), QByteArray("D[T] New game:g1\r\nD[T] New user:Ann\r\nD[T] New user:Bob\r\n"
                                    "D[T] New user:Cid\r\nD[T] Delete user:Ann\r\n"));
+}
+
+// A body with the bytes of the one whose tables are committed is known unchanged without a
+// parse; everything else must still be read and compared as if no poll had come before.
+void MonitorTest::repeatedBodies_data() {
+    QTest::addColumn<QList<QByteArray>>("bodies"); // one per download, the last one repeated
+    // Of each download's poll, the repeat of the last body included: i initial, p periodic,
+    // f failed.
+    QTest::addColumn<QString>("outcomes");
+    QTest::addColumn<QByteArray>("log");
+    QTest::addColumn<QStringList>("users"); // committed after the repeat
+    const QByteArray ann = Roster({}, {"Ann", "Bob"});
+    const QStringList annBob{"Ann", "Bob"};
+    const QByteArray annLines = "D[T] New user:Ann\r\nD[T] New user:Bob\r\n";
+    const QByteArray broken = "<h1>Not found</h1>";
+    QTest::newRow("unchanged") << QList<QByteArray>{ann} << "ip" << annLines << annBob;
+    QTest::newRow("back after a failed poll")
+        << QList<QByteArray>{ann, broken, ann} << "ifpp" << annLines << annBob;
+    QTest::newRow("a failing body fails again")
+        << QList<QByteArray>{ann, broken} << "iff" << annLines << annBob;
+    QTest::newRow("same length, one byte changed")
+        << QList<QByteArray>{ann, Roster({}, {"Ann", "Bod"})} << "ipp"
+        << annLines + "D[T] New user:Bod\r\nD[T] Delete user:Bob\r\n"
+        << QStringList{"Ann", "Bod"};
+    QTest::newRow("back to the body before last")
+        << QList<QByteArray>{ann, Roster({}, {"Ann"}), ann} << "ippp"
+        << annLines + "D[T] Delete user:Bob\r\nD[T] New user:Bob\r\n"
+        << annBob;
+}
+
+void MonitorTest::repeatedBodies() {
+    QFETCH(QList<QByteArray>, bodies);
+    QFETCH(QString, outcomes);
+    QFETCH(QByteArray, log);
+    QFETCH(QStringList, users);
+    MonitorRig rig(100, 20);
+    qsizetype downloads = 0;
+    rig.server.SetResponder([&](const QByteArray& request) {
+        if (request.startsWith("HEAD "))
+            return Step::Respond(TestHttpServer::HttpAnswer(200, {}));
+        const QByteArray& body = bodies[std::min(downloads++, bodies.size() - 1)];
+        return Step::Respond(TestHttpServer::HttpAnswer(200, body));
+    });
+    QString seen;
+    // Taken as the repeat completes, before another poll can start.
+    std::size_t lines = 99, newUsers = 99, goneUsers = 99;
+    QStringList committed;
+    bool changed = true, lastChanged = true;
+    auto record = [&](QChar outcome) {
+        seen += outcome;
+        if (seen.size() == outcomes.size()) {
+            lastChanged = changed;
+            lines = rig.monitor->State().StatusList.Count();
+            newUsers = rig.monitor->LastChanges().newUsers.size();
+            goneUsers = rig.monitor->LastChanges().goneUsers.size();
+            for (const auto& name : rig.monitor->State().Users)
+                committed << QString::fromStdString(std::string(name));
+        }
+    };
+    connect(rig.monitor.get(), &Monitor::initialPollCompleted, this, [&] { record('i'); });
+    connect(rig.monitor.get(), &Monitor::pollFailed, this, [&] { record('f'); });
+    connect(rig.monitor.get(), &Monitor::periodicPollCompleted, this, [&](bool c) {
+        changed = c;
+        record('p');
+    });
+    rig.monitor->Start();
+    QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= outcomes.size(), 10000);
+    QCOMPARE(seen.left(outcomes.size()), outcomes);
+    QCOMPARE(committed, users);
+    QCOMPARE(rig.Log().left(log.size()), log);
+    if (outcomes.endsWith('p')) {
+        // The repeat of the last body changed nothing and said so.
+        QVERIFY(!lastChanged);
+        QCOMPARE(lines, std::size_t(0));
+        QCOMPARE(newUsers, std::size_t(0));
+        QCOMPARE(goneUsers, std::size_t(0));
+    }
+    QCOMPARE(ReadFile(rig.File("server.dat")), bodies.last());
 }
 
 void MonitorTest::initialPollRetriedUntilItCompletes() {

@@ -65,6 +65,7 @@ private slots:
     void onePollOneSummary();
     void theFirstPollIsTheInitialOneWhicheverTimerStartsIt();
     void handEditsCountFromTheNextPoll();
+    void anUnchangedRosterAfterAWatchListChangeIsNoNews();
     void modes_data();
     void modes();
     void serverGoneAndBack();
@@ -132,6 +133,23 @@ void NotifierTest::theFirstPollIsTheInitialOneWhicheverTimerStartsIt() {
     QVERIFY(rig.Poll(Roster({}, {"bob"})));
     QVERIFY(rig.Summaries(2));
     QCOMPARE(rig.summaries, (QStringList{"anna is online", "anna went offline"}));
+}
+
+// A poll that gets the very bytes of the last one has no changes of its own: it must not hand
+// the notifier the changes of the poll before, now read against a longer watch list.
+void NotifierTest::anUnchangedRosterAfterAWatchListChangeIsNoNews() {
+    NotifierRig rig;
+    rig.Write("watch.txt", "cid\n");
+    QVERIFY(rig.Start(Roster({}, {"anna", "bob"})));
+    QVERIFY(rig.Poll(Roster({}, {"anna", "bob", "cid"})));
+    QVERIFY(rig.Summaries(1));
+    rig.Write("watch.txt", "anna\nbob\ncid\n");
+    QSignalSpy done(rig.monitor.get(), &Monitor::periodicPollCompleted);
+    QVERIFY(rig.Poll(Roster({}, {"anna", "bob", "cid"})));
+    QCOMPARE(rig.monitor->LastChanges().newUsers.size(), std::size_t(0));
+    QVERIFY(rig.Poll(Roster({}, {"bob", "cid"})));
+    QVERIFY(rig.Summaries(2));
+    QCOMPARE(rig.summaries, (QStringList{"cid came online", "anna went offline"}));
 }
 
 void NotifierTest::handEditsCountFromTheNextPoll() {

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using kevrola::net::BuildConnectRequest;
+using kevrola::net::BuildProxyRequest;
 using kevrola::net::BuildRequest;
 using kevrola::net::HttpAddress;
 using kevrola::net::Method;
@@ -22,6 +24,8 @@ private slots:
     void rejectsServers();
     void buildsRequest_data();
     void buildsRequest();
+    void buildsProxyRequests_data();
+    void buildsProxyRequests();
 };
 
 void HttpAddressTest::parsesGoodAddresses_data() {
@@ -29,29 +33,36 @@ void HttpAddressTest::parsesGoodAddresses_data() {
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("tls");
 
     QTest::newRow("no port") << "status.example/status.txt"
-                             << "status.example" << 80 << "/status.txt";
+                             << "status.example" << 80 << "/status.txt" << false;
     QTest::newRow("port") << "127.0.0.1:8155/status.txt"
-                          << "127.0.0.1" << 8155 << "/status.txt";
+                          << "127.0.0.1" << 8155 << "/status.txt" << false;
     QTest::newRow("root path") << "localhost/"
-                               << "localhost" << 80 << "/";
+                               << "localhost" << 80 << "/" << false;
     QTest::newRow("highest port") << "h:65535/x"
-                                  << "h" << 65535 << "/x";
+                                  << "h" << 65535 << "/x" << false;
     QTest::newRow("path keeps later slashes and colons") << "h:81/a/b:c//d?q=1"
-                                                         << "h" << 81 << "/a/b:c//d?q=1";
+                                                         << "h" << 81 << "/a/b:c//d?q=1" << false;
     QTest::newRow("scheme-like text in the path") << "h/go?to=http://x"
-                                                  << "h" << 80 << "/go?to=http://x";
+                                                  << "h" << 80 << "/go?to=http://x" << false;
     QTest::newRow("surrounding whitespace") << "  h:82/x\n"
-                                            << "h" << 82 << "/x";
+                                            << "h" << 82 << "/x" << false;
     QTest::newRow("ipv6 literal") << "[::1]:8155/s"
-                                  << "::1" << 8155 << "/s";
+                                  << "::1" << 8155 << "/s" << false;
     QTest::newRow("ipv6 literal without port") << "[::1]/s"
-                                               << "::1" << 80 << "/s";
+                                               << "::1" << 80 << "/s" << false;
     QTest::newRow("http scheme") << "HTTP://h:81/x"
-                                 << "h" << 81 << "/x";
+                                 << "h" << 81 << "/x" << false;
     QTest::newRow("internationalised host") << "bücher.example:8155/x"
-                                            << "xn--bcher-kva.example" << 8155 << "/x";
+                                            << "xn--bcher-kva.example" << 8155 << "/x" << false;
+    QTest::newRow("https, default port") << "https://h/x"
+                                         << "h" << 443 << "/x" << true;
+    QTest::newRow("https in capitals, port") << "HTTPS://h:8443/x?y"
+                                             << "h" << 8443 << "/x?y" << true;
+    QTest::newRow("https, port 80 is no default") << "https://[::1]:80/s"
+                                                  << "::1" << 80 << "/s" << true;
 }
 
 void HttpAddressTest::parsesGoodAddresses() {
@@ -62,6 +73,8 @@ void HttpAddressTest::parsesGoodAddresses() {
     QTEST(address->host, "host");
     QTEST(int(address->port), "port");
     QTEST(address->path, "path");
+    QTEST(address->tls, "tls");
+    QCOMPARE(HttpAddress::Parse(address->ToString()), address);
 }
 
 void HttpAddressTest::rejectsBadAddresses_data() {
@@ -115,39 +128,46 @@ void HttpAddressTest::parsesServers_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
+    QTest::addColumn<bool>("tls");
 
     QTest::newRow("host") << "status.example"
-                          << "status.example" << 80;
+                          << "status.example" << 80 << false;
     QTest::newRow("host and port") << "127.0.0.1:8155"
-                                   << "127.0.0.1" << 8155;
+                                   << "127.0.0.1" << 8155 << false;
     QTest::newRow("bracketed ipv6 and port") << "[::1]:8155"
-                                             << "::1" << 8155;
+                                             << "::1" << 8155 << false;
     QTest::newRow("bracketed ipv6") << "[2001:db8::5]"
-                                    << "2001:db8::5" << 80;
+                                    << "2001:db8::5" << 80 << false;
     QTest::newRow("ipv6 alone") << "::1"
-                                << "::1" << 80;
+                                << "::1" << 80 << false;
     QTest::newRow("ipv6 alone, colons all its own") << "::1:8155"
-                                                    << "::1:8155" << 80;
+                                                    << "::1:8155" << 80 << false;
     QTest::newRow("ipv6 with ipv4 tail") << "::ffff:127.0.0.1"
-                                         << "::ffff:127.0.0.1" << 80;
+                                         << "::ffff:127.0.0.1" << 80 << false;
     QTest::newRow("http") << "http://127.0.0.1:8155"
-                          << "127.0.0.1" << 8155;
+                          << "127.0.0.1" << 8155 << false;
     QTest::newRow("http, trailing slash") << "http://127.0.0.1:8155/"
-                                          << "127.0.0.1" << 8155;
+                                          << "127.0.0.1" << 8155 << false;
     QTest::newRow("http in capitals, no port") << "HTTP://status.example/"
-                                               << "status.example" << 80;
+                                               << "status.example" << 80 << false;
     QTest::newRow("http and ipv6") << "http://[::1]:8155/"
-                                   << "::1" << 8155;
+                                   << "::1" << 8155 << false;
     QTest::newRow("internationalised host") << "ä:80"
-                                            << "xn--4ca" << 80;
+                                            << "xn--4ca" << 80 << false;
     QTest::newRow("internationalised labels") << "Bücher.example:8155"
-                                              << "xn--bcher-kva.example" << 8155;
+                                              << "xn--bcher-kva.example" << 8155 << false;
     QTest::newRow("ideographic full stop") << "例え。テスト"
-                                           << "xn--r8jz45g.xn--zckzah" << 80;
+                                           << "xn--r8jz45g.xn--zckzah" << 80 << false;
     QTest::newRow("ascii names in lower case, like DNS") << "LocalHost:8155"
-                                                         << "localhost" << 8155;
+                                                         << "localhost" << 8155 << false;
     QTest::newRow("surrounding blanks") << " h:82\t"
-                                        << "h" << 82;
+                                        << "h" << 82 << false;
+    QTest::newRow("https") << "https://game.example"
+                           << "game.example" << 443 << true;
+    QTest::newRow("https, port, trailing slash") << "https://127.0.0.1:8443/"
+                                                 << "127.0.0.1" << 8443 << true;
+    QTest::newRow("https in capitals, ipv6") << "HTTPS://[::1]/"
+                                             << "::1" << 443 << true;
 }
 
 // Whatever the option check accepts, the client reads back to the same address: the two can
@@ -159,6 +179,7 @@ void HttpAddressTest::parsesServers() {
     QVERIFY2(server, qPrintable(error));
     QTEST(server->host, "host");
     QTEST(int(server->port), "port");
+    QTEST(server->tls, "tls");
     QCOMPARE(server->path, QStringLiteral("/"));
 
     server->path = QStringLiteral("/status/server.dat");
@@ -179,8 +200,12 @@ void HttpAddressTest::rejectsServers_data() {
                                         << "unexpected path";
     QTest::newRow("whole status url") << "http://h:8155/status/server.dat"
                                       << "unexpected path \"/status/server.dat\"";
-    QTest::newRow("https") << "https://h"
-                           << "unsupported scheme \"https\"";
+    QTest::newRow("other scheme") << "ftp://h"
+                                  << "unsupported scheme \"ftp\"";
+    QTest::newRow("https with a path") << "https://h/status/server.dat"
+                                       << "unexpected path \"/status/server.dat\"";
+    QTest::newRow("https alone") << "https://"
+                                 << "empty host";
     QTest::newRow("scheme alone") << "http://"
                                   << "empty host";
     QTest::newRow("port alone") << ":8155"
@@ -245,6 +270,10 @@ void HttpAddressTest::buildsRequest_data() {
         << "[::1]:8155/s" << true << QByteArray("HEAD /s HTTP/1.0\r\nHost: [::1]:8155\r\n\r\n");
     QTest::newRow("internationalised host in its ACE form")
         << "ä/s" << false << QByteArray("GET /s HTTP/1.0\r\nHost: xn--4ca\r\n\r\n");
+    QTest::newRow("https, port 443 left out")
+        << "https://h:443/s" << false << QByteArray("GET /s HTTP/1.0\r\nHost: h\r\n\r\n");
+    QTest::newRow("https, port 80 kept")
+        << "https://h:80/s" << true << QByteArray("HEAD /s HTTP/1.0\r\nHost: h:80\r\n\r\n");
 }
 
 void HttpAddressTest::buildsRequest() {
@@ -253,6 +282,38 @@ void HttpAddressTest::buildsRequest() {
     const std::optional<HttpAddress> address = HttpAddress::Parse(text);
     QVERIFY(address);
     QTEST(BuildRequest(head ? Method::Head : Method::Get, *address), "request");
+}
+
+void HttpAddressTest::buildsProxyRequests_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<QByteArray>("request");
+
+    QTest::newRow("absolute uri")
+        << "status.example:8155/s" << QByteArray()
+        << QByteArray(
+               "GET http://status.example:8155/s HTTP/1.0\r\nHost: status.example:8155\r\n\r\n");
+    QTest::newRow("absolute uri with credentials")
+        << "status.example/s" << QByteArray("Basic dTpw")
+        << QByteArray("GET http://status.example/s HTTP/1.0\r\nHost: status.example\r\n"
+                      "Proxy-Authorization: Basic dTpw\r\n\r\n");
+    QTest::newRow("connect names the port, even the default")
+        << "https://game.example/s" << QByteArray()
+        << QByteArray("CONNECT game.example:443 HTTP/1.0\r\nHost: game.example:443\r\n\r\n");
+    QTest::newRow("connect with credentials, ipv6")
+        << "https://[::1]:8443/s" << QByteArray("Basic dTpw")
+        << QByteArray("CONNECT [::1]:8443 HTTP/1.0\r\nHost: [::1]:8443\r\n"
+                      "Proxy-Authorization: Basic dTpw\r\n\r\n");
+}
+
+void HttpAddressTest::buildsProxyRequests() {
+    QFETCH(QString, text);
+    QFETCH(QByteArray, authorization);
+    const std::optional<HttpAddress> address = HttpAddress::Parse(text);
+    QVERIFY(address);
+    QTEST(address->tls ? BuildConnectRequest(*address, authorization)
+                       : BuildProxyRequest(Method::Get, *address, authorization),
+          "request");
 }
 
 QTEST_GUILESS_MAIN(HttpAddressTest)

@@ -10,6 +10,7 @@
 using namespace kevrola::test;
 using kevrola::net::HttpClient;
 using kevrola::net::ResolveDone;
+using kevrola::net::StreamHash;
 using namespace std::chrono_literals;
 
 namespace {
@@ -103,9 +104,9 @@ void HttpClientTest::storesBody_data() {
                               << path << 404 << QByteArray("not here\n");
     QTest::newRow("500 page") << Step::Respond(TestHttpServer::HttpAnswer(500, "broken\n")) << path
                               << 500 << QByteArray("broken\n");
-    QTest::newRow("redirect not followed")
-        << Step::Respond(TestHttpServer::HttpAnswer(302, "moved\n", {"Location: /elsewhere.txt"}))
-        << path << 302 << QByteArray("moved\n");
+    QTest::newRow("multiple choices are no redirect")
+        << Step::Respond(TestHttpServer::HttpAnswer(300, "choose\n", {"Location: /elsewhere.txt"}))
+        << path << 300 << QByteArray("choose\n");
     QTest::newRow("surplus beyond content length dropped")
         << Step::Respond("HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nfirst and more") << path
         << 200 << QByteArray("first");
@@ -135,6 +136,11 @@ void HttpClientTest::storesBody() {
     QVERIFY2(finished.ok, qPrintable(finished.error));
     QCOMPARE(client_->LastStatusCode(), status);
     QCOMPARE(ContentOf(BodyPath()), body);
+    // The hash taken on the way is that of the stored bytes, however they were cut up.
+    StreamHash whole;
+    whole.Add(body.constData(), static_cast<std::size_t>(body.size()));
+    QCOMPARE(client_->LastBodyHash().Length(), whole.Length());
+    QCOMPARE(client_->LastBodyHash().Value(), whole.Value());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("status.txt")});
     QCOMPARE(server_->ConnectionCount(), 1);

@@ -1,6 +1,9 @@
 #include "support/TestHttpServer.h"
 
+#include <QFile>
 #include <QHostAddress>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QTimer>
 #include <chrono>
 #include <memory>
@@ -144,11 +147,46 @@ int TestHttpServer::OpenConnectionCount() const {
     return open;
 }
 
-QString TestHttpServer::Address(const QString& path) const {
-    const QString host = address_.protocol() == QAbstractSocket::IPv6Protocol
-                             ? u'[' + address_.toString() + u']'
-                             : address_.toString();
-    return QStringLiteral("%1:%2%3").arg(host).arg(port_).arg(path);
+QString TestHttpServer::Address(const QString& path, const QString& host) const {
+    const QString shown = !host.isEmpty() ? host
+                          : address_.protocol() == QAbstractSocket::IPv6Protocol
+                              ? u'[' + address_.toString() + u']'
+                              : address_.toString();
+    return QStringLiteral("%1%2:%3%4")
+        .arg(tls_ ? QStringLiteral("https://") : QString(), shown)
+        .arg(port_)
+        .arg(path);
+}
+
+bool TestHttpServer::UseTls(const QString& certificatePath, const QString& keyPath) {
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return false;
+    const QSslKey key(&keyFile, QSsl::Ec, QSsl::Pem);
+    const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificatePath, QSsl::Pem);
+    if (key.isNull() || chain.isEmpty())
+        return false;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificateChain(chain);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls_ = configuration;
+    return true;
+}
+
+void TestHttpServer::Listener::incomingConnection(qintptr descriptor) {
+    if (!owner_->tls_) {
+        QTcpServer::incomingConnection(descriptor);
+        return;
+    }
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        delete socket;
+        return;
+    }
+    socket->setSslConfiguration(*owner_->tls_);
+    addPendingConnection(socket);
+    socket->startServerEncryption();
 }
 
 void TestHttpServer::SetStatusBody(QByteArray body) {

@@ -6,10 +6,12 @@
 #include <QMetaType>
 #include <QObject>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <functional>
+#include <optional>
 
 namespace kevrola::test {
 
@@ -56,8 +58,15 @@ public:
     bool IsListening() const { return server_.isListening(); }
     // The port last listened on, kept after Close().
     quint16 Port() const { return port_; }
-    // "127.0.0.1:<port><path>" (or "[::1]:<port><path>"), as the client takes it.
-    QString Address(const QString& path = QStringLiteral("/status.txt")) const;
+    // "127.0.0.1:<port><path>" (or "[::1]:<port><path>"), as the client takes it; with TLS
+    // "https://" before it, and host in place of the address when one is given.
+    QString Address(const QString& path = QStringLiteral("/status.txt"),
+                    const QString& host = QString()) const;
+
+    // From now on every connection is TLS with this certificate (PEM) and key; false when
+    // either cannot be read. A client that refuses the certificate sees no request through.
+    bool UseTls(const QString& certificatePath, const QString& keyPath);
+    bool UsesTls() const { return tls_.has_value(); }
 
     void Enqueue(Step step) { script_.append(std::move(step)); }
     void SetResponder(Responder responder) { responder_ = std::move(responder); }
@@ -90,7 +99,19 @@ private:
     void ReadRequest(QTcpSocket* socket, Connection& connection);
     void Perform(QTcpSocket* socket, const Step& step);
 
-    QTcpServer server_;
+    class Listener : public QTcpServer {
+    public:
+        explicit Listener(TestHttpServer* owner) : QTcpServer(owner), owner_(owner) {}
+
+    protected:
+        void incomingConnection(qintptr descriptor) override;
+
+    private:
+        TestHttpServer* owner_;
+    };
+
+    Listener server_;
+    std::optional<QSslConfiguration> tls_;
     quint16 port_ = 0;
     QHostAddress address_{QHostAddress::LocalHost};
     QList<Step> script_;

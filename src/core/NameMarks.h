@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace kevrola {
+
+// A few marks for each of a number of distinct names: open addressing with
+// linear probing over one array of the names, so that lookups stay within a
+// small block of memory when the names are few. The names are views: their
+// bytes must outlive the set.
+class NameMarks {
+public:
+    using Marks = std::uint8_t;
+
+    // Room for about that many names without growing.
+    explicit NameMarks(std::size_t expected);
+
+    // Adds the name if it is not there yet; its marks, to read and set.
+    Marks& Mark(std::string_view name);
+    // The name's marks, 0 for a name not there.
+    Marks Find(std::string_view name) const { return Find(name, Hash(name)); }
+    Marks Find(std::string_view name, std::uint64_t hash) const;
+    // False when the name is surely not there: one bit of a small array, so
+    // that a million names that are not there cost no walk through the table.
+    bool MayHold(std::uint64_t hash) const {
+        const std::size_t bit = (hash >> 20) & filterMask_;
+        return (filter_[bit / 64] >> (bit % 64)) & 1u;
+    }
+    bool Empty() const { return count_ == 0; }
+
+    static std::uint64_t Hash(std::string_view name);
+
+private:
+    struct Entry {
+        std::string_view name;
+        std::uint32_t tag = 0; // the hash's top bits: most mismatches compare no bytes
+        Marks marks = 0;
+        bool used = false;
+    };
+    void Grow();
+    void Place(const Entry& e, std::uint64_t hash);
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint64_t> filter_;
+    std::size_t filterMask_ = 0;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
+};
+
+} // namespace kevrola

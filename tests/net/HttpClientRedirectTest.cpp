@@ -1,0 +1,291 @@
+#include "net/HttpClient.h"
+#include "net/NetTestTools.h"
+#include "net/Redirect.h"
+#include "net/TlsFailure.h"
+#include "support/TestHttpServer.h"
+#include "support/TestPki.h"
+
+#include <QtTest>
+
+using namespace kevrola::test;
+using kevrola::net::HttpAddress;
+using kevrola::net::HttpClient;
+
+namespace {
+
+const QByteArray Final = "[USERS]\r\n1,2,final\r\n";
+// What every redirect carries as its body: it must never become the status file.
+const QByteArray RedirectPage = "<html>moved</html>\n";
+
+kevrola::net::Resolver GameResolver() {
+    return [](const QString& host, kevrola::net::ResolveDone done) {
+        if (host == QLatin1String("game.example") || host == QLatin1String("localhost"))
+            done({QHostAddress(QHostAddress::LocalHost)}, QString());
+        else
+            done({}, QStringLiteral("Host not found"));
+    };
+}
+
+QByteArray Redirect(int status, const QByteArray& location) {
+    return TestHttpServer::HttpAnswer(status, RedirectPage, {"Location: " + location});
+}
+
+QByteArray PathOf(const QByteArray& request) {
+    return request.split(' ').value(1);
+}
+
+} // namespace
+
+class HttpClientRedirectTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void followsRedirects_data();
+    void followsRedirects();
+    void remembersAPermanentMoveForTheRun();
+    void resolvesLocations_data();
+    void resolvesLocations();
+
+private:
+    // Both servers answer by path; %P in an answer is the plain server's port, %S the TLS one's.
+    QByteArray Route(const QByteArray& request) const;
+    QString Url(const QString& text) const;
+
+    TestPki pki_;
+    std::unique_ptr<QTemporaryDir> dir_;
+    std::unique_ptr<TestHttpServer> plain_;
+    std::unique_ptr<TestHttpServer> tls_;
+    std::unique_ptr<HttpClient> client_;
+};
+
+void HttpClientRedirectTest::initTestCase() {
+    QString error;
+    if (!pki_.Make(&error))
+        QSKIP(qPrintable(error));
+}
+
+void HttpClientRedirectTest::init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    plain_ = std::make_unique<TestHttpServer>();
+    tls_ = std::make_unique<TestHttpServer>();
+    QVERIFY(tls_->UseTls(pki_.Path(QStringLiteral("good.pem")), pki_.Key()));
+    for (TestHttpServer* server : {plain_.get(), tls_.get()}) {
+        QVERIFY(server->Listen());
+        server->SetResponder(
+            [this](const QByteArray& request) { return Step::Respond(Route(request)); });
+    }
+    client_ = std::make_unique<HttpClient>();
+    client_->SetResolver(GameResolver());
+    client_->SetCaCertificates(*kevrola::net::LoadCaFile(pki_.Authority()));
+}
+
+void HttpClientRedirectTest::cleanup() {
+    client_.reset();
+    plain_.reset();
+    tls_.reset();
+    dir_.reset();
+}
+
+QString HttpClientRedirectTest::Url(const QString& text) const {
+    QString url = text;
+    url.replace(QLatin1String("%P"), QString::number(plain_->Port()));
+    url.replace(QLatin1String("%S"), QString::number(tls_->Port()));
+    return url;
+}
+
+QByteArray HttpClientRedirectTest::Route(const QByteArray& request) const {
+    const QByteArray path = PathOf(request);
+    QByteArray answer;
+    if (path == "/status/server.dat")
+        answer = request.contains("Host: game.example")
+                     ? TestHttpServer::HttpAnswer(200, Final)
+                     : Redirect(301, "https://game.example:%S/status/server.dat");
+    else if (path == "/final")
+        answer = TestHttpServer::HttpAnswer(200, request.startsWith("HEAD") ? QByteArray() : Final);
+    else if (path.startsWith("/code/"))
+        answer = Redirect(path.mid(6).toInt(), "http://127.0.0.1:%P/final");
+    else if (path == "/relative")
+        answer = Redirect(302, "final");
+    else if (path == "/root-relative")
+        answer = Redirect(307, "/final");
+    else if (path == "/scheme-relative")
+        answer = Redirect(302, "//127.0.0.1:%P/final#top");
+    else if (path == "/to-https")
+        answer = Redirect(301, "https://game.example:%S/final");
+    else if (path == "/to-http")
+        answer = Redirect(302, "http://127.0.0.1:%P/final");
+    else if (path == "/other-host")
+        answer = Redirect(302, "http://localhost:%P/final");
+    else if (path == "/loop-a")
+        answer = Redirect(302, "/loop-b");
+    else if (path == "/loop-b")
+        answer = Redirect(302, "/loop-a");
+    else if (path.startsWith("/chain/")) {
+        const int left = path.mid(7).toInt();
+        answer = Redirect(302, left <= 1 ? QByteArray("/final")
+                                         : "/chain/" + QByteArray::number(left - 1));
+    } else if (path == "/no-location")
+        answer = TestHttpServer::HttpAnswer(302, RedirectPage);
+    else if (path == "/ftp-location")
+        answer = Redirect(302, "ftp://127.0.0.1/final");
+    else if (path == "/300")
+        answer = Redirect(300, "/final");
+    else
+        answer = TestHttpServer::HttpAnswer(404, "no such route\n");
+    answer.replace("%P", QByteArray::number(plain_->Port()));
+    answer.replace("%S", QByteArray::number(tls_->Port()));
+    return answer;
+}
+
+void HttpClientRedirectTest::followsRedirects_data() {
+    QTest::addColumn<bool>("head");
+    QTest::addColumn<QString>("start"); // %P, %S: the servers' ports
+    QTest::addColumn<QString>("error"); // part of the message; empty: the request succeeds
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("connections"); // of both servers together
+
+    const QString plain = QStringLiteral("127.0.0.1:%P");
+    for (int code : {301, 302, 303, 307, 308})
+        QTest::addRow("%d, absolute", code)
+            << false << plain + "/code/" + QString::number(code) << "" << Final << 2;
+    QTest::newRow("301, probe") << true << plain + "/code/301"
+                                << "" << QByteArray() << 2;
+    QTest::newRow("relative") << false << plain + "/relative"
+                              << "" << Final << 2;
+    QTest::newRow("root-relative") << false << plain + "/root-relative"
+                                   << "" << Final << 2;
+    QTest::newRow("scheme-relative, fragment dropped") << false << plain + "/scheme-relative"
+                                                       << "" << Final << 2;
+    QTest::newRow("http to https followed") << false << plain + "/to-https"
+                                            << "" << Final << 2;
+    QTest::newRow("http to https, probe") << true << plain + "/to-https"
+                                          << "" << QByteArray() << 2;
+    QTest::newRow("https to http refused")
+        << false << "https://game.example:%S/to-http"
+        << "refused the redirect from https://game.example:%S/to-http to "
+           "http://127.0.0.1:%P/final: it leaves HTTPS for plain HTTP"
+        << QByteArray() << 1;
+    QTest::newRow("another host followed") << false << plain + "/other-host"
+                                           << "" << Final << 2;
+    QTest::newRow("loop") << false << plain + "/loop-a"
+                          << "redirect loop: http://127.0.0.1:%P/loop-b leads back to "
+                             "http://127.0.0.1:%P/loop-a"
+                          << QByteArray() << 2;
+    QTest::newRow("five hops") << false << plain + "/chain/5"
+                               << "" << Final << 6;
+    QTest::newRow("six hops") << false << plain + "/chain/6"
+                              << "more than 5 redirects starting at http://127.0.0.1:%P/chain/6"
+                              << QByteArray() << 6;
+    QTest::newRow("six hops, probe") << true << plain + "/chain/6"
+                                     << "more than 5 redirects" << QByteArray() << 6;
+    QTest::newRow("no location") << false << plain + "/no-location"
+                                 << "http://127.0.0.1:%P/no-location answered with redirect 302 "
+                                    "but no Location"
+                                 << QByteArray() << 1;
+    QTest::newRow("unusable location")
+        << false << plain + "/ftp-location"
+        << "redirect 302 to an unusable Location" << QByteArray() << 1;
+    QTest::newRow("300 is an answer of its own") << false << plain + "/300"
+                                                 << "" << RedirectPage << 1;
+}
+
+// Only the last answer's body becomes the file; a redirect that fails leaves the file as the
+// previous poll left it.
+void HttpClientRedirectTest::followsRedirects() {
+    QFETCH(bool, head);
+    QFETCH(QString, start);
+    QFETCH(QString, error);
+    QFETCH(QByteArray, body);
+    QFETCH(int, connections);
+
+    const QString file = dir_->filePath(QStringLiteral("server.dat"));
+    WriteFile(file, "previous\n");
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(head ? client_->Head(Url(start)) : client_->Get(Url(start), file));
+    Finished finished;
+    WaitForFinished(spy, &finished);
+    if (QTest::currentTestFailed())
+        return;
+
+    if (error.isEmpty()) {
+        QVERIFY2(finished.ok, qPrintable(finished.error));
+        QCOMPARE(ContentOf(file), head ? QByteArray("previous\n") : body);
+    } else {
+        QVERIFY(!finished.ok);
+        QVERIFY2(finished.error.contains(Url(error)), qPrintable(finished.error));
+        QCOMPARE(ContentOf(file), QByteArray("previous\n"));
+    }
+    QCOMPARE(plain_->ConnectionCount() + tls_->ConnectionCount(), connections);
+}
+
+// A 301 or 308 is taken for the rest of the run and told once; a 302 is asked again every time.
+void HttpClientRedirectTest::remembersAPermanentMoveForTheRun() {
+    QSignalSpy notices(client_.get(), &HttpClient::notice);
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    const QString file = dir_->filePath(QStringLiteral("server.dat"));
+    for (int round = 0; round < 3; ++round) {
+        spy.clear();
+        QVERIFY(client_->Get(Url(QStringLiteral("127.0.0.1:%P/status/server.dat")), file));
+        Finished finished;
+        WaitForFinished(spy, &finished);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(finished.ok, qPrintable(finished.error));
+        QCOMPARE(ContentOf(file), Final);
+    }
+    QCOMPARE(plain_->ConnectionCount(), 1);
+    QCOMPARE(tls_->ConnectionCount(), 3);
+    DeliverQueued();
+    // The host the user did not name is named once, and so is the move.
+    QCOMPARE(notices.count(), 2);
+    QCOMPARE(notices.at(0).at(0).toString(),
+             QStringLiteral("127.0.0.1 redirects to game.example, a host not named in the "
+                            "address; following it"));
+    QCOMPARE(notices.at(1).at(0).toString(),
+             Url(QStringLiteral("the server moved to https://game.example:%S/status/server.dat; "
+                                "use `--server https://game.example:%S`")));
+}
+
+void HttpClientRedirectTest::resolvesLocations_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QByteArray>("location");
+    QTest::addColumn<QString>("to"); // empty: refused
+
+    QTest::newRow("absolute") << "h:81/a/b" << QByteArray("http://x:82/c") << "x:82/c";
+    QTest::newRow("https, default port") << "h/a" << QByteArray("HTTPS://X/c") << "https://x/c";
+    QTest::newRow("relative to the folder") << "h:81/a/b" << QByteArray("c?d=1") << "h:81/a/c?d=1";
+    QTest::newRow("dot segments") << "h/a/b/c" << QByteArray("../d") << "h/a/d";
+    QTest::newRow("scheme-relative keeps https")
+        << "https://h/a" << QByteArray("//x/c") << "https://x/c";
+    QTest::newRow("query only") << "h/a?x" << QByteArray("?y") << "h/a?y";
+    QTest::newRow("ipv6") << "h/a" << QByteArray("http://[::1]:8155/s") << "[::1]:8155/s";
+    QTest::newRow("blanks around") << "h/a" << QByteArray("  /b  ") << "h/b";
+    QTest::newRow("empty") << "h/a" << QByteArray("") << "";
+    QTest::newRow("other scheme") << "h/a" << QByteArray("file:///etc/passwd") << "";
+    QTest::newRow("credentials") << "h/a" << QByteArray("http://u:p@x/") << "";
+    QTest::newRow("line break smuggled") << "h/a" << QByteArray("/b\r\nX-Evil: 1") << "";
+    QTest::newRow("port zero") << "h/a" << QByteArray("http://x:0/") << "";
+}
+
+void HttpClientRedirectTest::resolvesLocations() {
+    QFETCH(QString, from);
+    QFETCH(QByteArray, location);
+    QFETCH(QString, to);
+    const std::optional<HttpAddress> base = HttpAddress::Parse(from);
+    QVERIFY(base);
+    QString error;
+    const std::optional<HttpAddress> next = kevrola::net::ResolveLocation(*base, location, &error);
+    if (to.isEmpty()) {
+        QVERIFY(!next);
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QVERIFY2(next, qPrintable(error));
+    QCOMPARE(next->ToString(), to);
+}
+
+QTEST_GUILESS_MAIN(HttpClientRedirectTest)
+#include "HttpClientRedirectTest.moc"
