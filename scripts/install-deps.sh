@@ -22,7 +22,7 @@ test=(
     haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
     procps time nginx-light openssl
     clang clang-tidy libclang-rt-14-dev
-    g++-mingw-w64-x86-64 wine wine64
+    g++-mingw-w64-x86-64 wine wine64 nsis zip
     file dpkg-dev lintian desktop-file-utils appstream man-db
 )
 

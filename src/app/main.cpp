@@ -11,6 +11,7 @@
 #include "monitor/DataFolderCheck.h"
 #include "monitor/FolderLock.h"
 #include "monitor/TerminationSignals.h"
+#include "monitor/WideArguments.h"
 #include "monitor/WindowsConsole.h"
 #include "net/VisibleText.h"
 
@@ -72,8 +73,12 @@ int main(int argc, char** argv) {
     // translated; the rest of a reading is the same in every language.
     // --help, a bad option and the console mode must all work without a display.
     QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    for (const std::string& argument : kevrola::WideArguments())
+        arguments << QString::fromStdString(argument);
+    if (arguments.isEmpty()) {
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+    }
     const QString defaultServer = QStringLiteral(KEVROLA_DEFAULT_SERVER);
     const std::optional<kevrola::Options> first = kevrola::ParseOptions(arguments, defaultServer);
     // The Windows program starts without a console; whatever the command line

@@ -21,7 +21,9 @@ std::optional<QString> ResolveAppDir(const QString& dataDirOption, const QString
 bool IsWritableFolder(const QString& dir);
 
 // Relative to the executable's folder, the file whose presence makes the
-// program an installed copy: its menu entry. Empty where there is none (Windows).
+// program an installed copy: its menu entry, on Windows the installer's
+// uninstaller. An elevated program can write under Program Files, as root can
+// under /usr/bin, and must still not keep its history there.
 QString InstalledCopyMarker();
 
 } // namespace kevrola

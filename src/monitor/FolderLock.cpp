@@ -8,6 +8,23 @@ namespace kevrola {
 
 namespace {
 
+bool IsThisMachine(const QString& lockHost) {
+    if (lockHost.isEmpty())
+        return true;
+#if defined(Q_OS_WIN)
+    // QLockFile names a Windows machine by its NetBIOS name (COMPUTERNAME), which need not be
+    // its host name, and Windows' machine names are the same in any case.
+    return lockHost.compare(qEnvironmentVariable("COMPUTERNAME"), Qt::CaseInsensitive) == 0 ||
+           lockHost.compare(QSysInfo::machineHostName(), Qt::CaseInsensitive) == 0;
+#else
+    return lockHost == QSysInfo::machineHostName();
+#endif
+}
+
+} // namespace
+
+namespace {
+
 std::unique_ptr<FolderLock> Fail(QString* error, const QString& why) {
     if (error)
         *error = why;
@@ -44,7 +61,7 @@ FolderLock::Acquire(const QString& dir, std::optional<FolderHolder>* holder, QSt
                               "again in a few seconds.")
                                .arg(folder, file));
     }
-    who.onThisMachine = who.hostName.isEmpty() || who.hostName == QSysInfo::machineHostName();
+    who.onThisMachine = IsThisMachine(who.hostName);
     if (holder)
         *holder = who;
     const QString process = who.appName.isEmpty()

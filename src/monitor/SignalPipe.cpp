@@ -5,12 +5,17 @@
 #include <QSocketNotifier>
 #include <cerrno>
 
+#include <csignal>
+
 #if !defined(_WIN32)
 #include <atomic>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#else
+#include "monitor/ConsoleBreak.h"
+
+#include <mutex>
 #endif
 
 namespace kevrola {
@@ -120,12 +125,53 @@ void SignalPipe::Drain() {
     }
 }
 #else
-SignalPipe::SignalPipe(QObject* parent) : QObject(parent) {}
-SignalPipe::~SignalPipe() = default;
+namespace {
 
-bool SignalPipe::Watch(std::initializer_list<int>) {
-    errno = ENOSYS;
-    return false;
+// The console's handler thread reads it while the owner may be going away on its own thread.
+std::mutex ownerMutex;
+SignalPipe* owner = nullptr;
+
+void OnConsoleBreak() {
+    const std::lock_guard<std::mutex> lock(ownerMutex);
+    if (!owner)
+        return;
+    // Queued to the owner's thread, and dropped by Qt if the owner is deleted first.
+    SignalPipe* target = owner;
+    QMetaObject::invokeMethod(
+        target, [target] { emit target->caught(SIGINT); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
+SignalPipe::SignalPipe(QObject* parent) : QObject(parent) {}
+
+SignalPipe::~SignalPipe() {
+    const std::lock_guard<std::mutex> lock(ownerMutex);
+    if (owner != this)
+        return;
+    WatchConsoleBreak(nullptr);
+    owner = nullptr;
+}
+
+bool SignalPipe::Watch(std::initializer_list<int> signalNumbers) {
+    const std::lock_guard<std::mutex> lock(ownerMutex);
+    if (owner && owner != this) {
+        errno = EBUSY;
+        return false;
+    }
+    for (int signalNumber : signalNumbers) {
+        // Ctrl+C and Ctrl+Break are the one way to interrupt a console program; the others
+        // have no counterpart to watch, and Windows ends the program in its own way.
+        if (signalNumber != SIGINT)
+            continue;
+        if (!WatchConsoleBreak(OnConsoleBreak)) {
+            errno = ENOSYS;
+            return false;
+        }
+        owner = this;
+        watched_.push_back(signalNumber);
+    }
+    return true;
 }
 
 void SignalPipe::Drain() {}

@@ -13,7 +13,8 @@ namespace kevrola {
 // reads it and emits caught(). A handler cannot tell objects apart, so only one may watch at a
 // time in a process. The signals it watched get their default action back when it goes.
 //
-// Windows has no such signals to catch: there Watch() does nothing and fails.
+// Windows has no such signals: there SIGINT stands for Ctrl+C and Ctrl+Break in the program's
+// console (monitor/ConsoleBreak.h), and the other numbers are accepted and never caught.
 class SignalPipe : public QObject {
     Q_OBJECT
 

@@ -1,8 +1,6 @@
 #include "monitor/TerminationSignals.h"
 
-#if !defined(_WIN32)
 #include <csignal>
-#endif
 
 namespace kevrola {
 
@@ -19,7 +17,12 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
 }
 #else
 void IgnoreFileSizeSignal() {}
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {}
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+    connect(&pipe_, &SignalPipe::caught, this, &TerminationSignals::terminationRequested);
+    // Ctrl+C in the console the program was started from; without a console there is none.
+    pipe_.Watch({SIGINT});
+}
 #endif
 
 } // namespace kevrola

@@ -7,8 +7,9 @@
 namespace kevrola {
 
 // Turns SIGINT, SIGTERM and SIGHUP into a Qt signal delivered by the event loop, so the program
-// can take its icon down and end with exit code 0. On Windows the session's end reaches the
-// application through Qt instead, and this object does nothing.
+// can take its icon down and end with exit code 0. On Windows only Ctrl+C and Ctrl+Break in the
+// program's console arrive here (as SIGINT); the session's end reaches the application through
+// Qt instead.
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:

@@ -342,7 +342,7 @@ void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue() {
     QFETCH(QString, line);
     QString error;
     QVERIFY(!kevrola::ParseOptions({"kevrola", "--console"}, Server, File({line}), &error));
-    QVERIFY2(error.contains(QStringLiteral("/data/kevrola.ini")), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(QStringLiteral("/data/kevrola.ini"))), qPrintable(error));
     QVERIFY2(error.contains(line.section(u'=', 0, 0)), qPrintable(error));
     QVERIFY2(error.contains(u'"' + line.section(u'=', 1) + u'"'), qPrintable(error));
     // Not as if it had come from the command line.

@@ -241,8 +241,11 @@ void HistoryLinesTest::anUnreadableLogSaysSo_data() {
     QTest::addColumn<QString>("reason");
     QTest::newRow("a folder") << "folder"
                               << "file to open is a directory";
+#if !defined(Q_OS_WIN)
+    // Windows has no FIFOs in the file system.
     QTest::newRow("a FIFO, which would block the reader") << "fifo"
                                                           << "it is not a regular file";
+#endif
 }
 
 void HistoryLinesTest::anUnreadableLogSaysSo() {
@@ -252,8 +255,10 @@ void HistoryLinesTest::anUnreadableLogSaysSo() {
     const QString path = QDir(dir.path()).filePath(QStringLiteral("log.txt"));
     if (kind == QLatin1String("folder"))
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("log.txt")));
+#if !defined(Q_OS_WIN)
     else
         QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+#endif
     HistoryLines history;
     QVERIFY(!history.Open(path));
     QCOMPARE(history.ErrorString(), QStringLiteral("Cannot open file %1: %2").arg(path, reason));

@@ -34,10 +34,15 @@ void FolderLockTest::oneHolderAtATime() {
     QVERIFY(first);
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("kevrola.lock"))));
 
-    // By another path to the same folder too.
+    // By another path to the same folder too; a link on Windows is a shortcut file, no path.
     const QString link = dir.path() + QStringLiteral("-link");
+#if defined(Q_OS_WIN)
+    const QStringList paths{dir.path()};
+#else
     QVERIFY(QFile::link(dir.path(), link));
-    for (const QString& path : {dir.path(), link}) {
+    const QStringList paths{dir.path(), link};
+#endif
+    for (const QString& path : paths) {
         std::optional<FolderHolder> holder;
         QString error;
         QVERIFY(!FolderLock::Acquire(path, &holder, &error));
@@ -61,7 +66,13 @@ void FolderLockTest::oldLockOfALiveHolderHolds() {
     const std::unique_ptr<FolderLock> first = FolderLock::Acquire(dir.path());
     QVERIFY(first);
     QFile lockFile(first->FilePath());
+#if defined(Q_OS_WIN)
+    // Windows keeps a held lock file open without write sharing: its age cannot be changed.
+    if (!lockFile.open(QIODevice::ReadWrite))
+        QSKIP("a held lock file cannot be opened for writing on Windows");
+#else
     QVERIFY(lockFile.open(QIODevice::ReadWrite));
+#endif
     QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-30),
                                  QFileDevice::FileModificationTime));
     lockFile.close();

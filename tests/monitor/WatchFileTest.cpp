@@ -77,9 +77,12 @@ void WatchFileTest::unreadableFilesKeepTheNamesReadBefore_data() {
     QTest::addColumn<QString>("kind");
     QTest::newRow("a folder") << "folder";
     QTest::newRow("too large") << "large";
+#if !defined(Q_OS_WIN)
+    // Windows has neither named pipes in the file system nor a file its owner cannot read.
     QTest::newRow("a pipe") << "pipe";
     if (::getuid() != 0) // root reads it all the same
         QTest::newRow("no permission") << "unreadable";
+#endif
 }
 
 void WatchFileTest::unreadableFilesKeepTheNamesReadBefore() {
@@ -93,8 +96,10 @@ void WatchFileTest::unreadableFilesKeepTheNamesReadBefore() {
         QVERIFY(QDir().mkdir(watch.Path()));
     } else if (kind == QLatin1String("large")) {
         QVERIFY(WriteFile(watch.Path(), "bob\n" + QByteArray(WatchFile::MaxBytes, 'x')));
+#if !defined(Q_OS_WIN)
     } else if (kind == QLatin1String("pipe")) {
         QVERIFY(::mkfifo(QFile::encodeName(watch.Path()).constData(), 0600) == 0);
+#endif
     } else {
         QVERIFY(WriteFile(watch.Path(), "bob\n"));
         QVERIFY(QFile::setPermissions(watch.Path(), QFile::WriteOwner));
@@ -112,8 +117,11 @@ void WatchFileTest::unreadableFilesKeepTheNamesReadBefore() {
 void WatchFileTest::aFailedWriteLeavesTheFileAsItWas_data() {
     QTest::addColumn<bool>("readOnly");
     QTest::newRow("the folder is gone") << false;
+#if !defined(Q_OS_WIN)
+    // A folder's read-only attribute does not keep Windows from writing into it.
     if (::getuid() != 0) // root writes into a read-only folder
         QTest::newRow("a read-only folder") << true;
+#endif
 }
 
 void WatchFileTest::aFailedWriteLeavesTheFileAsItWas() {

@@ -1,0 +1,70 @@
+# Script mode (cmake -P), run by the kevrola_portable target: lays out the portable folder.
+cmake_minimum_required(VERSION 3.22)
+
+# Made anew each time, so a DLL the program no longer needs does not stay behind.
+file(REMOVE_RECURSE ${PORTABLE_DIR})
+file(MAKE_DIRECTORY ${PORTABLE_DIR})
+
+set(shipped ${PORTABLE_DIR}/kevrola.exe)
+file(COPY_FILE ${EXECUTABLE} ${PORTABLE_DIR}/kevrola.exe)
+set(plugin_files)
+foreach(plugin ${QT_PLUGINS})
+  get_filename_component(sub ${plugin} DIRECTORY)
+  file(COPY ${QT_ROOT}/plugins/${plugin} DESTINATION ${PORTABLE_DIR}/plugins/${sub})
+  list(APPEND plugin_files ${QT_ROOT}/plugins/${plugin})
+  list(APPEND shipped ${PORTABLE_DIR}/plugins/${plugin})
+endforeach()
+
+# The DLLs they import, and theirs in turn, found in the given folders by the names the imports
+# spell (CMake's own resolver folds them to lower case, which a Linux file system does not
+# match). Windows' own DLLs are in none of the folders and stay out; a DLL of Qt or of the C++
+# runtime that stays out would make a folder that does not start.
+set(pending ${EXECUTABLE} ${plugin_files})
+set(seen)
+while(pending)
+  list(POP_FRONT pending binary)
+  execute_process(COMMAND ${OBJDUMP} -p ${binary} OUTPUT_VARIABLE dump RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${OBJDUMP} cannot read ${binary}")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  foreach(import ${imports})
+    string(REGEX REPLACE "^DLL Name: " "" name "${import}")
+    string(STRIP "${name}" name)
+    if(name IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${name})
+    set(found "")
+    foreach(dir ${DLL_DIRS})
+      if(EXISTS ${dir}/${name})
+        set(found ${dir}/${name})
+        break()
+      endif()
+    endforeach()
+    if(found)
+      file(COPY ${found} DESTINATION ${PORTABLE_DIR})
+      list(APPEND shipped ${PORTABLE_DIR}/${name})
+      list(APPEND pending ${found})
+    elseif(name MATCHES "^(Qt6|lib)")
+      message(FATAL_ERROR "${name}, which ${binary} needs, is in none of: ${DLL_DIRS}")
+    endif()
+  endforeach()
+endwhile()
+
+foreach(qm ${TRANSLATIONS})
+  if(NOT EXISTS ${TRANSLATIONS_DIR}/${qm})
+    message(FATAL_ERROR "Qt's catalogue ${qm} is not in ${TRANSLATIONS_DIR}")
+  endif()
+  file(COPY ${TRANSLATIONS_DIR}/${qm} DESTINATION ${PORTABLE_DIR}/translations)
+endforeach()
+
+# Without it Qt would look for its plugins and catalogues under the prefix it was built for.
+file(WRITE ${PORTABLE_DIR}/qt.conf "[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n")
+
+foreach(file ${shipped})
+  execute_process(COMMAND ${STRIP} --strip-unneeded ${file} RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${STRIP} failed on ${file}")
+  endif()
+endforeach()
