@@ -1,5 +1,6 @@
 #include "gui/MessageBoxes.h"
 
+#include <QLabel>
 #include <QPointer>
 
 namespace kevrola {
@@ -17,6 +18,10 @@ void Prepare(QMessageBox& box, const MessageRequest& request) {
     // one that looks like HTML as HTML.
     box.setTextFormat(Qt::PlainText);
     box.setText(request.text);
+    box.setInformativeText(request.detail);
+    // The detail quotes a server and its certificate: plain text as well.
+    if (auto* detail = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        detail->setTextFormat(Qt::PlainText);
     // What a box says, a folder's path say, can be copied out of it.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setStandardButtons(QMessageBox::Ok);

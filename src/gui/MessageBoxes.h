@@ -16,6 +16,9 @@ struct MessageRequest {
     // A modal box holds up its caller, and with it the polls, until dismissed;
     // the other kind stays on screen while the program goes on.
     bool modal = true;
+    // Below the text, smaller: what went wrong in the system's words, where the
+    // text itself must stay as it is.
+    QString detail;
 };
 
 using MessagePresenter = std::function<void(const MessageRequest&)>;

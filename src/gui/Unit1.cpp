@@ -83,7 +83,7 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     connect(Monitor1, &Monitor::startupFinished, this, &TForm1::StartupFinished);
     connect(Monitor1, &Monitor::serverNotFound, this, [this](const QString& reason) {
         qWarning("kevrola: %s", qPrintable(tr("status server not found: %1").arg(reason)));
-        ServerNotFound();
+        ServerNotFound(reason);
     });
     connect(Monitor1, &Monitor::initialPollCompleted, this, &TForm1::InitialPollCompleted);
     connect(Monitor1, &Monitor::periodicPollCompleted, this, &TForm1::PeriodicPollCompleted);
@@ -203,9 +203,10 @@ QString TForm1::SummaryText(int users, int games) const {
     return offline_ ? offlineText_ : CountsText(users, games);
 }
 
-void TForm1::ServerUnreachable(const QDateTime& since) {
+void TForm1::ServerUnreachable(const QDateTime& since, const QString& reason) {
     offline_ = true;
     offlineText_ = NewsText::Offline(since);
+    offlineReason_ = reason;
     const RosterState& state = Monitor1->State();
     // There may be no icon yet: the server was gone at start-up.
     UpdateTrayIcon(state.UserCount, state.GameCount, OfflinePicture, iconAdded_ ? Change : Add);
@@ -224,6 +225,8 @@ void TForm1::ShowSummary() {
         return;
     const RosterState& state = Monitor1->State();
     Form2->Label1->setText(SummaryText(state.UserCount, state.GameCount));
+    // The line keeps the window's size; why the server is away is a hover away.
+    Form2->Label1->setToolTip(SummaryToolTip());
     Form2->Label1->adjustSize();
 }
 
@@ -385,10 +388,10 @@ void TForm1::CloseClick() {
     seams_.exit(1);
 }
 
-void TForm1::ServerNotFound() {
+void TForm1::ServerNotFound(const QString& reason) {
     ending_ = true;
-    seams_.message(
-        {QString::fromUtf8(ServerNotFoundText), ApplicationTitle(), QMessageBox::NoIcon, true});
+    seams_.message({QString::fromUtf8(ServerNotFoundText), ApplicationTitle(), QMessageBox::NoIcon,
+                    true, reason});
     UpdateTrayIcon(0, 0, NormalPicture, Remove);
     seams_.exit(1);
 }

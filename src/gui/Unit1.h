@@ -72,6 +72,8 @@ public:
     // What the summary line says: CountsText, or while the server cannot be
     // reached, since when.
     QString SummaryText(int users, int games) const;
+    // The summary's tooltip: while offline, why the server could not be reached.
+    QString SummaryToolTip() const { return offline_ ? offlineReason_ : QString(); }
     Notifier* Notices() const { return notifier_; }
     ActivityFile* Activity() const { return activity_; }
     // A warning that holds nothing up, in a box of its own.
@@ -84,7 +86,8 @@ public:
     void CloseClick();
     // "Mute for 1 hour", or while muted, "Unmute (until 15:42)".
     void MuteClick();
-    void ServerNotFound();
+    // `reason` is what the check met, shown below the design's words.
+    void ServerNotFound(const QString& reason = QString());
     // The session ends (logout, SIGTERM): the icon goes, exit code 0.
     void EndSession();
     // No tray: the statistics window stands in for the icon.
@@ -107,7 +110,7 @@ private:
     void SayNoTray();
     // The completed poll's history lines, to be kept.
     std::shared_ptr<const StringList> PollLines() const;
-    void ServerUnreachable(const QDateTime& since);
+    void ServerUnreachable(const QDateTime& since, const QString& reason);
     void ServerBack();
     // The window's summary line, by the rule of SummaryText.
     void ShowSummary();
@@ -142,6 +145,8 @@ private:
     // With keepRunning, from a failed server check to one that passes.
     bool offline_ = false;
     QString offlineText_;
+    // Why the server could not be reached, for the summary's tooltip.
+    QString offlineReason_;
 };
 
 extern TForm1* Form1;

@@ -166,6 +166,7 @@ void TForm2::FormShow() {
     userLines_->Clear();
     gameLines_->Clear();
     Label1->setText(Form1->SummaryText(state.UserCount, state.GameCount));
+    Label1->setToolTip(Form1->SummaryToolTip());
     Label1->adjustSize();
     if (!Timer1->isActive())
         Timer1->start();

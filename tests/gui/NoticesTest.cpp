@@ -142,6 +142,8 @@ void NoticesTest::goneAtStartupAddsTheGreyIcon() {
     QVERIFY(Form2);
     rig.form->Open->trigger();
     QCOMPARE(Form2->Label1->text(), rig.form->TrayIcon->toolTip());
+    // Why, in the check's words, where the summary keeps the window's size.
+    QVERIFY2(!Form2->Label1->toolTip().isEmpty(), qPrintable(Form2->Label1->text()));
     QVERIFY(Shows(*rig.form, kevrola::OfflinePicture));
     QTRY_COMPARE_WITH_TIMEOUT(rig.trayMessages.size(), 1, 5000);
     QVERIFY(rig.trayMessages[0].iconShown);
@@ -154,6 +156,7 @@ void NoticesTest::goneAtStartupAddsTheGreyIcon() {
     QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:2 Games:0"));
     QTRY_COMPARE_WITH_TIMEOUT(rig.trayMessages.size(), 2, 5000);
     QCOMPARE(rig.trayMessages[1].text, QStringLiteral("Server reachable again; anna is online"));
+    QCOMPARE(Form2->Label1->toolTip(), QString());
     // No "Сервер не найден.", no exit.
     QVERIFY(rig.messages.isEmpty());
     QVERIFY(rig.exits.isEmpty());

@@ -463,6 +463,8 @@ void TrayTest::exits() {
         QCOMPARE(m.caption, QStringLiteral("Kevrola "));
         QCOMPARE(m.icon, QMessageBox::NoIcon);
         QVERIFY(m.modal);
+        // The design's words alone would leave the user guessing: the check's reason is below.
+        QVERIFY2(!m.detail.isEmpty(), qPrintable(m.text));
     }
     QCOMPARE(texts, messages);
 }
