@@ -109,7 +109,11 @@ std::optional<ProxyServer> ParseProxyUrl(const QString& rawText, QString* error)
     return server;
 }
 
-QString MaskedProxyText(const QString& text) {
+namespace {
+
+// The text with ":password" of a proxy URL's credentials replaced by `password`, which
+// includes its colon when not empty; the text as it is when it has none.
+QString WithPassword(const QString& text, const QString& password) {
     const qsizetype start = AfterScheme(text);
     const qsizetype at = CredentialsEnd(text, start);
     if (at < 0)
@@ -117,18 +121,17 @@ QString MaskedProxyText(const QString& text) {
     const qsizetype colon = text.indexOf(u':', start);
     if (colon < 0 || colon > at)
         return text;
-    return text.left(colon + 1) + QStringLiteral("***") + text.mid(at);
+    return text.left(colon) + password + text.mid(at);
+}
+
+} // namespace
+
+QString MaskedProxyText(const QString& text) {
+    return WithPassword(text, QStringLiteral(":***"));
 }
 
 QString ProxyTextWithoutPassword(const QString& text) {
-    const qsizetype start = AfterScheme(text);
-    const qsizetype at = CredentialsEnd(text, start);
-    if (at < 0)
-        return text;
-    const qsizetype colon = text.indexOf(u':', start);
-    if (colon < 0 || colon > at)
-        return text;
-    return text.left(colon) + text.mid(at);
+    return WithPassword(text, QString());
 }
 
 std::optional<ProxySetting> ParseProxySetting(const QString& rawText, QString* error) {
