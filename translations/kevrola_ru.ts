@@ -356,10 +356,6 @@ icon-count, log-min-free, ca-file и proxy, по строке key=value на к�
 <context>
     <name>kevrola::DataFolderText</name>
     <message>
-        <source>Refusing %1: every user can write it (owner %2). Another user could change what the monitor runs and logs. Take the write permission away from Everyone, or use a data folder of your own (--data-dir).</source>
-        <translation>Отказ от %1: в него может писать любой пользователь (владелец %2). Другой пользователь мог бы изменить то, что монитор запускает и записывает. Отнимите право записи у группы «Все» или возьмите свою папку данных (--data-dir).</translation>
-    </message>
-    <message>
         <source>Refusing %1: it belongs to another user, %2 (mode %3). The monitor takes its settings, its watch list and its folder only from you or root. Use a data folder of your own (--data-dir).</source>
         <translation>Отказ от %1: он принадлежит другому пользователю, %2 (права %3). Монитор берёт настройки, список наблюдения и папку только от вас или от root. Возьмите свою папку данных (--data-dir).</translation>
     </message>

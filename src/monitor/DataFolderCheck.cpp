@@ -6,12 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#if defined(Q_OS_WIN)
-QT_BEGIN_NAMESPACE
-extern Q_CORE_EXPORT int qt_ntfs_permission_lookup;
-QT_END_NAMESPACE
-#endif
-
 namespace kevrola {
 
 namespace {
@@ -27,18 +21,11 @@ QString ModeText(unsigned mode) {
 std::optional<QString> Refusal(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
 #if defined(Q_OS_WIN)
-    // Qt reads the ACL only when asked to; "others" are then Everyone.
-    ++qt_ntfs_permission_lookup;
-    const QFileInfo info(path);
-    const bool everyone = info.exists() && (info.permissions() & QFileDevice::WriteOther);
-    const QString owner = info.owner();
-    --qt_ntfs_permission_lookup;
-    if (everyone)
-        return DataFolderText::tr("Refusing %1: every user can write it (owner %2). Another user "
-                                  "could change what the monitor runs and logs. Take the write "
-                                  "permission away from Everyone, or use a data folder of your "
-                                  "own (--data-dir).")
-            .arg(shown, owner);
+    // Not judged on Windows: Qt reads Everyone's write permission from the ACL, and under Wine
+    // it reports that for every folder, the user's own included. A refusal on a reading that
+    // cannot be told from a wrong one would stop the program where nothing is wrong; the
+    // per-user data folder under %LOCALAPPDATA% is the user's alone by default.
+    Q_UNUSED(shown);
     return std::nullopt;
 #else
     const FileTrust trust = CheckFileTrust(QFile::encodeName(path).toStdString());

@@ -67,17 +67,24 @@ void NewsTextTest::summary_data() {
     // A name reaches a terminal through the notify command, and the desktop's
     // notification: nothing in it may steer either.
     QTest::newRow("escape sequences shown as text")
-        << std::vector<NewsItem>{{Kind::CameOnline,
-                                  {"\x1b]0;owned\x07", "a\bb",
-                                   "\xc2\x9b"
-                                   "2J"}}}
-        << false << "\\x1b]0;owned\\x07, a\\x08b and \\x9b2J came online";
+        << std::vector<NewsItem>{{Kind::CameOnline, {"\x1b]0;owned\x07", "a\bb"}}} << false
+        << "\\x1b]0;owned\\x07 and a\\x08b came online";
     QTest::newRow("a long name cut short")
         << std::vector<NewsItem>{{Kind::NewGames, {std::string(10 << 20, 'g')}}} << false
         << "new games: " + QString(NewsText::MaxNameChars, u'g') + QChar(0x2026);
-    QTest::newRow("a name cut between the bytes of a character")
-        << std::vector<NewsItem>{{Kind::CameOnline, {std::string(63, 'a') + "\xd0\xaf\xd0\xaf"}}}
-        << false << QString(63, u'a') + QChar(0x42f) + QChar(0x2026) + " came online";
+    // Names are in the local 8-bit encoding: UTF-8 on the Unix desktops, the ANSI code page on
+    // Windows, where these bytes are printable letters of their own.
+    if (QString::fromLocal8Bit("\xd0\xaf") == QString(QChar(0x42f))) {
+        QTest::newRow("a C1 control shown as text")
+            << std::vector<NewsItem>{{Kind::CameOnline,
+                                      {"\xc2\x9b"
+                                       "2J"}}}
+            << false << "\\x9b2J came online";
+        QTest::newRow("a name cut between the bytes of a character")
+            << std::vector<NewsItem>{
+                   {Kind::CameOnline, {std::string(63, 'a') + "\xd0\xaf\xd0\xaf"}}}
+            << false << QString(63, u'a') + QChar(0x42f) + QChar(0x2026) + " came online";
+    }
     // The message is the notify command's one argument: never one of its options.
     QTest::newRow("a name like an option")
         << std::vector<NewsItem>{{Kind::Online, {"-rf"}}} << false << " -rf is online";
