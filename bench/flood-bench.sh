@@ -9,12 +9,11 @@
 # Beside them the floor: `curl -o` of the status file and `wc -l` of it.
 #
 # Usage: bench/flood-bench.sh [users] [polls]     (default: 1000000 8)
-#   KEVROLA_BENCH_BUILD_DIR    the build to measure (default build/bench-release)
+#   KEVROLA_BENCH_BUILD_DIR    the build to measure (default build/bench)
 #   KEVROLA_BENCH_INTERVAL     seconds between polls (default 2)
 #   KEVROLA_BENCH_MARGIN_MIB   how far below the free space the floor is set (default 100)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD=${KEVROLA_BENCH_BUILD_DIR:-build/bench-release}
 USERS=${1:-1000000}
 POLLS=${2:-8}
 INTERVAL=${KEVROLA_BENCH_INTERVAL:-2}
@@ -23,31 +22,23 @@ MARGIN=${KEVROLA_BENCH_MARGIN_MIB:-100}
 for tool in curl /usr/bin/time df; do
     command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 1; }
 done
-if [ ! -x "$BUILD/src/app/kevrola" ]; then
-    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-    cmake --build "$BUILD" -j2 --target kevrola kevrola-demo-server > /dev/null
-fi
+# shellcheck source=lib.sh
+source bench/lib.sh
+BUILD=$BENCH_BUILD
+bench_build kevrola kevrola-demo-server
 KEVROLA=$BUILD/src/app/kevrola
 SERVER=$BUILD/tools/kevrola-demo-server
 
 WORK=$(mktemp -d)
-PIDS=()
-cleanup() {
-    local p
-    for p in "${PIDS[@]}"; do kill "$p" 2> /dev/null || true; done
-    wait 2> /dev/null || true
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
+SERVER_PID=
+MON_PID=
+trap 'stop "$MON_PID" "$SERVER_PID"; rm -rf "$WORK"' EXIT
 
 awk -v n="$USERS" 'BEGIN { printf "Kevrola status\r\n[GAMES]\r\n[USERS]\r\n"
                            for (i = 0; i < n; i++) printf "7,100,user%07d\r\n", i }' > "$WORK/full.dat"
 printf 'Kevrola status\r\n[GAMES]\r\n[USERS]\r\n' > "$WORK/empty.dat"
 cp "$WORK/full.dat" "$WORK/status.dat"
-"$SERVER" --port 0 --file "$WORK/status.dat" > "$WORK/server.out" &
-PIDS+=($!)
-for _ in $(seq 50); do grep -q 'listening on' "$WORK/server.out" && break; sleep 0.1; done
-PORT=$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$WORK/server.out")
+start_server || { echo "the demo server did not start" >&2; cat "$WORK/server.out" >&2; exit 1; }
 
 floor() {
     local start end
@@ -73,7 +64,7 @@ run() { # label, data dir, options...: POLLS polls of the alternating roster
     "$KEVROLA" --console --server "127.0.0.1:$PORT" --interval $INTERVAL --data-dir "$dir" \
         "$@" > /dev/null 2> "$WORK/err-$label" &
     pid=$!
-    PIDS+=("$pid")
+    MON_PID=$pid
     echo "--- $label"
     sleep 1.5
     for i in $(seq "$POLLS"); do
@@ -83,8 +74,8 @@ run() { # label, data dir, options...: POLLS polls of the alternating roster
         printf 'after poll %2d: log.txt %7s MiB, resident %5s MiB, peak %5s MiB\n' \
             "$i" "$(log_mib "$dir")" "$(rss_mib "$pid")" "$(hwm_mib "$pid")"
     done
-    kill "$pid"
-    wait "$pid" 2> /dev/null || true
+    stop "$pid" || true
+    MON_PID=
     echo "stderr: $(sort -u "$WORK/err-$label" | head -c 300)"
 }
 

@@ -116,8 +116,8 @@ users: %2, games: %3</source>
         <translation>ХОСТ[:ПОРТ]</translation>
     </message>
     <message>
-        <source>Seconds between two polls (default 60).</source>
-        <translation>Секунд между двумя опросами (по умолчанию 60).</translation>
+        <source>Seconds between two polls (default %1).</source>
+        <translation>Секунд между двумя опросами (по умолчанию %1).</translation>
     </message>
     <message>
         <source>SECONDS</source>
@@ -168,8 +168,8 @@ users: %2, games: %3</source>
         <translation>%1; нужно %2</translation>
     </message>
     <message>
-        <source>expected 1 to 86400 seconds</source>
-        <translation>нужно от 1 до 86400 секунд</translation>
+        <source>expected 1 to %1 seconds</source>
+        <translation>нужно от 1 до %1 секунд</translation>
     </message>
     <message>
         <source>expected watched, games, all or none</source>
@@ -196,24 +196,24 @@ users: %2, games: %3</source>
         <translation>РЕЖИМ</translation>
     </message>
     <message>
-        <source>Run PROGRAM with each message as its one argument, without a shell; it is stopped after 10 seconds. Also in console mode. An empty value runs nothing.</source>
-        <translation>Запускать ПРОГРАММУ с каждым сообщением как единственным аргументом, без оболочки; через 10 секунд она останавливается. Также в консольном режиме. Пустое значение ничего не запускает.</translation>
+        <source>Run PROGRAM with each message as its one argument, without a shell; it is stopped after %1 seconds. Also in console mode. An empty value runs nothing.</source>
+        <translation>Запускать ПРОГРАММУ с каждым сообщением как единственным аргументом, без оболочки; через %1 секунд она останавливается. Также в консольном режиме. Пустое значение ничего не запускает.</translation>
     </message>
     <message>
         <source>PROGRAM</source>
         <translation>ПРОГРАММА</translation>
     </message>
     <message>
-        <source>When the server cannot be reached, stay and check again after 5 s, then twice as long each time up to the interval, instead of ending.</source>
-        <translation>Если сервер недоступен, не завершаться, а проверить снова через 5 с, затем каждый раз вдвое дольше, до интервала опроса.</translation>
+        <source>When the server cannot be reached, stay and check again after %1 s, then twice as long each time up to the interval, instead of ending.</source>
+        <translation>Если сервер недоступен, не завершаться, а проверить снова через %1 с, затем каждый раз вдвое дольше, до интервала опроса.</translation>
     </message>
     <message>
         <source>End when the server cannot be reached (the default), whatever the settings say.</source>
         <translation>Завершаться, если сервер недоступен (по умолчанию), что бы ни говорили настройки.</translation>
     </message>
     <message>
-        <source>--keep-running and --no-keep-running exclude each other</source>
-        <translation>--keep-running и --no-keep-running исключают друг друга</translation>
+        <source>--%1 and --%2 exclude each other</source>
+        <translation>--%1 и --%2 исключают друг друга</translation>
     </message>
     <message>
         <source>%1: bad value for %2: &quot;%3&quot; (%4)</source>
@@ -256,8 +256,8 @@ users: %2, games: %3</source>
         <translation>ОТ-ДО</translation>
     </message>
     <message>
-        <source>A watched user who leaves and is back within POLLS polls makes no message; one who stays away is told of POLLS polls late (default 1, 0 at once). log.txt has every change.</source>
-        <translation>Об отслеживаемом пользователе, который ушёл и вернулся в пределах ОПРОСЫ опросов, сообщения нет; об ушедшем насовсем сообщается на ОПРОСЫ опросов позже (по умолчанию 1, 0 — сразу). В log.txt есть каждое изменение.</translation>
+        <source>A watched user who leaves and is back within POLLS polls makes no message; one who stays away is told of POLLS polls late (default %1, 0 at once). log.txt has every change.</source>
+        <translation>Об отслеживаемом пользователе, который ушёл и вернулся в пределах ОПРОСЫ опросов, сообщения нет; об ушедшем насовсем сообщается на ОПРОСЫ опросов позже (по умолчанию %1, 0 — сразу). В log.txt есть каждое изменение.</translation>
     </message>
     <message>
         <source>POLLS</source>
@@ -292,8 +292,8 @@ users: %2, games: %3</source>
         <translation>PEM</translation>
     </message>
     <message>
-        <source>Reach the server through this HTTP proxy, http://[USER:PASSWORD@]HOST[:PORT] (port 1080 by default), instead of the one http_proxy, https_proxy, no_proxy or the system name.</source>
-        <translation>Обращаться к серверу через этот HTTP-прокси, http://[ПОЛЬЗОВАТЕЛЬ:ПАРОЛЬ@]ХОСТ[:ПОРТ] (по умолчанию порт 1080), а не через тот, что называют http_proxy, https_proxy, no_proxy или система.</translation>
+        <source>Reach the server through this HTTP proxy, http://[USER:PASSWORD@]HOST[:PORT] (port %1 by default), instead of the one http_proxy, https_proxy, no_proxy or the system name.</source>
+        <translation>Обращаться к серверу через этот HTTP-прокси, http://[ПОЛЬЗОВАТЕЛЬ:ПАРОЛЬ@]ХОСТ[:ПОРТ] (по умолчанию порт %1), а не через тот, что называют http_proxy, https_proxy, no_proxy или система.</translation>
     </message>
     <message>
         <source>URL</source>
@@ -304,19 +304,13 @@ users: %2, games: %3</source>
         <translation>Обращаться к серверу напрямую, что бы ни говорили окружение, система или настройки.</translation>
     </message>
     <message>
-        <source>--proxy and --no-proxy exclude each other</source>
-        <translation>--proxy и --no-proxy исключают друг друга</translation>
-    </message>
-    <message>
         <source>expected 0 to %1 MiB</source>
         <translation>нужно от 0 до %1 МиБ</translation>
     </message>
     <message>
         <source>Watches a game server&apos;s status file and logs who comes and goes.
 
-Settings: %1 in the data folder holds server, interval, notify,
-notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style,
-icon-count, log-min-free, ca-file and proxy, one key=value line each, named
+Settings: %1 in the data folder holds %3, one key=value line each, named
 like the options (proxy=none for --no-proxy). An option given on the command
 line overrides the file for that run; --save-settings writes the run&apos;s options
 into it. A bad value in the file ends the program with exit code 2.
@@ -326,9 +320,7 @@ spelt exactly as the server spells it. It is read again after every poll; the
 Users tab&apos;s context menu adds and removes names.</source>
         <translation>Следит за файлом состояния игрового сервера и записывает, кто пришёл и кто ушёл.
 
-Настройки: %1 в папке данных хранит server, interval, notify,
-notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style,
-icon-count, log-min-free, ca-file и proxy, по строке key=value на каждый, с
+Настройки: %1 в папке данных хранит %3, по строке key=value на каждый, с
 именами, как у параметров (proxy=none вместо --no-proxy). Параметр из командной
 строки заменяет файл на этот запуск; --save-settings записывает в него параметры
 запуска. Неверное значение в файле завершает программу с кодом 2.
@@ -338,8 +330,12 @@ icon-count, log-min-free, ca-file и proxy, по строке key=value на к�
 каждого опроса; контекстное меню вкладки Users добавляет и удаляет имена.</translation>
     </message>
     <message>
-        <source>Write this run&apos;s server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style, icon-count, log-min-free, ca-file and proxy into %1, then run.</source>
-        <translation>Записать server, interval, notify, notify-command, keep-running, max-status-size, quiet-hours, settle, icon-style, icon-count, log-min-free, ca-file и proxy этого запуска в %1, затем работать.</translation>
+        <source>Write this run&apos;s %1 into %2, then run.</source>
+        <translation>Записать %1 этого запуска в %2, затем работать.</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 и %2</translation>
     </message>
     <message>
         <source>Stop appending to log.txt, and say so, while its disk would keep less than MIB free (default %1, 0: no floor); the lines wait in memory until there is room.</source>

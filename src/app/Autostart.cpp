@@ -1,11 +1,13 @@
 #include "app/Autostart.h"
 
+#include "app/OptionTable.h"
 #include "app/RunKeyAutostart.h"
 #include "app/XdgAutostart.h"
 #include "monitor/AppFolder.h"
 #include "net/ProxyChoice.h"
 
 #include <QDir>
+#include <QMap>
 
 namespace kevrola {
 
@@ -17,15 +19,11 @@ std::unique_ptr<AutostartPlace> NativeAutostartPlace() {
 #endif
 }
 
-QStringList AutostartArguments(const QStringList& arguments, const QStringList& valueOptions,
-                               const QString& workingDir) {
-    const QString autostart = QStringLiteral("autostart");
-    // The entry repeats the options, so saving them again at every log-in would only
-    // undo a later --save-settings of other values.
-    const QString saveSettings = QStringLiteral("save-settings");
-    const QString dataDir = QStringLiteral("data-dir");
-    const QString caFile = QStringLiteral("ca-file");
-    const QString proxy = QStringLiteral("proxy");
+QStringList AutostartArguments(const QStringList& arguments, const QString& workingDir) {
+    QMap<QString, const OptionRow*> rows;
+    const std::vector<OptionRow> table = OptionTable(QString());
+    for (const OptionRow& row : table)
+        rows.insert(QLatin1String(row.name), &row);
     QStringList out;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
@@ -36,21 +34,22 @@ QStringList AutostartArguments(const QStringList& arguments, const QStringList& 
         const QString name = argument.startsWith(QLatin1String("--"))
                                  ? argument.mid(2).section(u'=', 0, 0)
                                  : QString();
+        const OptionRow* row = rows.value(name);
         const bool inlineValue = !name.isEmpty() && argument.contains(u'=');
+        // A value is never taken for an option, whatever it looks like.
         const bool takesNext =
-            !inlineValue && valueOptions.contains(name) && i + 1 < arguments.size();
+            !inlineValue && row && !row->valueName.isEmpty() && i + 1 < arguments.size();
         QString value = inlineValue ? argument.section(u'=', 1)
                         : takesNext ? arguments.at(++i)
                                     : QString();
-        if (name == autostart || name == saveSettings)
+        const Repeat repeat = row ? row->repeat : Repeat::AsGiven;
+        if (repeat == Repeat::Never)
             continue;
-        if (name == dataDir && !value.isEmpty())
+        if (repeat == Repeat::DataFolder && !value.isEmpty())
             value = AbsoluteDataDir(value, workingDir);
-        // The entry starts the program from another working folder.
-        if (name == caFile && !value.isEmpty())
+        if (repeat == Repeat::AbsolutePath && !value.isEmpty())
             value = QDir::cleanPath(QDir(workingDir).absoluteFilePath(value));
-        // The entry is a file others may read: a proxy's password stays out of it.
-        if (name == proxy)
+        if (repeat == Repeat::WithoutPassword)
             value = net::ProxyTextWithoutPassword(value);
         if (inlineValue)
             out << QLatin1String("--") + name + u'=' + value;

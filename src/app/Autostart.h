@@ -22,12 +22,10 @@ public:
 // The Run key on Windows, the XDG autostart folder elsewhere.
 std::unique_ptr<AutostartPlace> NativeAutostartPlace();
 
-// The command line of this run as the entry should repeat it at log-in: without
-// --autostart and with a --data-dir that does not depend on the folder it was
-// typed in. `arguments` are the options only, without the program;
-// `valueOptions` the names of the options that take a value, whose values are
-// never taken for options.
-QStringList AutostartArguments(const QStringList& arguments, const QStringList& valueOptions,
-                               const QString& workingDir);
+// The command line of this run as the entry should repeat it at log-in, by
+// each option's rule in the option table: without --autostart and with paths
+// that do not depend on the folder it was typed in. `arguments` are the
+// options only, without the program.
+QStringList AutostartArguments(const QStringList& arguments, const QString& workingDir);
 
 } // namespace kevrola

@@ -1,6 +1,6 @@
 #include "app/Settings.h"
 
-#include "app/Failure.h"
+#include "net/Failure.h"
 #include "net/VisibleText.h"
 
 #include <QCoreApplication>

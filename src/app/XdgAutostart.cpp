@@ -1,7 +1,7 @@
 #include "app/XdgAutostart.h"
 
 #include "app/CommandQuoting.h"
-#include "app/Failure.h"
+#include "net/Failure.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -69,8 +69,9 @@ int main(int argc, char** argv) {
 
     // Which application object this run needs depends on the options, and the
     // options' help and errors can be translated only once one exists: a first
-    // reading picks the object, and only a help or an error is read again,
-    // translated; the rest of a reading is the same in every language.
+    // reading picks the object, and a second, translated one, with the settings
+    // when the run polls, is the one the run goes by. The rest of a reading is
+    // the same in every language.
     // --help, a bad option and the console mode must all work without a display.
     QStringList arguments;
     for (const std::string& argument : kevrola::WideArguments())
@@ -92,12 +93,47 @@ int main(int argc, char** argv) {
                                                    : std::make_unique<QApplication>(argc, argv);
     kevrola::InstallTranslations(*app);
 
+    // Only a run that polls takes its settings from the data folder, and only
+    // it tells of their faults in a box: started from a menu, the desktop
+    // program has no terminal to say it in.
+    const bool polls =
+        first && !first->help && !first->version && !first->autostart && !first->seen;
     QString error;
-    std::optional<kevrola::Options> parsed = first;
-    if (!first || first->help)
-        parsed = kevrola::ParseOptions(arguments, defaultServer, &error);
-    if (!parsed)
+    auto failSettings = [&] {
+        if (!first->console) {
+            kevrola::MessageRequest box;
+            box.text = error;
+            box.caption = kevrola::ApplicationTitle();
+            box.icon = QMessageBox::Critical;
+            kevrola::ShowMessageBox(box);
+        }
         return Fail(streams.err, error, 2);
+    };
+    std::optional<QString> appDir;
+    kevrola::SettingsFile settings;
+    if (polls) {
+        appDir =
+            kevrola::ResolveAppDir(first->dataDir, QCoreApplication::applicationDirPath(), &error);
+        if (!appDir)
+            return Fail(streams.err, error, 2);
+        // Whoever else may write the folder decides what its settings run: it is
+        // looked at before anything in it is read.
+        if (const std::optional<QString> refusal = kevrola::UntrustedDataFile(*appDir)) {
+            error = *refusal;
+            return failSettings();
+        }
+        // The settings fill in what the command line leaves out. Whatever is
+        // wrong with them ends the program before it writes anything.
+        std::optional<kevrola::SettingsFile> read = kevrola::ReadSettings(
+            QDir(*appDir).filePath(QLatin1String(kevrola::SettingsFileName)), &error);
+        if (!read)
+            return failSettings();
+        settings = *read;
+    }
+    std::optional<kevrola::Options> parsed =
+        kevrola::ParseOptions(arguments, defaultServer, settings, &error);
+    if (!parsed)
+        return polls ? failSettings() : Fail(streams.err, error, 2);
     kevrola::Options options = *parsed;
     if (options.help) {
         std::fputs(options.helpText.toLocal8Bit().constData(), streams.out);
@@ -110,38 +146,13 @@ int main(int argc, char** argv) {
 
     if (options.autostart)
         return SetAutostart(options, streams);
-    const std::optional<QString> appDir =
-        kevrola::ResolveAppDir(options.dataDir, QCoreApplication::applicationDirPath(), &error);
-    if (!appDir)
-        return Fail(streams.err, error, 2);
     // Only asks and reads: it leaves the folder and its lock to the monitor.
-    if (options.seen)
-        return kevrola::PrintSeen(*appDir, options.seenNames, streams);
-
-    // Started from a menu, the desktop program has no terminal to say it in.
-    auto failSettings = [&] {
-        if (!options.console)
-            kevrola::ShowMessageBox({error, kevrola::ApplicationTitle(), QMessageBox::Critical});
-        return Fail(streams.err, error, 2);
-    };
-    // Whoever else may write the folder decides what its settings run: it is
-    // looked at before anything in it is read.
-    if (const std::optional<QString> refusal = kevrola::UntrustedDataFile(*appDir)) {
-        error = *refusal;
-        return failSettings();
+    if (options.seen) {
+        appDir =
+            kevrola::ResolveAppDir(options.dataDir, QCoreApplication::applicationDirPath(), &error);
+        return appDir ? kevrola::PrintSeen(*appDir, options.seenNames, streams)
+                      : Fail(streams.err, error, 2);
     }
-
-    // The settings fill in what the command line leaves out. Whatever is wrong
-    // with them ends the program before it writes anything.
-    const QString settingsPath = QDir(*appDir).filePath(QLatin1String(kevrola::SettingsFileName));
-    const std::optional<kevrola::SettingsFile> settings =
-        kevrola::ReadSettings(settingsPath, &error);
-    std::optional<kevrola::Options> merged;
-    if (settings)
-        merged = kevrola::ParseOptions(arguments, defaultServer, *settings, &error);
-    if (!merged)
-        return failSettings();
-    options = *merged;
     options.config.appDir = *appDir;
 
     // One monitor per data folder, held for the program's life; a desktop
@@ -154,7 +165,7 @@ int main(int argc, char** argv) {
     if (!folderLock)
         return kevrola::HandOverToHolder(*appDir, *holder, error);
     // Only the run that holds the folder writes its settings.
-    if (options.saveSettings && !kevrola::WriteSettings(settingsPath, options.settings, &error))
+    if (options.saveSettings && !kevrola::WriteSettings(settings.path, options.settings, &error))
         return failSettings();
 
     if (!options.console)

@@ -1,5 +1,6 @@
 #include "net/HttpAddress.h"
 
+#include "net/Failure.h"
 #include "net/VisibleText.h"
 
 #include <QCoreApplication>
@@ -63,12 +64,6 @@ std::optional<quint16> ParsePort(QStringView text) {
     if (port == 0 || port > 65535)
         return std::nullopt;
     return static_cast<quint16>(port);
-}
-
-template <typename T> std::optional<T> Fail(QString* why, const QString& text) {
-    if (why)
-        *why = text;
-    return std::nullopt;
 }
 
 std::optional<Authority> ParseAuthority(const QString& text, QString* why) {

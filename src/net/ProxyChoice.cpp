@@ -1,5 +1,7 @@
 #include "net/ProxyChoice.h"
 
+#include "net/Failure.h"
+
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QNetworkProxyFactory>
@@ -14,12 +16,6 @@ namespace {
 struct ProxyText {
     Q_DECLARE_TR_FUNCTIONS(kevrola::net::ProxyText)
 };
-
-template <typename T> std::optional<T> Fail(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
-}
 
 QString Bracketed(const QString& host) {
     return host.contains(u':') ? u'[' + host + u']' : host;

@@ -1,5 +1,7 @@
 #include "net/Redirect.h"
 
+#include "net/Failure.h"
+
 #include <QCoreApplication>
 #include <QUrl>
 
@@ -10,12 +12,6 @@ namespace {
 struct RedirectText {
     Q_DECLARE_TR_FUNCTIONS(kevrola::net::RedirectText)
 };
-
-std::optional<HttpAddress> Unusable(QString* error, const QString& why) {
-    if (error)
-        *error = why;
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -31,20 +27,21 @@ std::optional<HttpAddress> ResolveLocation(const HttpAddress& from, const QByteA
                                            QString* error) {
     const QByteArray trimmed = location.trimmed();
     if (trimmed.isEmpty())
-        return Unusable(error, RedirectText::tr("the Location is empty"));
+        return Fail<HttpAddress>(error, RedirectText::tr("the Location is empty"));
     const QUrl relative = QUrl::fromEncoded(trimmed, QUrl::StrictMode);
     if (!relative.isValid())
-        return Unusable(error, RedirectText::tr("the Location is no valid URL"));
+        return Fail<HttpAddress>(error, RedirectText::tr("the Location is no valid URL"));
     const QUrl url = QUrl(from.Url()).resolved(relative);
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return Unusable(error, RedirectText::tr("the Location leads to a scheme other than "
-                                                "http:// and https://"));
+        return Fail<HttpAddress>(error,
+                                 RedirectText::tr("the Location leads to a scheme other than "
+                                                  "http:// and https://"));
     if (!url.userInfo().isEmpty())
-        return Unusable(error, RedirectText::tr("the Location carries user credentials"));
+        return Fail<HttpAddress>(error, RedirectText::tr("the Location carries user credentials"));
     const QString host = url.host(QUrl::FullyEncoded);
     if (host.isEmpty())
-        return Unusable(error, RedirectText::tr("the Location names no host"));
+        return Fail<HttpAddress>(error, RedirectText::tr("the Location names no host"));
     QString text = scheme + QLatin1String("://");
     text += host.contains(u':') ? u'[' + host + u']' : host;
     if (url.port() >= 0)
@@ -56,7 +53,7 @@ std::optional<HttpAddress> ResolveLocation(const HttpAddress& from, const QByteA
     QString why;
     std::optional<HttpAddress> address = HttpAddress::Parse(text, &why);
     if (!address)
-        return Unusable(error, why);
+        return Fail<HttpAddress>(error, why);
     return address;
 }
 

@@ -273,9 +273,7 @@ void AutostartTest::arguments_data() {
 
 void AutostartTest::arguments() {
     QFETCH(QStringList, given);
-    const QStringList valueOptions{"server",    "interval", "data-dir",
-                                   "autostart", "ca-file",  "proxy"};
-    QTEST(kevrola::AutostartArguments(given, valueOptions, QStringLiteral("/home/a")), "repeated");
+    QTEST(kevrola::AutostartArguments(given, QStringLiteral("/home/a")), "repeated");
 }
 
 QTEST_GUILESS_MAIN(AutostartTest)

@@ -43,6 +43,7 @@ private slots:
     void messagesAndIcon_data();
     void messagesAndIcon();
     void helpTellsOfTheFiles();
+    void descriptionKeepsToTheHelpsWidth();
     void autostart_data();
     void autostart();
 };
@@ -405,6 +406,17 @@ void OptionsTest::helpTellsOfTheFiles() {
           "--keep-running", "overrides", "exit code 2", "--quiet-hours", "--settle", "--icon-style",
           "--icon-count", "--ca-file", "--proxy", "--no-proxy"})
         QVERIFY2(options->helpText.contains(QLatin1String(word)), word);
+}
+
+// Qt prints the description unwrapped; the list of settings in it is wrapped
+// where it stands, and must not push the prose after it past the width.
+void OptionsTest::descriptionKeepsToTheHelpsWidth() {
+    const std::optional<Options> options = kevrola::ParseOptions({"kevrola", "--help"}, Server);
+    QVERIFY(options);
+    const QString text = options->helpText.section(QLatin1String("\nOptions:"), 0, 0);
+    QVERIFY2(text.contains(QLatin1String("server, interval")), qPrintable(text));
+    for (const QString& line : text.split(u'\n'))
+        QVERIFY2(line.size() <= 79, qPrintable(line));
 }
 
 void OptionsTest::autostart_data() {

@@ -14,9 +14,7 @@ SERVER_PID=
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
-for tool in gio desktop-file-validate; do
-    command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+need_tools gio desktop-file-validate
 
 export HOME=$WORK/home
 export XDG_CONFIG_HOME=$WORK/config

@@ -8,18 +8,15 @@ set -uo pipefail
 KEVROLA=$1
 SERVER=$2
 
-for tool in Xvfb trayer xdotool xwininfo xprop import convert; do
-    command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
-done
+# shellcheck source=lib.sh
+source "$(dirname "$0")/lib.sh"
+need_tools Xvfb trayer xdotool xwininfo xprop import convert
 
 WORK=$(mktemp -d)
 XVFB_PID=
 TRAYER_PID=
 SERVER_PID=
 MON_PID=
-
-# shellcheck source=lib.sh
-source "$(dirname "$0")/lib.sh"
 
 cleanup() {
     stop "$MON_PID" "$SERVER_PID"

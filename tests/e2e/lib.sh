@@ -14,6 +14,13 @@ check() { # description, command...
     fi
 }
 
+need_tools() { # commands...: the test is skipped (77) without any of them
+    local tool
+    for tool; do
+        command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
+    done
+}
+
 wait_for() { # seconds, command...
     local deadline=$((SECONDS + $1))
     shift

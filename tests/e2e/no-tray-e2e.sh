@@ -9,12 +9,9 @@ set -uo pipefail
 KEVROLA=$1
 SERVER=$2
 
-for tool in Xvfb dbus-run-session gdbus openbox trayer xdotool xwininfo xprop xclip; do
-    command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
-done
-
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
+need_tools Xvfb dbus-run-session gdbus openbox trayer xdotool xwininfo xprop xclip
 in_private_bus "$@"
 
 WORK=$(mktemp -d)

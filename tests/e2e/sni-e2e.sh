@@ -12,13 +12,11 @@ set -uo pipefail
 KEVROLA=$1
 SERVER=$2
 
-for tool in Xvfb dbus-run-session gdbus status-notifier-watcher gtk-sni-tray-standalone dunst \
-    dunstctl xdotool xwininfo xprop import convert; do
-    command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
-done
-
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
+need_tools Xvfb dbus-run-session gdbus status-notifier-watcher gtk-sni-tray-standalone dunst \
+    dunstctl xdotool xwininfo xprop import convert
+
 in_private_bus "$@"
 # For a sanitizer build: what Qt's D-Bus tray never frees (see the file),
 # told by name, which takes whole stacks rather than frame pointers.

@@ -5,7 +5,7 @@
 
 namespace kevrola {
 
-// How a synchronous check of this layer fails: the reason goes to the caller
+// How a synchronous check of the Qt layers fails: the reason goes to the caller
 // when it asked for one (error may be null), and the result is empty.
 template <typename T> std::optional<T> Fail(QString* error, const QString& why) {
     if (error)
