@@ -147,6 +147,10 @@ int RunCase(long long lines, bool open) {
     seams.message = [](const kevrola::MessageRequest& request) {
         qFatal("unexpected message: %s", qPrintable(request.text));
     };
+    // The History tab is measured, not the tray. The offscreen platform has
+    // none, and a run that outlasts the grace period would end in the box
+    // that says so.
+    seams.trayAvailable = [](bool) { return true; };
 
     double windowAt = -1;
     double reachableAt = -1;

@@ -450,6 +450,25 @@ Users tab&apos;s context menu adds and removes names.</source>
     </message>
 </context>
 <context>
+    <name>kevrola::HistoryWarnings</name>
+    <message>
+        <source>
+
+The history lines are kept and written to the log as soon as it can take them.</source>
+        <translation>
+
+Строки истории сохраняются и будут записаны в журнал, как только это станет возможно.</translation>
+    </message>
+    <message>
+        <source>
+
+The History tab shows only the lines of this session; polling goes on.</source>
+        <translation>
+
+Вкладка History показывает только строки этого сеанса; опрос продолжается.</translation>
+    </message>
+</context>
+<context>
     <name>kevrola::LogIndexer</name>
     <message>
         <source>the file ended at byte %1</source>
@@ -457,11 +476,14 @@ Users tab&apos;s context menu adds and removes names.</source>
     </message>
 </context>
 <context>
-    <name>kevrola::MemoView</name>
+    <name>kevrola::MemoLayouts</name>
     <message>
         <source> … (%1 more characters; a copy takes the whole line)</source>
         <translation> … (ещё символов: %1; копируется вся строка)</translation>
     </message>
+</context>
+<context>
+    <name>kevrola::MemoView</name>
     <message>
         <source>&amp;Copy</source>
         <translation>&amp;Копировать</translation>
@@ -571,6 +593,19 @@ Users tab&apos;s context menu adds and removes names.</source>
     <message>
         <source>%1 left after %2</source>
         <translation>%1 ушёл(а) через %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::NoTrayWords</name>
+    <message>
+        <source>There is no notification area on this desktop for the program&apos;s icon, so the Statistics window stays open in its place. Closing the window ends the program.
+
+The history log, log.txt, is kept in the data folder:
+%1</source>
+        <translation>На этом рабочем столе нет области уведомлений для значка программы, поэтому вместо него открыто окно Statistics. Закрытие окна завершает программу.
+
+Журнал истории, log.txt, хранится в папке данных:
+%1</translation>
     </message>
 </context>
 <context>
@@ -700,32 +735,6 @@ It did not open its window when asked: %1.</source>
 </context>
 <context>
     <name>kevrola::TForm1</name>
-    <message>
-        <source>There is no notification area on this desktop for the program&apos;s icon, so the Statistics window stays open in its place. Closing the window ends the program.
-
-The history log, log.txt, is kept in the data folder:
-%1</source>
-        <translation>На этом рабочем столе нет области уведомлений для значка программы, поэтому вместо него открыто окно Statistics. Закрытие окна завершает программу.
-
-Журнал истории, log.txt, хранится в папке данных:
-%1</translation>
-    </message>
-    <message>
-        <source>
-
-The history lines are kept and written to the log as soon as it can take them.</source>
-        <translation>
-
-Строки истории сохраняются и будут записаны в журнал, как только это станет возможно.</translation>
-    </message>
-    <message>
-        <source>
-
-The History tab shows only the lines of this session; polling goes on.</source>
-        <translation>
-
-Вкладка History показывает только строки этого сеанса; опрос продолжается.</translation>
-    </message>
     <message>
         <source>status server not found: %1</source>
         <translation>сервер состояния не найден: %1</translation>

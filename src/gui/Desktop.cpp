@@ -24,7 +24,7 @@ int RunDesktop(const MonitorConfig& config, DesktopSeams seams) {
                      [&form1](QSessionManager&) { form1.EndSession(); });
     // Whatever else ends the loop, the icon must not outlive the process.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, &form1,
-                     [&form1] { form1.UpdateTrayIcon(0, 0, NormalPicture, TForm1::Remove); });
+                     [&form1] { form1.RemoveTrayIcon(); });
     return QApplication::exec();
 }
 

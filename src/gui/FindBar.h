@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/FilteredLines.h"
 #include "gui/MemoView.h"
+#include "gui/lines/FilteredLines.h"
 
 #include <QLabel>
 #include <QLineEdit>

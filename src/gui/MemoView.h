@@ -1,15 +1,16 @@
 #pragma once
 
-#include "gui/LineSource.h"
+#include "gui/MemoCopy.h"
+#include "gui/MemoCursor.h"
+#include "gui/MemoLayouts.h"
+#include "gui/MemoPosition.h"
+#include "gui/lines/LineSource.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
-#include <QElapsedTimer>
-#include <QPointer>
 #include <QString>
-#include <QTextLayout>
+#include <functional>
 #include <memory>
-#include <unordered_map>
 
 class QMenu;
 
@@ -25,22 +26,13 @@ class MemoView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     // Where a line is cut for the screen; copying still takes it whole.
-    static constexpr int MaxShownChars = 4000;
+    static constexpr int MaxShownChars = MemoLayouts::MaxShownChars;
     // Space between the text and the frame, as in a plain text edit.
     static constexpr int Margin = 4;
     // A selection of more lines is put together a slice at a time.
     static constexpr qsizetype CopyLinesAtOnce = 5000;
 
-    // A place in the text: a line and a character of it as drawn.
-    struct Position {
-        qsizetype line = 0;
-        int column = 0;
-        bool operator==(const Position& o) const { return line == o.line && column == o.column; }
-        bool operator!=(const Position& o) const { return !(*this == o); }
-        bool operator<(const Position& o) const {
-            return line < o.line || (line == o.line && column < o.column);
-        }
-    };
+    using Position = MemoPosition;
 
     explicit MemoView(QWidget* parent = nullptr);
     ~MemoView() override;
@@ -48,7 +40,7 @@ public:
     // Shows the source's lines from the top, or from the end while following
     // it. Null shows one empty line, as a fresh memo does. Not owned.
     void SetSource(LineSource* source);
-    LineSource* Source() const { return source_; }
+    LineSource* Source() const { return layouts_.Source(); }
     qsizetype LineCount() const;
 
     // Keeps the last line in sight as lines are added, the way a memo scrolls
@@ -67,9 +59,9 @@ public:
 
     void Select(Position anchor, Position cursor);
     void SelectAll();
-    bool HasSelection() const { return anchor_ != cursor_; }
-    Position Anchor() const { return anchor_; }
-    Position Cursor() const { return cursor_; }
+    bool HasSelection() const { return cursor_.HasSelection(); }
+    Position Anchor() const { return cursor_.Anchor(); }
+    Position Cursor() const { return cursor_.Caret(); }
     // The selection as text, lines joined by LF, long lines whole.
     QString SelectedText() const;
     // Puts the selection on the clipboard: at once when it is small, else a
@@ -107,73 +99,66 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    // One line as laid out for the current width.
-    struct Laid {
-        QTextLayout layout;
-        int shown = 0;  // characters of the line in the layout
-        int length = 0; // characters of the whole line
-        qreal height = 0;
-    };
-    struct CopyJob;
+    // Gets each line that shows, from the top one down, with the y at which it
+    // starts in the viewport: the top line, then each that starts above the
+    // viewport's bottom. `visit` returns false to stop.
+    using VisibleLineVisitor = std::function<bool(qsizetype line, LaidOutLine& laid, qreal y)>;
 
     void SourceReset();
     void SourceAppended(qsizetype from);
     void SourcePrepended(qsizetype count);
     void SourceRestyled();
-    void Changed();
+    // Draws again at the next turn of the event loop, settling first.
+    void RequestRepaint();
 
     // Brings the layouts, the scroll range and the top line up to date.
     void Settle();
     qsizetype ComputeMaxTop();
     void UpdateScrollBar();
     void SetTop(qsizetype line, int row);
-    Laid& Layout(qsizetype line);
-    void Evict();
+    int TextWidth() const;
     qreal TopRowOffset();
     int VisibleRows();
+    void VisitVisibleLines(const VisibleLineVisitor& visit);
 
     Position PositionAt(const QPoint& point);
-    Position Clamp(Position p);
-    Position MoveChar(Position p, int step);
-    Position MoveRows(Position p, int rows);
-    Position RowEdge(Position p, bool end);
-    Position DocumentEnd();
-    qreal CursorX(Position p);
     void MoveCursor(Position to, bool select);
     void EnsureVisible(Position p);
     void SetClipboardSelection();
-    QString Extract(Position from, Position to) const;
-    void CopySlice();
     void CancelCopy();
 
-    QPointer<LineSource> source_;
-    // The owner's choice (SetFollowEnd): whether this memo follows its end at all.
+    // How the memo keeps to its end, in three steps: whether it may at all,
+    // whether it does now, and a move there that is owed.
+    //
+    // The owner's choice (SetFollowEnd): whether this memo follows its end at
+    // all. The History tab does, as a memo scrolls to a line it appends; the
+    // Users and Games tabs start from the top at every refresh.
     bool followEnd_ = false;
     // Whether it follows now: followEnd_, and the user has not scrolled up away
-    // from the end. Scrolling back down to the end follows again (SetTop).
+    // from the end to read. Scrolling back down to the end follows again
+    // (SetTop), so the user needs no button to let the lines come again.
     bool following_ = false;
     // A move to the end that Settle() still owes: set while following when lines
-    // arrive or the size changes, as the new end is known only once Settle() has
-    // worked out the scroll range again; cleared once done.
+    // arrive or the size changes, because the new end is known only once
+    // Settle() has worked out the scroll range again; cleared once done. Doing
+    // it at once would work the range out at every batch of lines the log's
+    // index adds, rather than once when the memo next draws.
     bool pinToEnd_ = false;
 
     qsizetype top_ = 0;
     int topRow_ = 0; // a line taller than the viewport scrolls by its rows
     qsizetype maxTop_ = 0;
     bool rangeDirty_ = true;
-    int wrapWidth_ = -1;
-    std::unordered_map<qsizetype, std::unique_ptr<Laid>> laid_;
+    MemoLayouts layouts_;
 
-    Position anchor_;
-    Position cursor_;
-    qreal preferredX_ = -1;
+    MemoCursor cursor_;
     bool dragging_ = false;
     QPoint dragPoint_;
     QBasicTimer dragScroll_;
     QBasicTimer caretBlink_;
     bool caretOn_ = false;
 
-    std::unique_ptr<CopyJob> copy_;
+    std::unique_ptr<MemoCopyJob> copy_;
 };
 
 } // namespace kevrola

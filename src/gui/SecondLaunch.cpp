@@ -42,7 +42,7 @@ int HandOverToHolder(const QString& dataDir, const FolderHolder& holder, const Q
         text = inUse + SecondLaunch::tr("\n\nIt did not open its window when asked: %1.").arg(why);
     }
     qWarning("kevrola: %s", qPrintable(text));
-    message({text, ApplicationTitle(), QMessageBox::Warning, true});
+    message({text, ApplicationTitle(), QMessageBox::Warning, true, {}});
     return 3;
 }
 

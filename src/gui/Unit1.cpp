@@ -1,14 +1,13 @@
 #include "gui/Unit1.h"
 
+#include "gui/NoTrayText.h"
 #include "gui/Pictures.h"
 #include "gui/TrayProbe.h"
 #include "gui/Unit2.h"
-#include "monitor/NewsText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
 #include <QEvent>
 #include <QLocale>
 #include <QRegularExpression>
@@ -18,21 +17,11 @@ namespace kevrola {
 
 TForm1* Form1 = nullptr;
 
-QString CountsText(int users, int games) {
-    return QStringLiteral("Users:%1 Games:%2").arg(users).arg(games);
-}
-
-QString NoTrayText(const QString& dataDir) {
-    return TForm1::tr("There is no notification area on this desktop for the program's icon, so "
-                      "the Statistics window stays open in its place. Closing the window ends "
-                      "the program.\n\nThe history log, log.txt, is kept in the data folder:\n%1")
-        .arg(QDir::toNativeSeparators(dataDir));
-}
-
 TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
-    : QWidget(nullptr), seams_(std::move(seams)), dataDir_(config.appDir) {
-    // The statistics window reaches the state through the global, and may be
-    // made while this constructor still runs.
+    : QWidget(nullptr), seams_(std::move(seams)), dataDir_(config.appDir),
+      historyWarnings_([this](const MessageRequest& request) { seams_.message(request); }) {
+    // The statistics window gives the icon its normal picture through the
+    // global, and may be made while this constructor still runs.
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     if (!seams_.exit)
@@ -41,8 +30,8 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
         seams_.message = ShowMessageBox;
     if (!seams_.trayAvailable)
         seams_.trayAvailable = SystemTrayAvailable;
-    if (!seams_.trayMessage)
-        seams_.trayMessage = [this](const QString& title, const QString& text) {
+    if (!seams_.showNotification)
+        seams_.showNotification = [this](const QString& title, const QString& text) {
             if (!TrayIcon || !TrayIcon->isVisible())
                 return;
             // Qt hands the text to the notification service as it is, and the
@@ -88,7 +77,8 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     connect(Monitor1, &Monitor::initialPollCompleted, this, &TForm1::InitialPollCompleted);
     connect(Monitor1, &Monitor::periodicPollCompleted, this, &TForm1::PeriodicPollCompleted);
     connect(Monitor1, &Monitor::pollFailed, this, &TForm1::PollFailed);
-    connect(Monitor1, &Monitor::historyWriteFailed, this, &TForm1::HistoryWriteFailed);
+    connect(Monitor1, &Monitor::historyWriteFailed, this,
+            [this](const QString& message) { historyWarnings_.WriteFailed(message); });
     connect(Monitor1, &Monitor::historyLinesDropped, this, [this](qint64, const QString& message) {
         // Said where a terminal or the journal keeps it, too: the box
         // goes away.
@@ -112,7 +102,7 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
         Warn(message);
     });
     connect(notifier_, &Notifier::summaryReady, this,
-            [this](const QString& text) { seams_.trayMessage(ApplicationTitle(), text); });
+            [this](const QString& text) { seams_.showNotification(ApplicationTitle(), text); });
     connect(notifier_->Gate(), &MessageGate::muteChanged, this, &TForm1::ShowMuteState);
     // The expiry timer may be late after a suspend; the menu reads the clock.
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::ShowMuteState);
@@ -130,28 +120,36 @@ TForm1::~TForm1() {
 }
 
 void TForm1::StartupFinished() {
-    form2_ = std::make_unique<TForm2>();
+    StatisticsSources sources;
+    sources.state = &Monitor1->State();
+    sources.summary = &summary_;
+    sources.logFile = Monitor1->LogFilePath();
+    sources.activityFile = activity_->Path();
+    sources.interval = std::chrono::duration_cast<std::chrono::seconds>(Monitor1->Interval());
+    sources.watch = notifier_->Watch();
+    sources.online = notifier_->Online();
+    sources.activity = activity_;
+    sources.warn = [this](const QString& message) { Warn(message); };
+    form2_ = std::make_unique<TForm2>(std::move(sources));
     Form2 = form2_.get();
     Form2->installEventFilter(this);
     if (windowIsFace_)
         SayNoTray();
     const QString unreadable = Form2->PendingLines->ErrorString();
     if (!unreadable.isEmpty())
-        HistoryReadFailed(unreadable);
+        historyWarnings_.ReadFailed(unreadable);
 }
 
 void TForm1::InitialPollCompleted() {
-    const RosterState& state = Monitor1->State();
-    UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, Add);
+    RefreshTrayIcon(NormalPicture, Add);
     if (Form2)
         Form2->AppendHistory(PollLines(), Monitor1->Log().LastWriteAt());
     NoteHistoryLogWorks();
 }
 
 void TForm1::PeriodicPollCompleted(bool changed) {
-    const RosterState& state = Monitor1->State();
     if (changed && Form2 && !Form2->isVisible())
-        UpdateTrayIcon(state.UserCount, state.GameCount, NewsPicture, Change);
+        RefreshTrayIcon(NewsPicture, Change);
     if (Form2) {
         Form2->AppendHistory(PollLines(), Monitor1->Log().LastWriteAt());
         Form2->FormShow();
@@ -168,71 +166,48 @@ std::shared_ptr<const StringList> TForm1::PollLines() const {
 void TForm1::PollFailed(const QString& message) {
     // Modal on purpose: the monitor skips its ticks until this returns, so the
     // next poll starts afresh once the user has read the message.
-    seams_.message({message, ApplicationTitle(), QMessageBox::Critical, true});
-}
-
-void TForm1::HistoryWriteFailed(const QString& message) {
-    // Every poll would fail the same way; one box that does not hold up the
-    // polls is enough until the log takes lines again.
-    if (historyWarningShown_)
-        return;
-    historyWarningShown_ = true;
-    seams_.message({message + tr("\n\nThe history lines are kept and written to the log as soon "
-                                 "as it can take them."),
-                    ApplicationTitle(), QMessageBox::Warning, false});
-}
-
-void TForm1::HistoryReadFailed(const QString& message) {
-    // Once, at start-up: the History tab's first line keeps saying it.
-    seams_.message({message + tr("\n\nThe History tab shows only the lines of this session; "
-                                 "polling goes on."),
-                    ApplicationTitle(), QMessageBox::Warning, false});
+    seams_.message({message, ApplicationTitle(), QMessageBox::Critical, true, {}});
 }
 
 void TForm1::NoteHistoryLogWorks() {
-    if (Monitor1->Log().LastError().empty())
-        historyWarningShown_ = false;
+    historyWarnings_.PollLogged(Monitor1->Log().LastError().empty());
 }
 
 void TForm1::Warn(const QString& message) {
     // Nothing waits for it: the polls and the window go on.
-    seams_.message({message, ApplicationTitle(), QMessageBox::Warning, false});
-}
-
-QString TForm1::SummaryText(int users, int games) const {
-    return offline_ ? offlineText_ : CountsText(users, games);
+    seams_.message({message, ApplicationTitle(), QMessageBox::Warning, false, {}});
 }
 
 void TForm1::ServerUnreachable(const QDateTime& since, const QString& reason) {
-    offline_ = true;
-    offlineText_ = NewsText::Offline(since);
-    offlineReason_ = reason;
-    const RosterState& state = Monitor1->State();
+    summary_.ServerUnreachable(since, reason);
     // There may be no icon yet: the server was gone at start-up.
-    UpdateTrayIcon(state.UserCount, state.GameCount, OfflinePicture, iconAdded_ ? Change : Add);
+    RefreshTrayIcon(OfflinePicture, iconAdded_ ? Change : Add);
     ShowSummary();
 }
 
 void TForm1::ServerBack() {
-    offline_ = false;
-    const RosterState& state = Monitor1->State();
-    UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, Change);
+    summary_.ServerBack();
+    RefreshTrayIcon(NormalPicture, Change);
     ShowSummary();
 }
 
 void TForm1::ShowSummary() {
-    if (!Form2)
-        return;
+    if (Form2)
+        Form2->ShowSummary();
+}
+
+void TForm1::RefreshTrayIcon(int imageIndex, int action) {
     const RosterState& state = Monitor1->State();
-    Form2->Label1->setText(SummaryText(state.UserCount, state.GameCount));
-    // The line keeps the window's size; why the server is away is a hover away.
-    Form2->Label1->setToolTip(SummaryToolTip());
-    Form2->Label1->adjustSize();
+    UpdateTrayIcon(state.UserCount, state.GameCount, imageIndex, action);
+}
+
+void TForm1::RemoveTrayIcon() {
+    UpdateTrayIcon(0, 0, NormalPicture, Remove);
 }
 
 void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
     // While the server cannot be reached the icon says so, whoever updates it.
-    const bool offline = offline_ && action != Remove;
+    const bool offline = summary_.Offline() && action != Remove;
     const int shown = offline ? OfflinePicture : imageIndex;
     const QIcon picture = PictureFor(shown, users, games);
     if (action != Remove) {
@@ -240,7 +215,7 @@ void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
         shownUsers_ = users;
         shownGames_ = games;
     }
-    const QString tip = SummaryText(users, games);
+    const QString tip = summary_.Text(users, games);
     switch (action) {
     case Add:
         iconAdded_ = true;
@@ -316,7 +291,7 @@ void TForm1::TrayMissing() {
 }
 
 void TForm1::SayNoTray() {
-    seams_.message({NoTrayText(dataDir_), ApplicationTitle(), QMessageBox::Information, true});
+    seams_.message({NoTrayText(dataDir_), ApplicationTitle(), QMessageBox::Information, true, {}});
     // The box waited for the user; a tray may have come meanwhile.
     if (windowIsFace_ && !ending_)
         OpenClick();
@@ -353,8 +328,7 @@ void TForm1::OpenClick() {
     Form2->show();
     Form2->raise();
     Form2->activateWindow();
-    const RosterState& state = Monitor1->State();
-    UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, Change);
+    RefreshTrayIcon(NormalPicture, Change);
 }
 
 void TForm1::HideClick() {
@@ -383,23 +357,25 @@ void TForm1::ShowMuteState() {
 }
 
 void TForm1::CloseClick() {
-    ending_ = true;
-    UpdateTrayIcon(0, 0, NormalPicture, Remove);
-    seams_.exit(1);
+    EndProgram(1);
 }
 
 void TForm1::ServerNotFound(const QString& reason) {
+    // Already while the box waits: a tray that goes missing meanwhile says nothing.
     ending_ = true;
     seams_.message({QString::fromUtf8(ServerNotFoundText), ApplicationTitle(), QMessageBox::NoIcon,
                     true, reason});
-    UpdateTrayIcon(0, 0, NormalPicture, Remove);
-    seams_.exit(1);
+    EndProgram(1);
 }
 
 void TForm1::EndSession() {
+    EndProgram(0);
+}
+
+void TForm1::EndProgram(int code) {
     ending_ = true;
-    UpdateTrayIcon(0, 0, NormalPicture, Remove);
-    seams_.exit(0);
+    RemoveTrayIcon();
+    seams_.exit(code);
 }
 
 } // namespace kevrola

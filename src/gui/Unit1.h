@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gui/HistoryWarnings.h"
 #include "gui/MessageBoxes.h"
+#include "gui/SummaryLine.h"
 #include "gui/TrayWatch.h"
 #include "monitor/ActivityFile.h"
 #include "monitor/Monitor.h"
@@ -34,15 +36,10 @@ struct DesktopSeams {
     // the program looks for one until it has seen one.
     std::chrono::milliseconds trayGrace{3000};
     std::chrono::milliseconds trayRecheck{1000};
-    // A message at the tray icon: QSystemTrayIcon::showMessage by default.
-    std::function<void(const QString& title, const QString& text)> trayMessage;
+    // A notification by the tray icon (a balloon, or the desktop's notification
+    // service): QSystemTrayIcon::showMessage by default.
+    std::function<void(const QString& title, const QString& text)> showNotification;
 };
-
-// What the program says when there is no tray to show its icon in.
-QString NoTrayText(const QString& dataDir);
-
-// "Users:12 Games:3": the tray's tooltip and the statistics window's summary.
-QString CountsText(int users, int games);
 
 // The main form: never shown, it holds the poll cycle and with it the roster
 // state, owns the tray icon and its menu, and decides how the program ends.
@@ -69,17 +66,18 @@ public:
     // Null until the first initial poll completes and a tray is there.
     QSystemTrayIcon* TrayIcon = nullptr;
 
-    // What the summary line says: CountsText, or while the server cannot be
-    // reached, since when.
-    QString SummaryText(int users, int games) const;
-    // The summary's tooltip: while offline, why the server could not be reached.
-    QString SummaryToolTip() const { return offline_ ? offlineReason_ : QString(); }
     Notifier* Notices() const { return notifier_; }
     ActivityFile* Activity() const { return activity_; }
     // A warning that holds nothing up, in a box of its own.
     void Warn(const QString& message);
 
     void UpdateTrayIcon(int users, int games, int imageIndex, int action);
+    // UpdateTrayIcon with the monitor's committed counts, which is what every
+    // caller but the removal passes.
+    void RefreshTrayIcon(int imageIndex, int action);
+    // UpdateTrayIcon(0, 0, NormalPicture, Remove): how every ending takes the
+    // icon away.
+    void RemoveTrayIcon();
     void TrayMessage(QSystemTrayIcon::ActivationReason reason);
     void OpenClick();
     void HideClick();
@@ -101,13 +99,13 @@ private:
     void InitialPollCompleted();
     void PeriodicPollCompleted(bool changed);
     void PollFailed(const QString& message);
-    void HistoryWriteFailed(const QString& message);
-    void HistoryReadFailed(const QString& message);
     void NoteHistoryLogWorks();
     void ShowIcon();
     void TrayAvailable();
     void TrayMissing();
     void SayNoTray();
+    // Nothing more is said, the icon goes, the program ends with `code`.
+    void EndProgram(int code);
     // The completed poll's history lines, to be kept.
     std::shared_ptr<const StringList> PollLines() const;
     void ServerUnreachable(const QDateTime& since, const QString& reason);
@@ -123,7 +121,7 @@ private:
     QString dataDir_;
     TrayWatch* trayWatch_;
     std::unique_ptr<TForm2> form2_;
-    bool historyWarningShown_ = false;
+    HistoryWarnings historyWarnings_;
     // Added by the initial poll (or, with keepRunning, by a server that cannot
     // be reached) and not removed since, shown or still waiting
     // for a tray with what it will show then.
@@ -142,11 +140,8 @@ private:
     int shownPicture_ = 0;
     int shownUsers_ = 0;
     int shownGames_ = 0;
-    // With keepRunning, from a failed server check to one that passes.
-    bool offline_ = false;
-    QString offlineText_;
-    // Why the server could not be reached, for the summary's tooltip.
-    QString offlineReason_;
+    // Offline with keepRunning, from a failed server check to one that passes.
+    SummaryLine summary_;
 };
 
 extern TForm1* Form1;

@@ -6,7 +6,6 @@
 #include "gui/WatchMenu.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QResizeEvent>
 #include <QShortcut>
 #include <QShowEvent>
@@ -57,7 +56,8 @@ MemoView* MakeMemo(QWidget* page, const QSize& size, const char* name) {
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent) {
+TForm2::TForm2(StatisticsSources sources, QWidget* parent)
+    : QWidget(parent), sources_(std::move(sources)) {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
@@ -95,16 +95,10 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     Memo1 = MakeMemo(TabSheet3, pageSize, "Memo1");
     PageControl1->setCurrentIndex(0);
     TabSheet4->resize(pageSize);
-    const auto interval =
-        Form1 ? std::chrono::duration_cast<std::chrono::seconds>(Form1->Monitor1->Interval())
-              : std::chrono::seconds(60);
-    Activity1 = new ActivityTab(
-        Form1 ? QDir(Form1->Monitor1->AppDir()).filePath(QLatin1String(ActivityFileName))
-              : QString(),
-        interval, TabSheet4);
+    Activity1 = new ActivityTab(sources_.activityFile, sources_.interval, TabSheet4);
     Activity1->setGeometry(QRect(QPoint(0, 0), pageSize));
-    if (Form1)
-        connect(Form1->Activity(), &ActivityFile::sampleAdded, Activity1, &ActivityTab::Add);
+    if (sources_.activity)
+        connect(sources_.activity, &ActivityFile::sampleAdded, Activity1, &ActivityTab::Add);
 
     userLines_ = new RosterLines(this);
     gameLines_ = new RosterLines(this);
@@ -113,13 +107,17 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent) {
     PendingLines = new HistoryLines(this);
     Memo1->SetFollowEnd(true);
     Memo1->SetSource(PendingLines);
-    if (Form1) {
-        PendingLines->Open(Form1->Monitor1->LogFilePath());
-        auto* watchMenu = new WatchMenu(Memo2, userLines_, Form1->Notices()->Watch(), this);
-        connect(watchMenu, &WatchMenu::failed, Form1, &TForm1::Warn);
+    if (!sources_.logFile.isEmpty())
+        PendingLines->Open(sources_.logFile);
+    if (sources_.watch) {
+        auto* watchMenu = new WatchMenu(Memo2, userLines_, sources_.watch, this);
+        connect(watchMenu, &WatchMenu::failed, this, [this](const QString& message) {
+            if (sources_.warn)
+                sources_.warn(message);
+        });
         new OnlineTips(
-            Memo2, [watchMenu](qsizetype line) { return watchMenu->NameAt(line); },
-            Form1->Notices()->Online(), this);
+            Memo2, [watchMenu](qsizetype line) { return watchMenu->NameAt(line); }, sources_.online,
+            this);
     }
 
     const std::array<std::pair<QWidget*, MemoView*>, 3> tabs{
@@ -158,25 +156,32 @@ FindBar* TForm2::Finder(const MemoView* memo) const {
 }
 
 void TForm2::FormShow() {
-    if (!Form1)
+    if (!sources_.state)
         return;
-    const RosterState& state = Form1->Monitor1->State();
-    if (isVisible())
-        Form1->UpdateTrayIcon(state.UserCount, state.GameCount, NormalPicture, TForm1::Change);
+    if (isVisible() && Form1)
+        Form1->RefreshTrayIcon(NormalPicture, TForm1::Change);
     userLines_->Clear();
     gameLines_->Clear();
-    Label1->setText(Form1->SummaryText(state.UserCount, state.GameCount));
-    Label1->setToolTip(Form1->SummaryToolTip());
-    Label1->adjustSize();
+    ShowSummary();
     if (!Timer1->isActive())
         Timer1->start();
 }
 
+void TForm2::ShowSummary() {
+    if (!sources_.state || !sources_.summary)
+        return;
+    const RosterState& state = *sources_.state;
+    Label1->setText(sources_.summary->Text(state.UserCount, state.GameCount));
+    // The line keeps the window's size; why the server is away is a hover away.
+    Label1->setToolTip(sources_.summary->ToolTip());
+    Label1->adjustSize();
+}
+
 void TForm2::Timer1Timer() {
-    if (!Form1)
+    if (!sources_.state)
         return;
     // The tabs read the tables where they are, as they draw; nothing is copied.
-    const RosterState& state = Form1->Monitor1->State();
+    const RosterState& state = *sources_.state;
     userLines_->Show(&state.Users, state.UserCount);
     gameLines_->Show(&state.Games, state.GameCount);
 }

@@ -1,20 +1,49 @@
 #pragma once
 
+#include "core/RosterState.h"
 #include "core/StringList.h"
 #include "gui/ActivityTab.h"
 #include "gui/FindBar.h"
-#include "gui/HistoryLines.h"
 #include "gui/MemoView.h"
-#include "gui/RosterLines.h"
+#include "gui/SummaryLine.h"
+#include "gui/lines/HistoryLines.h"
+#include "gui/lines/RosterLines.h"
+#include "monitor/ActivityFile.h"
+#include "monitor/Presence.h"
+#include "monitor/WatchFile.h"
 
 #include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace kevrola {
+
+// What the statistics window reads, handed to it by the main form that makes
+// it. Everything it points at outlives the window.
+struct StatisticsSources {
+    // The monitor's committed roster: the Users and Games tabs read its tables
+    // where they are as they draw, and the summary its counts.
+    const RosterState* state = nullptr;
+    // What the summary line says besides the counts while the server is away.
+    const SummaryLine* summary = nullptr;
+    // "log.txt", for the History tab.
+    QString logFile;
+    // The Activity tab's file, its samples as they come, and the poll interval
+    // it draws them at.
+    QString activityFile;
+    const ActivityFile* activity = nullptr;
+    std::chrono::seconds interval{60};
+    // The Users tab's watch menu and its online tooltips.
+    WatchFile* watch = nullptr;
+    const Presence* online = nullptr;
+    // A warning that holds nothing up, such as a watch list that cannot be saved.
+    std::function<void(const QString& message)> warn;
+};
 
 // The statistics window: the committed users and games and the history.
 // It keeps no roster of its own: its Users and Games memos read the main
@@ -28,7 +57,7 @@ public:
     static constexpr int DesignTop = 90;
 
     // Starts indexing "log.txt" as it is now for the History tab.
-    explicit TForm2(QWidget* parent = nullptr);
+    explicit TForm2(StatisticsSources sources, QWidget* parent = nullptr);
     ~TForm2() override;
 
     QLabel* Label1;
@@ -53,6 +82,8 @@ public:
     // after every periodic poll.
     void FormShow();
     void Timer1Timer();
+    // Writes the summary line from the committed counts and the summary's state.
+    void ShowSummary();
     // One completed poll's history lines, shown after everything before them;
     // `writtenAt` is where "log.txt" took them, -1 when it did not.
     void AppendHistory(std::shared_ptr<const StringList> lines, qint64 writtenAt = -1);
@@ -66,6 +97,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    StatisticsSources sources_;
     RosterLines* userLines_;
     RosterLines* gameLines_;
     std::array<FindBar*, 3> finders_{};

@@ -1,6 +1,6 @@
 #include "gui/WatchMenu.h"
 
-#include "gui/FilteredLines.h"
+#include "gui/lines/FilteredLines.h"
 
 #include <QMenu>
 #include <string>

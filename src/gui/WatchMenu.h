@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/MemoView.h"
-#include "gui/RosterLines.h"
+#include "gui/lines/RosterLines.h"
 #include "monitor/WatchFile.h"
 
 #include <QObject>

@@ -85,9 +85,9 @@ struct DesktopRig {
         };
         seams.trayGrace = std::chrono::milliseconds(trayGraceMs);
         seams.trayRecheck = std::chrono::milliseconds(5);
-        seams.trayMessage = [this](const QString& title, const QString& text) {
-            trayMessages << TrayMessage{title, text,
-                                        form && form->TrayIcon && form->TrayIcon->isVisible()};
+        seams.showNotification = [this](const QString& title, const QString& text) {
+            notifications << Notification{title, text,
+                                          form && form->TrayIcon && form->TrayIcon->isVisible()};
         };
         form = std::make_unique<TForm1>(config, seams);
         // Before the event loop runs, so before the first poll.
@@ -117,8 +117,8 @@ struct DesktopRig {
         return Form2->Memo1->PlainText();
     }
 
-    // A message at the tray icon, and whether the icon was there to show it.
-    struct TrayMessage {
+    // A notification by the tray icon, and whether the icon was there to show it.
+    struct Notification {
         QString title;
         QString text;
         bool iconShown;
@@ -132,7 +132,7 @@ struct DesktopRig {
     TestHttpServer server;
     QList<int> exits;
     QList<MessageRequest> messages;
-    QList<TrayMessage> trayMessages;
+    QList<Notification> notifications;
     std::function<void(const MessageRequest&)> onMessage;
     bool trayUp = true;
     int trayGraceMs = 600000;

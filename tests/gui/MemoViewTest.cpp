@@ -1,5 +1,5 @@
-#include "gui/RosterLines.h"
 #include "gui/TestLines.h"
+#include "gui/lines/RosterLines.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

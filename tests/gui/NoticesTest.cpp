@@ -36,7 +36,7 @@ void KeepRunning(DesktopRig& rig) {
 
 QStringList Texts(const DesktopRig& rig) {
     QStringList texts;
-    for (const DesktopRig::TrayMessage& m : rig.trayMessages)
+    for (const DesktopRig::Notification& m : rig.notifications)
         texts << m.text;
     return texts;
 }
@@ -60,17 +60,17 @@ void NoticesTest::aMessageSumsUpEachPoll() {
     rig.WriteFile("watch.txt", "anna\nbob\ncid\ndan\neve\nfay\ngus\n");
     rig.server.SetStatusBody(Roster({"Duel"}, {"anna", "zed"}));
     QVERIFY(rig.StartAndPoll());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.trayMessages.size(), 1, 5000);
-    QCOMPARE(rig.trayMessages[0].title, QStringLiteral("Kevrola "));
-    QCOMPARE(rig.trayMessages[0].text, QStringLiteral("anna is online"));
-    QVERIFY(rig.trayMessages[0].iconShown);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.notifications.size(), 1, 5000);
+    QCOMPARE(rig.notifications[0].title, QStringLiteral("Kevrola "));
+    QCOMPARE(rig.notifications[0].text, QStringLiteral("anna is online"));
+    QVERIFY(rig.notifications[0].iconShown);
 
     rig.server.SetStatusBody(Roster({"Duel", "Cup"}, {"anna", "zed", "yan"})); // nobody watched
     QVERIFY(rig.Poll());
     rig.server.SetStatusBody(Roster({}, {"bob", "cid", "dan", "eve", "fay", "gus"}));
     QVERIFY(rig.Poll());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.trayMessages.size(), 2, 5000);
-    QCOMPARE(rig.trayMessages[1].text,
+    QTRY_COMPARE_WITH_TIMEOUT(rig.notifications.size(), 2, 5000);
+    QCOMPARE(rig.notifications[1].text,
              QStringLiteral("bob, cid and 4 more came online; 1 more went offline"));
     // The tooltip and the summary line keep to the counts.
     QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:6 Games:0"));
@@ -112,8 +112,8 @@ void NoticesTest::greyWhileTheServerIsAwayThenBack() {
     QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:2 Games:0"));
     QCOMPARE(Form2->Label1->text(), QStringLiteral("Users:2 Games:0"));
     QVERIFY(rig.ReadFile("log.txt").endsWith("D[T] New user:anna\r\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.trayMessages.size(), 2, 5000);
-    QCOMPARE(rig.trayMessages[1].text, QStringLiteral("Server reachable again; anna came online"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.notifications.size(), 2, 5000);
+    QCOMPARE(rig.notifications[1].text, QStringLiteral("Server reachable again; anna came online"));
 
     // Away and back with no news: the normal picture.
     rig.server.Close();
@@ -125,8 +125,8 @@ void NoticesTest::greyWhileTheServerIsAwayThenBack() {
     QVERIFY(rig.server.Listen(rig.server.Port()));
     QVERIFY(periodic.wait(5000));
     QVERIFY(Shows(*rig.form, kevrola::NormalPicture));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.trayMessages.size(), 4, 5000);
-    QCOMPARE(rig.trayMessages[3].text, QStringLiteral("Server reachable again"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.notifications.size(), 4, 5000);
+    QCOMPARE(rig.notifications[3].text, QStringLiteral("Server reachable again"));
     QVERIFY(rig.exits.isEmpty());
     QVERIFY(rig.messages.isEmpty());
 }
@@ -145,8 +145,8 @@ void NoticesTest::goneAtStartupAddsTheGreyIcon() {
     // Why, in the check's words, where the summary keeps the window's size.
     QVERIFY2(!Form2->Label1->toolTip().isEmpty(), qPrintable(Form2->Label1->text()));
     QVERIFY(Shows(*rig.form, kevrola::OfflinePicture));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.trayMessages.size(), 1, 5000);
-    QVERIFY(rig.trayMessages[0].iconShown);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.notifications.size(), 1, 5000);
+    QVERIFY(rig.notifications[0].iconShown);
 
     rig.server.SetStatusBody(Roster({}, {"anna", "bob"}));
     QSignalSpy initial(rig.form->Monitor1, &Monitor::initialPollCompleted);
@@ -154,8 +154,8 @@ void NoticesTest::goneAtStartupAddsTheGreyIcon() {
     QVERIFY(initial.wait(5000));
     QVERIFY(Shows(*rig.form, kevrola::NormalPicture));
     QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:2 Games:0"));
-    QTRY_COMPARE_WITH_TIMEOUT(rig.trayMessages.size(), 2, 5000);
-    QCOMPARE(rig.trayMessages[1].text, QStringLiteral("Server reachable again; anna is online"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.notifications.size(), 2, 5000);
+    QCOMPARE(rig.notifications[1].text, QStringLiteral("Server reachable again; anna is online"));
     QCOMPARE(Form2->Label1->toolTip(), QString());
     // No "Сервер не найден.", no exit.
     QVERIFY(rig.messages.isEmpty());
@@ -180,7 +180,7 @@ void NoticesTest::failuresOfTheCommandAndTheWatchListWarnOnce() {
         QVERIFY(rig.Poll());
     }
     QTRY_COMPARE_WITH_TIMEOUT(runs.size(), 3, 5000);
-    QCOMPARE(rig.trayMessages.size(), 3);
+    QCOMPARE(rig.notifications.size(), 3);
     QCOMPARE(rig.messages.size(), 2);
     QStringList texts;
     for (const MessageRequest& m : rig.messages) {
@@ -192,7 +192,7 @@ void NoticesTest::failuresOfTheCommandAndTheWatchListWarnOnce() {
     QVERIFY2(texts.filter(QStringLiteral("watch.txt")).size() == 1, qPrintable(texts.join('|')));
     QVERIFY2(texts.filter(missing).size() == 1, qPrintable(texts.join('|')));
     // Nothing else changed: the polls went on and were told of.
-    QCOMPARE(rig.trayMessages.last().text, QStringLiteral("dan came online; cid went offline"));
+    QCOMPARE(rig.notifications.last().text, QStringLiteral("dan came online; cid went offline"));
     QVERIFY(rig.exits.isEmpty());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/LineSource.h"
 #include "gui/MemoView.h"
+#include "gui/lines/LineSource.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,6 @@
 #include "gui/Desktop.h"
 #include "gui/DesktopRig.h"
+#include "gui/NoTrayText.h"
 #include "gui/Pictures.h"
 
 #include <QApplication>
@@ -282,7 +283,7 @@ void TrayTest::muteFromTheMenu() {
     rig.WriteFile("watch.txt", "Ann\nBob\n");
     rig.server.SetStatusBody(Roster({}, {"Ann"}));
     QVERIFY(rig.StartAndPoll());
-    QVERIFY(kevrola::test::WaitUntil([&] { return rig.trayMessages.size() == 1; }));
+    QVERIFY(kevrola::test::WaitUntil([&] { return rig.notifications.size() == 1; }));
     kevrola::MessageGate* gate = rig.form->Notices()->Gate();
     QDateTime now(QDate(2026, 12, 17), QTime(14, 42, 10));
     gate->SetTimeSource([&] { return now; });
@@ -303,7 +304,7 @@ void TrayTest::muteFromTheMenu() {
     QCOMPARE(TrayLook(*rig.form), Look::Red);
     QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:2 Games:1"));
     QTest::qWait(50);
-    QCOMPARE(rig.trayMessages.size(), 1);
+    QCOMPARE(rig.notifications.size(), 1);
 
     mute->trigger();
     QCOMPARE(mute->text(), QStringLiteral("Mute for 1 hour"));
@@ -314,8 +315,8 @@ void TrayTest::muteFromTheMenu() {
     QCOMPARE(mute->text(), QStringLiteral("Mute for 1 hour"));
     rig.server.SetStatusBody(Roster({"Duel"}, {"Ann"}));
     QVERIFY(rig.Poll());
-    QVERIFY(kevrola::test::WaitUntil([&] { return rig.trayMessages.size() == 2; }));
-    QCOMPARE(rig.trayMessages.last().text, QStringLiteral("Bob left after 0 min"));
+    QVERIFY(kevrola::test::WaitUntil([&] { return rig.notifications.size() == 2; }));
+    QCOMPARE(rig.notifications.last().text, QStringLiteral("Bob left after 0 min"));
     QVERIFY(rig.exits.isEmpty());
 }
 

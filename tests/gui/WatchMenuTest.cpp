@@ -107,8 +107,8 @@ void WatchMenuTest::menuTogglesTheNameInWatchTxt() {
     // The next poll tells of the watched name; the tooltip keeps its counts.
     rig.server.SetStatusBody(Roster({}, {"J\xF6rg", "bob"}));
     QVERIFY(rig.Poll());
-    QTRY_COMPARE_WITH_TIMEOUT(rig.trayMessages.size(), 1, 5000);
-    QCOMPARE(rig.trayMessages[0].text, QStringLiteral("anna left after at least 0 min"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.notifications.size(), 1, 5000);
+    QCOMPARE(rig.notifications[0].text, QStringLiteral("anna left after at least 0 min"));
     QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:2 Games:0"));
     QVERIFY(rig.messages.isEmpty());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/RosterState.h"
-#include "gui/LineSource.h"
+#include "gui/lines/LineSource.h"
 
 #include <functional>
 #include <string_view>

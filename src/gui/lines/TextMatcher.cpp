@@ -1,4 +1,4 @@
-#include "gui/TextMatcher.h"
+#include "gui/lines/TextMatcher.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/LineSource.h"
-#include "gui/TextMatcher.h"
+#include "gui/lines/LineSource.h"
+#include "gui/lines/TextMatcher.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -2,8 +2,8 @@
 
 #include "core/LineIndex.h"
 #include "core/StringList.h"
-#include "gui/LineSource.h"
-#include "gui/LogIndexer.h"
+#include "gui/lines/LineSource.h"
+#include "gui/lines/LogIndexer.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "gui/RosterLines.h"
+#include "gui/lines/RosterLines.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "gui/LogIndexer.h"
+#include "gui/lines/LogIndexer.h"
 
 #include "core/LineSplitter.h"
 

@@ -1,4 +1,4 @@
-#include "gui/LineSource.h"
+#include "gui/lines/LineSource.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gui/FilteredLines.h"
+#include "gui/lines/FilteredLines.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

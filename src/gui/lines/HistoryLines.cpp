@@ -1,4 +1,4 @@
-#include "gui/HistoryLines.h"
+#include "gui/lines/HistoryLines.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
