@@ -23,7 +23,6 @@ if(KEVROLA_WINE)
   endforeach()
   # Windows separates search paths with ';', as a CMake list is written.
   set(KEVROLA_WINEPATH "${wine_path_list}")
-  kevrola_windows_path(KEVROLA_QT_PLUGIN_WINPATH ${KEVROLA_QT_WINDOWS_DIR}/plugins)
   set(KEVROLA_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
                  @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ

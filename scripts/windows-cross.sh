@@ -83,14 +83,8 @@ ready=$(date +%s)
 # Test programs that do not pass under Wine yet, each for the reason the README's "What runs
 # under Wine" gives; they are built, and named here so none is left out unseen.
 not_under_wine=(
-    net.HttpClientFailureTest   # a reset reads as an orderly close through Qt on Windows
-    monitor.FaultTest           # the same, for the poll that ends in a reset
     monitor.NotifierTest        # its commands are POSIX shell scripts
     monitor.NotifyCommandTest   # the same; a failure to start comes before the test waits
-    monitor.QtClockTest         # Wine keeps the time zone it started with
-    monitor.SoakTest            # thousands of polls take longer than the time-out under Wine
-    app.AutostartTest           # the XDG entry's cases expect '/' in the messages
-    'gui\..*'                   # the widgets' windows are not exposed under Wine: time-outs
 )
 echo "not run under Wine (see the README): ${not_under_wine[*]}"
 exclude=$(IFS='|'; echo "^(${not_under_wine[*]})\$")

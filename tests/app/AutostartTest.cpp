@@ -188,18 +188,22 @@ void AutostartTest::xdgEntryFailures() {
     QString error;
     kevrola::XdgAutostart underAFile(dir.filePath(QStringLiteral("config/autostart/x.desktop")));
     QVERIFY(!underAFile.Write({"kevrola"}, &error));
-    QVERIFY2(error.contains(dir.filePath(QStringLiteral("config"))), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("config")))),
+             qPrintable(error));
 
     // A folder where the entry should be cannot be removed as an entry.
     const QString folder = dir.filePath(QStringLiteral("entry.desktop"));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/inside")));
     kevrola::XdgAutostart onAFolder(folder);
     QVERIFY(!onAFolder.Remove(&error));
-    QVERIFY2(error.contains(folder), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(folder)), qPrintable(error));
     QVERIFY(!onAFolder.Write({"kevrola"}, &error));
 }
 
 void AutostartTest::xdgDefaultPath() {
+#ifdef Q_OS_WIN
+    QSKIP("XDG_CONFIG_HOME is a freedesktop.org desktop's; Windows' autostart is the Run key");
+#endif
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     QTemporaryDir dir;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
@@ -241,6 +245,17 @@ void AutostartTest::runKeyThroughIniStandIn() {
     QVERIFY2(place.Remove(&error), qPrintable(error));
 }
 
+// Where the rows below start the program from, and an absolute folder elsewhere: on Windows a
+// path without a drive is not absolute.
+#ifdef Q_OS_WIN
+const QString Root = QStringLiteral("C:/");
+const QString Elsewhere = QStringLiteral("D:/srv/k");
+#else
+const QString Root = QStringLiteral("/");
+const QString Elsewhere = QStringLiteral("/srv/k");
+#endif
+const QString WorkingDir = Root + QStringLiteral("home/a");
+
 void AutostartTest::arguments_data() {
     QTest::addColumn<QStringList>("given");
     QTest::addColumn<QStringList>("repeated");
@@ -251,17 +266,17 @@ void AutostartTest::arguments_data() {
         << QStringList{"--autostart=on", "--interval=5"} << QStringList{"--interval=5"};
     QTest::newRow("a relative data folder is made absolute")
         << QStringList{"--data-dir", "data", "--autostart", "on"}
-        << QStringList{"--data-dir", "/home/a/data"};
+        << QStringList{"--data-dir", WorkingDir + "/data"};
     QTest::newRow("... also with =")
-        << QStringList{"--data-dir=../b"} << QStringList{"--data-dir=/home/b"};
+        << QStringList{"--data-dir=../b"} << QStringList{"--data-dir=" + Root + "home/b"};
     QTest::newRow("an absolute one stays")
-        << QStringList{"--data-dir", "/srv/k"} << QStringList{"--data-dir", "/srv/k"};
+        << QStringList{"--data-dir", Elsewhere} << QStringList{"--data-dir", Elsewhere};
     QTest::newRow("a value that looks like the option is a value")
         << QStringList{"--server", "--autostart", "--autostart", "on"}
         << QStringList{"--server", "--autostart"};
     QTest::newRow("a relative authority file is made absolute")
         << QStringList{"--ca-file", "certs/ca.pem"}
-        << QStringList{"--ca-file", "/home/a/certs/ca.pem"};
+        << QStringList{"--ca-file", WorkingDir + "/certs/ca.pem"};
     QTest::newRow("a proxy's password stays out of the entry")
         << QStringList{"--proxy", "http://me:secret@proxy.example:3128", "--proxy=http://u:pw@p:1"}
         << QStringList{"--proxy", "http://me@proxy.example:3128", "--proxy=http://u@p:1"};
@@ -273,7 +288,7 @@ void AutostartTest::arguments_data() {
 
 void AutostartTest::arguments() {
     QFETCH(QStringList, given);
-    QTEST(kevrola::AutostartArguments(given, QStringLiteral("/home/a")), "repeated");
+    QTEST(kevrola::AutostartArguments(given, WorkingDir), "repeated");
 }
 
 QTEST_GUILESS_MAIN(AutostartTest)

@@ -88,9 +88,11 @@ void ActivityTest::hoursOfTheWeekAreLocal() {
     // 04:30 there, so both fall on Monday in that zone.
     std::vector<ActivitySample> samples{
         {Monday - 3600, 4, 0}, {Monday, 8, 0}, {Monday + 60, 10, 0}, {Monday + 86400, 30, 0}};
+    const QTimeZone kolkata(QByteArrayLiteral("Asia/Kolkata"));
+    if (!kolkata.isValid())
+        QSKIP("this system knows no Asia/Kolkata time zone");
     std::vector<ActivitySeries::Hour> hours;
-    ActivitySeries::AddHours(hours, samples.data(), samples.data() + samples.size(),
-                             QTimeZone(QByteArrayLiteral("Asia/Kolkata")));
+    ActivitySeries::AddHours(hours, samples.data(), samples.data() + samples.size(), kolkata);
     const ActivitySeries::Week week =
         ActivitySeries::HoursOfWeek(hours, Monday - 7200, Monday + 90000);
     QCOMPARE(week.users[4], 4.0);   // Monday 04:00

@@ -18,12 +18,14 @@ namespace {
 
 using Position = MemoView::Position;
 
-// The middle of a line's first row in the viewport, or a point below the text.
+// The middle of a line's first row in the viewport, or a point below the text; across, just
+// after the first letter of "line …", in whatever font the platform gives.
 QPoint PointOf(MemoView& view, qsizetype line) {
+    const int x = MemoView::Margin + view.fontMetrics().horizontalAdvance(QLatin1Char('l'));
     for (int y = 0; y < view.viewport()->height(); ++y)
         if (view.LineAt(QPoint(10, y)) == line)
-            return QPoint(MemoView::Margin + 2, y + view.fontMetrics().height() / 2);
-    return QPoint(MemoView::Margin + 2, view.viewport()->height() - 2);
+            return QPoint(x, y + view.fontMetrics().height() / 2);
+    return QPoint(x, view.viewport()->height() - 2);
 }
 
 int RowsOf(MemoView& view, qsizetype line) {

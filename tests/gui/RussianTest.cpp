@@ -89,7 +89,7 @@ void RussianTest::addedStringsAreRussian() {
     const QString box = rig.messages[0].text;
     QVERIFY2(box.startsWith(QStringLiteral("На этом рабочем столе нет области уведомлений")),
              qPrintable(box));
-    QVERIFY2(box.contains(QLatin1String("Statistics")) && box.contains(rig.dir.path()),
+    QVERIFY2(box.contains(QLatin1String("Statistics")) && box.contains(QDir::toNativeSeparators(rig.dir.path())),
              qPrintable(box));
     QVERIFY(Form2->isVisible());
     const QList<QLineEdit*> finds = Form2->findChildren<QLineEdit*>();

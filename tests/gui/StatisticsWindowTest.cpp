@@ -114,9 +114,12 @@ void StatisticsWindowTest::tabsAfterPolls_data() {
     QTest::newRow("everyone gone") << two << Roster({}, {}) << true << ""
                                    << ""
                                    << "Users:0 Games:0";
-    QTest::newRow("names are shown as UTF-8")
-        << two << Roster({"Бой"}, {"Öz"}) << true << QStringLiteral("Öz") << QStringLiteral("Бой")
-        << "Users:1 Games:1";
+    // Names are in the local 8-bit encoding: UTF-8 on the Unix desktops, the ANSI code page on
+    // Windows, where these bytes are other letters.
+    if (QString::fromLocal8Bit("\xd0\xaf") == QString(QChar(0x42f)))
+        QTest::newRow("names are shown as UTF-8")
+            << two << Roster({"Бой"}, {"Öz"}) << true << QStringLiteral("Öz")
+            << QStringLiteral("Бой") << "Users:1 Games:1";
 }
 
 void StatisticsWindowTest::tabsAfterPolls() {

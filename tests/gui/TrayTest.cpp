@@ -473,7 +473,10 @@ void TrayTest::exits() {
 void TrayTest::runDesktopEndsWithItsExitCode_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("code");
+#ifndef Q_OS_WIN
+    // Windows has no SIGTERM; raised there, the C runtime ends the process with code 3.
     QTest::newRow("SIGTERM") << "signal" << 0;
+#endif
     QTest::newRow("Выход") << "menu" << 1;
     QTest::newRow("server gone at start-up") << "gone" << 1;
     QTest::newRow("no tray, window closed") << "no tray" << 1;
@@ -595,15 +598,25 @@ void TrayTest::unwritableLogWarnsOnceWithoutStoppingPolls() {
         QCOMPARE(m.icon, QMessageBox::Warning);
         QCOMPARE(m.caption, QStringLiteral("Kevrola "));
         QVERIFY(!m.modal);
-        QVERIFY2(m.text.contains(rig.File("log.txt")), qPrintable(m.text));
+        QVERIFY2(m.text.contains(QDir::toNativeSeparators(rig.File("log.txt"))),
+                 qPrintable(m.text));
     }
     QVERIFY(rig.messages[0].text.contains(QLatin1String("written to the log as soon")));
-    QVERIFY(rig.messages[1].text.contains(QLatin1String("file to open is a directory")));
+#if defined(Q_OS_WIN)
+    // Windows refuses a folder opened as a file in the words it refuses any file with.
+    QFile folder(rig.File("log.txt"));
+    folder.open(QIODevice::ReadOnly);
+    const QString refused = folder.errorString();
+#else
+    const QString refused = QStringLiteral("file to open is a directory");
+#endif
+    QVERIFY2(rig.messages[1].text.contains(refused), qPrintable(rig.messages[1].text));
     QVERIFY(rig.messages[1].text.contains(QLatin1String("polling goes on")));
     // The window still shows what happened, under a first line that says why
     // the old history is missing.
     const QStringList history = rig.History().split(QLatin1Char('\n'));
-    QVERIFY2(history[0].startsWith(QLatin1String("Cannot open file ") + rig.File("log.txt")),
+    QVERIFY2(history[0].startsWith(QLatin1String("Cannot open file ") +
+                                   QDir::toNativeSeparators(rig.File("log.txt"))),
              qPrintable(history[0]));
     QCOMPARE(history.mid(1),
              (QStringList{"D[T] New user:Ann", "D[T] New user:Bob", "D[T] Delete user:Ann",

@@ -291,7 +291,7 @@ void FaultTest::unwritableLogDropsItsOldestLines() {
     for (const auto& args : dropped) {
         lost += args.at(0).toLongLong();
         QVERIFY2(args.at(1).toString().contains(QLatin1String("dropped")) &&
-                     args.at(1).toString().contains(rig.File("log.txt")),
+                     args.at(1).toString().contains(QDir::toNativeSeparators(rig.File("log.txt"))),
                  qPrintable(args.at(1).toString()));
     }
     QVERIFY(lost > 0);

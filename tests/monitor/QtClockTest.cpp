@@ -1,4 +1,5 @@
 #include "monitor/QtClock.h"
+#include "support/Wine.h"
 
 #include <QTest>
 #include <algorithm>
@@ -141,6 +142,8 @@ void QtClockTest::localTimeFollowsTheZone() {
     QFETCH(QByteArray, zone);
     QFETCH(qint64, second);
     QFETCH(QByteArray, nextZone);
+    if (zone.contains(',') && kevrola::test::UnderWine())
+        QSKIP("Wine follows a TZ's offsets but not its daylight-saving rule");
     ZoneScope scope(zone.constData());
     ManualTime time;
     QtClock clock(QLocale(QStringLiteral("de_DE")), time.Source());

@@ -3,6 +3,7 @@
 #include "net/NetTestTools.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestHttpServer.h"
+#include "support/Wine.h"
 
 #include <QtTest>
 
@@ -138,6 +139,10 @@ void HttpClientFailureTest::reportsFailure() {
     QFETCH(bool, untouched);
     QFETCH(QByteArray, arrived);
 
+    // Wine 8 posts no FD_CLOSE for a reset that comes with no bytes to read, so Qt never hears
+    // of it and the request waits for its time-out: a failure still, but not named a reset.
+    if (step.kind == Step::Kind::ResetAfter && step.bytes.isEmpty() && UnderWine())
+        QSKIP("Wine signals no reset that brings no bytes; the request ends at its time-out");
     if (before == Before::OldFile)
         WriteFile(BodyPath(), OldContent);
     if (before == Before::DirectoryInTheWay)

@@ -160,7 +160,10 @@ void HistoryLinesTest::readsNothingPastWhatItIndexed() {
 void HistoryLinesTest::aLogReplacedOrCutShortIsReadAgain_data() {
     QTest::addColumn<QByteArray>("replacement"); // empty: cut to nothing
     QTest::addColumn<bool>("renamed");
+#if !defined(Q_OS_WIN)
+    // Windows neither replaces nor removes a file that a program holds open, as the view does.
     QTest::newRow("replaced by another file") << QByteArray("other 1\r\nother 2\r\n") << true;
+#endif
     QTest::newRow("rewritten in place, longer") << QByteArray("x\r\n").repeated(20) << false;
     QTest::newRow("cut to nothing") << QByteArray() << false;
 }
@@ -219,6 +222,9 @@ void HistoryLinesTest::aLogCutShortUnderTheScreenIsNoticed() {
 }
 
 void HistoryLinesTest::aVanishedLogStaysShown() {
+#if defined(Q_OS_WIN)
+    QSKIP("Windows does not remove a file that a program holds open, as the view does");
+#endif
     const QString path = Write("old 1\r\nold 2\r\n");
     HistoryLines history;
     QVERIFY(history.Open(path));
@@ -239,8 +245,17 @@ void HistoryLinesTest::aVanishedLogStaysShown() {
 void HistoryLinesTest::anUnreadableLogSaysSo_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
+#if defined(Q_OS_WIN)
+    // Windows refuses a folder opened as a file as it refuses a file it may not read; the
+    // reason is the system's own text, whatever its wording.
+    QTemporaryDir dir;
+    QFile folder(dir.path());
+    folder.open(QIODevice::ReadOnly);
+    QTest::newRow("a folder") << "folder" << folder.errorString();
+#else
     QTest::newRow("a folder") << "folder"
                               << "file to open is a directory";
+#endif
 #if !defined(Q_OS_WIN)
     // Windows has no FIFOs in the file system.
     QTest::newRow("a FIFO, which would block the reader") << "fifo"
