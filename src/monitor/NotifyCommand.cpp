@@ -1,8 +1,14 @@
 #include "monitor/NotifyCommand.h"
 
+#include "monitor/BatchCommandLine.h"
 #include "net/VisibleText.h"
 
 #include <utility>
+
+#ifdef Q_OS_WIN
+#include <QDir>
+#include <QProcessEnvironment>
+#endif
 
 #ifdef Q_OS_UNIX
 #include <csignal>
@@ -44,8 +50,35 @@ void NotifyCommand::Run(const QString& summary) {
 
 void NotifyCommand::Start(const QString& summary) {
     process_ = new QProcess(this);
+#ifdef Q_OS_WIN
+    if (IsBatchFile(program_)) {
+        // Started as Windows would start it, through cmd.exe, but with a
+        // command line in which no name from the server can end the quoting.
+        const std::optional<QString> line =
+            BatchCommandLine(QDir::toNativeSeparators(program_), {summary});
+        if (!line) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    Ended(false, tr("Cannot run %1: the message cannot be passed to a batch "
+                                    "file safely")
+                                     .arg(program_));
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        const QString shell = QProcessEnvironment::systemEnvironment().value(
+            QStringLiteral("ComSpec"), QStringLiteral("cmd.exe"));
+        process_->setProgram(shell);
+        process_->setNativeArguments(*line);
+    } else {
+        process_->setProgram(program_);
+        process_->setArguments({summary});
+    }
+#else
     process_->setProgram(program_);
     process_->setArguments({summary});
+#endif
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setStandardOutputFile(QProcess::nullDevice());
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);

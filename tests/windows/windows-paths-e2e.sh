@@ -40,7 +40,9 @@ start_server || give_up "the demo server did not start under Wine" "$WORK/server
 # A batch file in a folder with spaces, which cmd runs when the program names it.
 HOOK_DIR="$WORK/hook dir"
 mkdir -p "$HOOK_DIR"
-printf '@echo %%~1>> "%s"\r\n' "$(winpath "$WORK/notified.txt")" > "$HOOK_DIR/tell me.cmd"
+# It writes its argument as cmd hands it over, quotes and all, which is safe only as long as
+# the argument reached it as one quoted word.
+printf '@echo %%1>> "%s"\r\n' "$(winpath "$WORK/notified.txt")" > "$HOOK_DIR/tell me.cmd"
 printf 'Cid\r\n' > "$WORK/watch.txt"
 "$WINE_RUN" "$EXE" --console --server "127.0.0.1:$PORT" --interval 1 --data-dir "$DATA_WIN" \
     --notify-command "$(winpath "$HOOK_DIR/tell me.cmd")" --save-settings \
@@ -64,6 +66,16 @@ cp "$WORK/watch.txt" "$DATA/watch.txt"
 roster "Duel" -- Ann Bob Cid > "$WORK/status.dat"
 check "the notify command from the settings runs for a watched user" \
     wait_for 30 grep -q 'Cid' "$WORK/notified.txt"
+# A name from the server that would end cmd's quoting and run a command of its own: the batch
+# file gets it as it was sent, and nothing else runs. (A name with %OS% in it is not checked
+# here: Wine's cmd expands variables once more in a batch file's %1, which Windows does not.)
+OWNED=$(winpath "$WORK/owned.txt")
+EVIL="Eve\" & echo owned> $OWNED & \"x"
+printf 'Cid\r\n%s\r\n' "$EVIL" > "$DATA/watch.txt"
+roster "Duel" -- Ann Bob Cid "$EVIL" > "$WORK/status.dat"
+check "a watched name with quotes and & reaches the batch file whole" \
+    wait_for 30 grep -qF "$OWNED" "$WORK/notified.txt"
+check "... and runs no command of its own" test ! -e "$WORK/owned.txt"
 stop "$MON_PID"
 MON_PID=
 
