@@ -108,8 +108,6 @@ private:
     void TrayAvailable();
     void TrayMissing();
     void SayNoTray();
-    // The completed poll's history lines, to be kept.
-    std::shared_ptr<const StringList> PollLines() const;
     void ServerUnreachable(const QDateTime& since, const QString& reason);
     void ServerBack();
     // The window's summary line, by the rule of SummaryText.
