@@ -58,7 +58,9 @@ PIDS=()
 cleanup() {
     local p
     for p in "${PIDS[@]}"; do kill "$p" 2> /dev/null || true; done
-    wait 2> /dev/null || true
+    # Only the programs measured: a bare wait would wait for the display, the tray host and the
+    # server too, which are stopped below, and so for ever.
+    for p in "${PIDS[@]}"; do wait "$p" 2> /dev/null || true; done
     stop "$SERVER_PID" "$TRAYER_PID"
     stop "$XVFB_PID"
     rm -rf "$WORK"

@@ -18,14 +18,15 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
     // the clipboard: a terminal is shown the names escaped. A pipe or a file
     // gets the log's own bytes, which scripts compare with log.txt.
     const bool terminal = IsTerminal(streams_.out);
-    connect(&monitor_, &Monitor::historyAppended, this,
-            [this, terminal](const QList<QByteArray>& lines) {
-                for (const QByteArray& line : lines) {
-                    const QByteArray shown = terminal ? net::VisibleLocal8Bit(line) : line;
-                    std::fwrite(shown.constData(), 1, static_cast<std::size_t>(shown.size()),
-                                streams_.out);
-                    std::fputc('\n', streams_.out);
-                }
+    connect(&monitor_, &Monitor::pollLinesReady, this,
+            [this, terminal](const std::shared_ptr<const PollLines>& poll) {
+                // Only what is in "log.txt" now: lines the log has queued
+                // come out with the poll that writes them.
+                if (!poll->written || (poll->queued.Empty() && poll->lines.Empty()))
+                    return;
+                for (const StringList* lines : {&poll->queued, &poll->lines})
+                    for (std::size_t i = 0; i < lines->Count(); ++i)
+                        PrintHistoryLine((*lines)[i], terminal);
                 std::fflush(streams_.out);
             });
     connect(&monitor_, &Monitor::pollFailed, this, &ConsoleFrontEnd::PrintError);
@@ -59,6 +60,17 @@ void ConsoleFrontEnd::Start() {
     if (!launches_.Listen(channel_))
         PrintError(launches_.LastError());
     monitor_.Start();
+}
+
+void ConsoleFrontEnd::PrintHistoryLine(std::string_view line, bool terminal) {
+    if (terminal) {
+        const QByteArray shown = net::VisibleLocal8Bit(
+            QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size())));
+        std::fwrite(shown.constData(), 1, static_cast<std::size_t>(shown.size()), streams_.out);
+    } else {
+        std::fwrite(line.data(), 1, line.size(), streams_.out);
+    }
+    std::fputc('\n', streams_.out);
 }
 
 void ConsoleFrontEnd::PrintError(const QString& message) {

@@ -7,6 +7,7 @@
 #include "net/InstanceChannel.h"
 
 #include <QObject>
+#include <string_view>
 
 namespace kevrola {
 
@@ -29,6 +30,8 @@ public:
     void Start();
 
 private:
+    // One history line on the output stream; escaped for a terminal.
+    void PrintHistoryLine(std::string_view line, bool terminal);
     // "kevrola: <message>" on the error stream.
     void PrintError(const QString& message);
     // One line on the error stream, in the terminal's encoding.

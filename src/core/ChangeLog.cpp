@@ -15,7 +15,7 @@ class LineMaker {
 public:
     LineMaker(RosterState& state, Clock& clock) : state_(state), clock_(clock) {}
 
-    void Emit(std::string_view text, std::string_view name, NameTable* names) {
+    void AddLine(std::string_view text, std::string_view name, NameTable* names) {
         const Timestamp& stamp = clock_.Now();
         state_.StatusList.AddJoined({stamp.date, "[", stamp.time, text, name});
         state_.Changed = 1;
@@ -71,12 +71,12 @@ public:
         if (committed_.empty()) {
             lines.Reserve(fetched_, text, names);
             for (const Name& name : fetched_)
-                lines.Emit(text, name, names);
+                lines.AddLine(text, name, names);
             return;
         }
         for (std::size_t i = 0; i < fetched_.size(); ++i)
             if (!fetchedPaired_[i] && (unpaired_.Find(fetched_[i]) & InCommitted) == 0)
-                lines.Emit(text, fetched_[i], names);
+                lines.AddLine(text, fetched_[i], names);
     }
 
     void LogGone(std::string_view text, LineMaker& lines, NameTable* names) {
@@ -85,12 +85,12 @@ public:
         if (fetched_.empty()) {
             lines.Reserve(committed_, text, names);
             for (const Name& name : committed_)
-                lines.Emit(text, name, names);
+                lines.AddLine(text, name, names);
             return;
         }
         for (std::size_t j = 0; j < committed_.size(); ++j)
             if (!committedPaired_[j] && (unpaired_.Find(committed_[j]) & InFetched) == 0)
-                lines.Emit(text, committed_[j], names);
+                lines.AddLine(text, committed_[j], names);
     }
 
 private:

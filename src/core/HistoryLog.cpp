@@ -99,13 +99,14 @@ bool HistoryLog::EnsureExists() {
 
 bool HistoryLog::Append(const StringList& lines) {
     lastWriteAt_ = -1;
+    writtenQueue_ = StringList();
     if (pending_.Empty() && lines.Empty())
         return true;
     if (!Write(lines)) {
         Queue(lines);
         return false;
     }
-    pending_.Clear();
+    writtenQueue_ = std::exchange(pending_, StringList());
     pendingBytes_ = 0;
     ClearFailure();
     return true;

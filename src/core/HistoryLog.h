@@ -57,6 +57,10 @@ public:
     const std::string& LastReason() const { return lastReason_; }
     // The lines waiting, oldest first.
     const StringList& Pending() const { return pending_; }
+    // The queued lines the last Append() wrote ahead of its own, handed over
+    // rather than copied; empty after the call, and after an Append() that
+    // failed or had nothing queued.
+    StringList TakeWrittenQueue() { return std::exchange(writtenQueue_, StringList()); }
     // Lines dropped from the queue since the last call, which starts the count
     // again.
     std::size_t TakeDroppedCount() { return std::exchange(dropped_, 0); }
@@ -75,6 +79,7 @@ private:
 
     std::string path_;
     StringList pending_;
+    StringList writtenQueue_;
     std::string lastError_;
     Failure lastFailure_ = Failure::None;
     std::string lastReason_;

@@ -43,9 +43,6 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
         };
 
     Monitor1 = new Monitor(config, this);
-    // The History tab keeps each poll's lines; they are copied on the poll's
-    // thread rather than here.
-    Monitor1->SetKeepPollLines(true);
     // Before the form's own handlers: the watch list is read again before the
     // window shows the poll.
     notifier_ = new Notifier(Monitor1, config.notify, this);
@@ -74,6 +71,14 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
         qWarning("kevrola: %s", qPrintable(tr("status server not found: %1").arg(reason)));
         ServerNotFound(reason);
     });
+    connect(Monitor1, &Monitor::pollLinesReady, this,
+            [](const std::shared_ptr<const PollLines>& poll) {
+                // The History tab keeps this poll's own lines, shared with the
+                // rest of the poll's: those queued earlier it has shown already.
+                if (Form2)
+                    Form2->AppendHistory(std::shared_ptr<const StringList>(poll, &poll->lines),
+                                         poll->writtenAt);
+            });
     connect(Monitor1, &Monitor::initialPollCompleted, this, &TForm1::InitialPollCompleted);
     connect(Monitor1, &Monitor::periodicPollCompleted, this, &TForm1::PeriodicPollCompleted);
     connect(Monitor1, &Monitor::pollFailed, this, &TForm1::PollFailed);
@@ -142,25 +147,15 @@ void TForm1::StartupFinished() {
 
 void TForm1::InitialPollCompleted() {
     RefreshTrayIcon(NormalPicture, Add);
-    if (Form2)
-        Form2->AppendHistory(PollLines(), Monitor1->Log().LastWriteAt());
     NoteHistoryLogWorks();
 }
 
 void TForm1::PeriodicPollCompleted(bool changed) {
     if (changed && Form2 && !Form2->isVisible())
         RefreshTrayIcon(NewsPicture, Change);
-    if (Form2) {
-        Form2->AppendHistory(PollLines(), Monitor1->Log().LastWriteAt());
+    if (Form2)
         Form2->FormShow();
-    }
     NoteHistoryLogWorks();
-}
-
-std::shared_ptr<const StringList> TForm1::PollLines() const {
-    if (auto lines = Monitor1->PollLines())
-        return lines;
-    return std::make_shared<const StringList>(Monitor1->State().StatusList);
 }
 
 void TForm1::PollFailed(const QString& message) {

@@ -106,8 +106,6 @@ private:
     void SayNoTray();
     // Nothing more is said, the icon goes, the program ends with `code`.
     void EndProgram(int code);
-    // The completed poll's history lines, to be kept.
-    std::shared_ptr<const StringList> PollLines() const;
     void ServerUnreachable(const QDateTime& since, const QString& reason);
     void ServerBack();
     // The window's summary line, by the rule of SummaryText.

@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMetaMethod>
 #include <QMetaObject>
 #include <algorithm>
 #include <climits>
@@ -17,15 +16,6 @@
 #include <utility>
 
 namespace kevrola {
-
-namespace {
-
-void AppendByteArrays(QList<QByteArray>& out, const StringList& lines) {
-    for (std::size_t i = 0; i < lines.Count(); ++i)
-        out.append(QByteArray(lines[i].data(), static_cast<qsizetype>(lines[i].size())));
-}
-
-} // namespace
 
 Monitor::Monitor(MonitorConfig config, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
@@ -69,10 +59,6 @@ Monitor::~Monitor() {
         worker_->quit();
         worker_->wait();
     }
-}
-
-void Monitor::SetKeepPollLines(bool keep) {
-    keepPollLines_ = keep;
 }
 
 QString Monitor::StatusFilePath() const {
@@ -209,13 +195,11 @@ void Monitor::PollStatus(PollKind kind) {
             FinishPoll(kind, false, error);
             return;
         }
-        const bool reportLines =
-            isSignalConnected(QMetaMethod::fromSignal(&Monitor::historyAppended));
         const net::StreamHash& hash = http_->LastBodyHash();
         const BodyDigest digest{hash.Length(), hash.Value()};
         const bool unchanged = committedBody_ == digest;
-        OffThread([this, kind, reportLines, unchanged, digest] {
-            auto outcome = std::make_shared<PollOutcome>(Work(reportLines, unchanged));
+        OffThread([this, kind, unchanged, digest] {
+            auto outcome = std::make_shared<PollOutcome>(Work(unchanged));
             QMetaObject::invokeMethod(
                 this,
                 [this, kind, outcome, digest] {
@@ -232,12 +216,11 @@ void Monitor::PollStatus(PollKind kind) {
     });
 }
 
-Monitor::PollOutcome Monitor::Work(bool reportLines, bool unchanged) {
+Monitor::PollOutcome Monitor::Work(bool unchanged) {
     // On the worker thread. The committed tables are only read here: the
     // window may be drawing them meanwhile.
     PollOutcome outcome;
     outcome.unchanged = unchanged;
-    StringList queued;
     try {
         Trace(Step::LoadStatus);
         // The same bytes would parse to the committed tables and compare equal: the poll's
@@ -246,9 +229,6 @@ Monitor::PollOutcome Monitor::Work(bool reportLines, bool unchanged) {
             // The download kept to the limit; the file may still have been replaced since.
             LoadStatus(state_, static_cast<std::uint64_t>(config_.maxStatusBytes));
         Trace(Step::LogChanges);
-        // What the log will write first, if it can: lines queued earlier.
-        if (reportLines)
-            queued = log_.Pending();
         if (unchanged) {
             state_.Changed = 0;
             state_.StatusList = StringList();
@@ -270,15 +250,15 @@ Monitor::PollOutcome Monitor::Work(bool reportLines, bool unchanged) {
         outcome.error = QString::fromUtf8(e.what());
         return outcome;
     }
-    if (keepPollLines_)
-        outcome.lines = std::make_shared<const StringList>(state_.StatusList);
-    if (outcome.logged && reportLines && (!queued.Empty() || !state_.StatusList.Empty())) {
-        // One list, sized once: a first poll of a million users appends a million lines.
-        outcome.appended.reserve(
-            static_cast<qsizetype>(queued.Count() + state_.StatusList.Count()));
-        AppendByteArrays(outcome.appended, queued);
-        AppendByteArrays(outcome.appended, state_.StatusList);
-    }
+    auto lines = std::make_shared<PollLines>();
+    // Moved, not copied: nothing reads StatusList again before the next poll
+    // loads the next file into it, and the History tab keeps these lines for
+    // as long as it runs.
+    lines->lines = std::exchange(state_.StatusList, StringList());
+    lines->queued = log_.TakeWrittenQueue();
+    lines->written = outcome.logged;
+    lines->writtenAt = log_.LastWriteAt();
+    outcome.lines = std::move(lines);
     return outcome;
 }
 
@@ -317,8 +297,7 @@ void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
         outcome.staleGames.swap(state_.FetchedGames);
         outcome.staleUsers.swap(state_.FetchedUsers);
     }
-    // The outcome takes the previous poll's lines and changes in exchange.
-    std::swap(pollLines_, outcome.lines);
+    // The outcome takes the previous poll's changes in exchange.
     std::swap(changes_, outcome.changes);
     if (outcome.dropped > 0)
         emit historyLinesDropped(
@@ -329,8 +308,9 @@ void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
                 .arg(LogFilePath()));
     if (!outcome.logged)
         emit historyWriteFailed(HistoryLogError());
-    else if (!outcome.appended.isEmpty())
-        emit historyAppended(outcome.appended);
+    // The outcome keeps its share, so that lines nobody keeps are freed with
+    // it on the poll's thread.
+    emit pollLinesReady(outcome.lines);
     FinishPoll(kind, true, QString());
 }
 

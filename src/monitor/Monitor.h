@@ -5,6 +5,7 @@
 #include "core/HistoryLog.h"
 #include "core/RosterState.h"
 #include "monitor/MonitorConfig.h"
+#include "monitor/PollLines.h"
 #include "monitor/StatusPath.h"
 
 #include <QByteArray>
@@ -54,6 +55,7 @@ public:
     void Start();
 
     // The committed roster, for reading only: a poll's worker reads it meanwhile.
+    // Its StatusList is handed on with pollLinesReady() and is empty between polls.
     const RosterState& State() const { return state_; }
     // The names behind the history lines of the last poll that completed.
     const PollChanges& LastChanges() const { return changes_; }
@@ -72,12 +74,6 @@ public:
     // Replaces the clock that stamps history lines (tests).
     void SetClock(std::unique_ptr<Clock> clock);
 
-    // Keeps a copy of each completed poll's history lines, made on the poll's
-    // thread, for PollLines().
-    void SetKeepPollLines(bool keep);
-    // The last completed poll's lines, when kept; null otherwise.
-    std::shared_ptr<const StringList> PollLines() const { return pollLines_; }
-
     QTimer* Timer1; // periodic poll
     QTimer* Timer2; // initial poll
 
@@ -90,9 +86,10 @@ signals:
     void initialPollCompleted();
     void periodicPollCompleted(bool changed);
     void pollFailed(const QString& message);
-    // Lines that have just reached "log.txt", queued ones from earlier polls
-    // first.
-    void historyAppended(const QList<QByteArray>& lines);
+    // A poll has completed: its history lines, and those of earlier polls
+    // that "log.txt" took with them. Before initialPollCompleted() or
+    // periodicPollCompleted(), once per poll, unchanged ones included.
+    void pollLinesReady(std::shared_ptr<const kevrola::PollLines> lines);
     // "log.txt" could not take this poll's lines; they stay queued.
     void historyWriteFailed(const QString& message);
     // The queue of lines that "log.txt" could not take was full: `count` of
@@ -127,8 +124,7 @@ private:
         bool ok = true;
         QString error;
         bool logged = true;
-        std::shared_ptr<const StringList> lines;
-        QList<QByteArray> appended;
+        std::shared_ptr<const PollLines> lines;
         PollChanges changes;
         bool unchanged = false;
         // Replaced by this poll's, to be freed with the outcome.
@@ -143,7 +139,7 @@ private:
     void PollAfresh();
     void PollStatus(PollKind kind);
     // unchanged: the body is byte for byte the one whose tables are committed.
-    PollOutcome Work(bool reportLines, bool unchanged);
+    PollOutcome Work(bool unchanged);
     void CompletePoll(PollKind kind, PollOutcome& outcome);
     void OffThread(std::function<void()> work);
     void FinishPoll(PollKind kind, bool ok, const QString& error);
@@ -155,8 +151,6 @@ private:
     std::unique_ptr<Clock> clock_;
     net::HttpClient* http_;
     std::function<void(bool, const QString&)> onHttpFinished_;
-    bool keepPollLines_ = false;
-    std::shared_ptr<const StringList> pollLines_;
     std::unique_ptr<QThread> worker_;
     std::unique_ptr<QObject> workerContext_;
     PollChanges changes_;

@@ -103,6 +103,36 @@ TEST_F(HistoryLogTest, LinesOfAFailedAppendComeFirstOnceTheFileIsBack) {
     EXPECT_EQ(dir.Read("log.txt"), "history\r\na1\r\na2\r\nb1\r\nc1\r\n");
 }
 
+// The monitor shows the queued lines with the poll that wrote them, from what
+// the log hands over: each of them once, only once they are in the file, and
+// starting where the write did.
+TEST_F(HistoryLogTest, TheQueueItWroteIsHandedOverOnceAndOnlyWhenWritten) {
+    dir.Write("log.txt", "history\r\n");
+    std::filesystem::rename(dir.File("log.txt"), dir.File("saved"));
+    std::filesystem::create_directory(dir.File("log.txt"));
+    EXPECT_FALSE(log.Append(List({"a1", "a2"})));
+    EXPECT_FALSE(log.Append(List({"b1"})));
+    EXPECT_TRUE(log.TakeWrittenQueue().Empty());
+
+    std::filesystem::remove(dir.File("log.txt"));
+    std::filesystem::rename(dir.File("saved"), dir.File("log.txt"));
+    ASSERT_TRUE(log.Append(List({"c1"})));
+    EXPECT_EQ(log.LastWriteAt(), 9);
+    EXPECT_EQ(log.TakeWrittenQueue().ToVector(), (std::vector<std::string>{"a1", "a2", "b1"}));
+    EXPECT_TRUE(log.TakeWrittenQueue().Empty());
+
+    // Handed over but not taken: the next append does not hand it over again.
+    std::filesystem::rename(dir.File("log.txt"), dir.File("saved"));
+    std::filesystem::create_directory(dir.File("log.txt"));
+    EXPECT_FALSE(log.Append(List({"d1"})));
+    std::filesystem::remove(dir.File("log.txt"));
+    std::filesystem::rename(dir.File("saved"), dir.File("log.txt"));
+    ASSERT_TRUE(log.Append(List({"e1"})));
+    ASSERT_TRUE(log.Append(List({"f1"})));
+    EXPECT_TRUE(log.TakeWrittenQueue().Empty());
+    EXPECT_EQ(dir.Read("log.txt"), "history\r\na1\r\na2\r\nb1\r\nc1\r\nd1\r\ne1\r\nf1\r\n");
+}
+
 // A log that cannot be written for days must not take the memory: past the
 // cap the oldest lines go, counted, and the newest are written once it can.
 TEST_F(HistoryLogTest, TheQueueDropsItsOldestLinesPastItsCap) {

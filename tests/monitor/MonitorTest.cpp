@@ -2,8 +2,12 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <memory>
+#include <vector>
 
 using kevrola::Monitor;
+using kevrola::PollLines;
+using kevrola::StringList;
 using kevrola::test::MonitorRig;
 using kevrola::test::ReadFile;
 using kevrola::test::Roster;
@@ -237,6 +241,9 @@ void MonitorTest::repeatedBodies() {
         return Step::Respond(TestHttpServer::HttpAnswer(200, body));
     });
     QString seen;
+    std::shared_ptr<const PollLines> polled;
+    connect(rig.monitor.get(), &Monitor::pollLinesReady, this,
+            [&](const std::shared_ptr<const PollLines>& poll) { polled = poll; });
     // Taken as the repeat completes, before another poll can start.
     std::size_t lines = 99, newUsers = 99, goneUsers = 99;
     QStringList committed;
@@ -245,7 +252,7 @@ void MonitorTest::repeatedBodies() {
         seen += outcome;
         if (seen.size() == outcomes.size()) {
             lastChanged = changed;
-            lines = rig.monitor->State().StatusList.Count();
+            lines = polled ? polled->lines.Count() : 99;
             newUsers = rig.monitor->LastChanges().newUsers.size();
             goneUsers = rig.monitor->LastChanges().goneUsers.size();
             for (const auto& name : rig.monitor->State().Users)
@@ -301,6 +308,9 @@ void MonitorTest::unwritableLogKeepsPollingAndCatchesUp() {
     QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
     QSignalSpy writeFailed(rig.monitor.get(), &Monitor::historyWriteFailed);
     QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
+    std::vector<std::shared_ptr<const PollLines>> polls;
+    connect(rig.monitor.get(), &Monitor::pollLinesReady, this,
+            [&](const std::shared_ptr<const PollLines>& poll) { polls.push_back(poll); });
     rig.monitor->Start();
     QVERIFY(initial.wait(5000));
 
@@ -323,6 +333,28 @@ void MonitorTest::unwritableLogKeepsPollingAndCatchesUp() {
     servePolled(Roster({}, {"Bob", "Cid"}));
     QCOMPARE(rig.Log(), QByteArray("D[T] New user:Ann\r\nD[T] New user:Bob\r\n"
                                    "D[T] Delete user:Ann\r\nD[T] New user:Cid\r\n"));
+
+    // What the polls said they wrote, where they said, is the log; and each
+    // poll's own lines, written or not, are each line of it once.
+    QByteArray written, own;
+    auto add = [](QByteArray& to, const StringList& lines) {
+        for (std::size_t i = 0; i < lines.Count(); ++i)
+            to += QByteArray(lines[i].data(), qsizetype(lines[i].size())) + "\r\n";
+    };
+    for (const auto& poll : polls) {
+        add(own, poll->lines);
+        if (!poll->written) {
+            QCOMPARE(poll->writtenAt, -1LL);
+            QVERIFY(poll->queued.Empty());
+            continue;
+        }
+        if (!poll->queued.Empty() || !poll->lines.Empty())
+            QCOMPARE(poll->writtenAt, qint64(written.size()));
+        add(written, poll->queued);
+        add(written, poll->lines);
+    }
+    QCOMPARE(written, rig.Log());
+    QCOMPARE(own, rig.Log());
 }
 
 QTEST_GUILESS_MAIN(MonitorTest)

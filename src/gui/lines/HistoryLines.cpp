@@ -53,7 +53,7 @@ bool HistoryLines::Open(const QString& path) {
     file_.close();
     index_.Clear();
     error_.clear();
-    head_.clear();
+    leadLine_.clear();
     const QFileInfo info(path);
     if (!info.exists()) {
         // Nothing logged yet; polls make the file.
@@ -69,7 +69,7 @@ bool HistoryLines::Open(const QString& path) {
         error_ = tr("Cannot open file %1: %2").arg(path, file_.errorString());
     if (!error_.isEmpty()) {
         file_.close();
-        head_ = error_ + tr("; the History tab shows only this session's lines.");
+        leadLine_ = error_ + tr("; the History tab shows only this session's lines.");
         openedSize_ = 0;
         emit reset();
         return false;
@@ -165,7 +165,7 @@ void HistoryLines::Check(qint64 writtenAt) {
         // not there to look at any more.
         if (!vanished_) {
             vanished_ = true;
-            head_ = tr("%1 is gone; its lines are shown as they were read.").arg(path_);
+            leadLine_ = tr("%1 is gone; its lines are shown as they were read.").arg(path_);
             emit reset();
         }
         return;
@@ -203,10 +203,10 @@ void HistoryLines::Reindex(qint64 limit) {
     tailBytes_.clear();
     file_.close();
     file_.setFileName(path_);
-    head_ =
+    leadLine_ =
         tr("%1 changed on disk while the program ran; it is read again from its start.").arg(path_);
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        head_ = tr("%1 changed on disk while the program ran and cannot be read again: %2")
+        leadLine_ = tr("%1 changed on disk while the program ran and cannot be read again: %2")
                     .arg(path_, file_.errorString());
         openedSize_ = 0;
         emit reset();
@@ -255,7 +255,7 @@ QString HistoryLines::LineText(qsizetype line) const {
 void HistoryLines::ReadLines(qsizetype from, qsizetype to, const Visitor& visit) const {
     qsizetype line = from;
     if (line == 0) {
-        if (!visit(0, head_))
+        if (!visit(0, leadLine_))
             return;
         ++line;
     }

@@ -90,7 +90,8 @@ private:
     void CheckSoon() const;
 
     QString path_;
-    QString head_;
+    // The line ahead of the log's: empty, or why the log is not shown as it is.
+    QString leadLine_;
     QString error_;
     mutable QFile file_;
     qint64 openedSize_ = 0;
