@@ -630,6 +630,10 @@ The history log, log.txt, is kept in the data folder:
         <source>Cannot run %1: %2</source>
         <translation>Не удаётся запустить %1: %2</translation>
     </message>
+    <message>
+        <source>Cannot run %1: the message cannot be passed to a batch file safely</source>
+        <translation>Не удаётся запустить %1: сообщение нельзя безопасно передать пакетному файлу</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::OnlineTips</name>
