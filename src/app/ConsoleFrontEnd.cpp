@@ -13,7 +13,7 @@ namespace kevrola {
 ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams streams,
                                  QObject* parent)
     : QObject(parent), streams_(streams), monitor_(config), notifier_(&monitor_, config.notify),
-      channel_(net::InstanceChannelName(config.appDir)) {
+      channel_(net::InstanceChannelName(config.dataDir)) {
     // A name could be an escape sequence that retitles the terminal or writes
     // the clipboard: a terminal is shown the names escaped. A pipe or a file
     // gets the log's own bytes, which scripts compare with log.txt.

@@ -23,7 +23,7 @@ constexpr qint64 MaxRecordBytes = 4 * 1024 * 1024;
 
 } // namespace
 
-int PrintSeen(const QString& appDir, const QStringList& names, const ConsoleStreams& streams) {
+int PrintSeen(const QString& dataDir, const QStringList& names, const ConsoleStreams& streams) {
     // A name with a line break is no roster name, and cannot go over the
     // channel: it is not seen.
     QList<QByteArray> sendable;
@@ -38,10 +38,10 @@ int PrintSeen(const QString& appDir, const QStringList& names, const ConsoleStre
     }
     std::optional<QList<QByteArray>> answers;
     if (!sendable.isEmpty() && sendable.size() <= net::InstanceServer::MaxSeenNames)
-        answers = net::AskSeen(net::InstanceChannelName(appDir), sendable, HolderTimeout);
+        answers = net::AskSeen(net::InstanceChannelName(dataDir), sendable, HolderTimeout);
     if (!answers) {
         std::map<std::string, Presence::Seen, std::less<>> record;
-        QFile file(QDir(appDir).filePath(QLatin1String(LastSeenFileName)));
+        QFile file(QDir(dataDir).filePath(QLatin1String(LastSeenFileName)));
         if (file.open(QIODevice::ReadOnly) && file.size() <= MaxRecordBytes) {
             const QByteArray text = file.readAll();
             record =

@@ -11,6 +11,6 @@ namespace kevrola {
 // the monitor that holds the data folder, which knows everyone on now; with
 // none there, reads the watched users' record. Never takes the folder's lock.
 // Returns the exit code, 0.
-int PrintSeen(const QString& appDir, const QStringList& names, const ConsoleStreams& streams);
+int PrintSeen(const QString& dataDir, const QStringList& names, const ConsoleStreams& streams);
 
 } // namespace kevrola

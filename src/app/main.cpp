@@ -109,23 +109,23 @@ int main(int argc, char** argv) {
         }
         return Fail(streams.err, error, 2);
     };
-    std::optional<QString> appDir;
+    std::optional<QString> dataDir;
     kevrola::SettingsFile settings;
     if (polls) {
-        appDir =
-            kevrola::ResolveAppDir(first->dataDir, QCoreApplication::applicationDirPath(), &error);
-        if (!appDir)
+        dataDir =
+            kevrola::ResolveDataDir(first->dataDir, QCoreApplication::applicationDirPath(), &error);
+        if (!dataDir)
             return Fail(streams.err, error, 2);
         // Whoever else may write the folder decides what its settings run: it is
         // looked at before anything in it is read.
-        if (const std::optional<QString> refusal = kevrola::UntrustedDataFile(*appDir)) {
+        if (const std::optional<QString> refusal = kevrola::UntrustedDataFile(*dataDir)) {
             error = *refusal;
             return failSettings();
         }
         // The settings fill in what the command line leaves out. Whatever is
         // wrong with them ends the program before it writes anything.
         std::optional<kevrola::SettingsFile> read = kevrola::ReadSettings(
-            QDir(*appDir).filePath(QLatin1String(kevrola::SettingsFileName)), &error);
+            QDir(*dataDir).filePath(QLatin1String(kevrola::SettingsFileName)), &error);
         if (!read)
             return failSettings();
         settings = *read;
@@ -148,22 +148,22 @@ int main(int argc, char** argv) {
         return SetAutostart(options, streams);
     // Only asks and reads: it leaves the folder and its lock to the monitor.
     if (options.seen) {
-        appDir =
-            kevrola::ResolveAppDir(options.dataDir, QCoreApplication::applicationDirPath(), &error);
-        return appDir ? kevrola::PrintSeen(*appDir, options.seenNames, streams)
-                      : Fail(streams.err, error, 2);
+        dataDir = kevrola::ResolveDataDir(options.dataDir, QCoreApplication::applicationDirPath(),
+                                          &error);
+        return dataDir ? kevrola::PrintSeen(*dataDir, options.seenNames, streams)
+                       : Fail(streams.err, error, 2);
     }
-    options.config.appDir = *appDir;
+    options.config.dataDir = *dataDir;
 
     // One monitor per data folder, held for the program's life; a desktop
     // launch on a folder in use hands over to the monitor that has it.
     std::optional<kevrola::FolderHolder> holder;
     const std::unique_ptr<kevrola::FolderLock> folderLock =
-        kevrola::FolderLock::Acquire(*appDir, &holder, &error);
+        kevrola::FolderLock::Acquire(*dataDir, &holder, &error);
     if (!folderLock && (options.console || !holder))
         return Fail(streams.err, error, holder ? 3 : 2);
     if (!folderLock)
-        return kevrola::HandOverToHolder(*appDir, *holder, error);
+        return kevrola::HandOverToHolder(*dataDir, *holder, error);
     // Only the run that holds the folder writes its settings.
     if (options.saveSettings && !kevrola::WriteSettings(settings.path, options.settings, &error))
         return failSettings();

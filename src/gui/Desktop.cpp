@@ -17,7 +17,7 @@ int RunDesktop(const MonitorConfig& config, DesktopSeams seams) {
 
     TerminationSignals termination;
     TForm1 form1(config, std::move(seams));
-    ServeLaterLaunches(form1, config.appDir);
+    ServeLaterLaunches(form1, config.dataDir);
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &form1,
                      [&form1](int) { form1.EndSession(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &form1,

@@ -18,7 +18,7 @@ namespace kevrola {
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
-    : QWidget(nullptr), seams_(std::move(seams)), dataDir_(config.appDir),
+    : QWidget(nullptr), seams_(std::move(seams)), dataDir_(config.dataDir),
       historyWarnings_([this](const MessageRequest& request) { seams_.message(request); }) {
     // The statistics window gives the icon its normal picture through the
     // global, and may be made while this constructor still runs.

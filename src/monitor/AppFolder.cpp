@@ -45,8 +45,8 @@ QString AbsoluteDataDir(const QString& option, const QString& base) {
     return QDir::cleanPath(QDir(base).absoluteFilePath(option));
 }
 
-std::optional<QString> ResolveAppDir(const QString& dataDirOption, const QString& executableDir,
-                                     QString* error) {
+std::optional<QString> ResolveDataDir(const QString& dataDirOption, const QString& executableDir,
+                                      QString* error) {
     if (!dataDirOption.isEmpty()) {
         const QString dir = AbsoluteDataDir(dataDirOption, QDir::currentPath());
         if (!QDir().mkpath(dir))

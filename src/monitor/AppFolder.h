@@ -14,8 +14,8 @@ QString AbsoluteDataDir(const QString& option, const QString& base);
 // installed copy or when that folder cannot be written, the per-user data
 // folder. None, with the reason in `error` when it is given, when none can be
 // used.
-std::optional<QString> ResolveAppDir(const QString& dataDirOption, const QString& executableDir,
-                                     QString* error = nullptr);
+std::optional<QString> ResolveDataDir(const QString& dataDirOption, const QString& executableDir,
+                                      QString* error = nullptr);
 
 // True when a file can be created in `dir`.
 bool IsWritableFolder(const QString& dir);

@@ -21,10 +21,10 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
       config_(std::move(config)), clock_(std::make_unique<QtClock>()),
       http_(new net::HttpClient(this)), retry_(new QTimer(this)) {
-    QString dir = QDir::toNativeSeparators(config_.appDir);
+    QString dir = QDir::toNativeSeparators(config_.dataDir);
     if (!dir.endsWith(QDir::separator()))
         dir += QDir::separator();
-    config_.appDir = dir;
+    config_.dataDir = dir;
     state_.AppDir = dir.toStdString();
     // The status file and the history are opened by name in a folder that
     // may hold anything by now: neither may lead elsewhere or block.
@@ -62,10 +62,10 @@ Monitor::~Monitor() {
 }
 
 QString Monitor::StatusFilePath() const {
-    return config_.appDir + StatusFileName;
+    return config_.dataDir + StatusFileName;
 }
 QString Monitor::LogFilePath() const {
-    return config_.appDir + HistoryFileName;
+    return config_.dataDir + HistoryFileName;
 }
 
 void Monitor::SetClock(std::unique_ptr<Clock> clock) {
@@ -158,7 +158,7 @@ void Monitor::DownloadStatus(const QString& url, const QString& fileName,
                              std::function<void(bool, const QString&)> then) {
     Trace(Step::Download);
     onHttpFinished_ = std::move(then);
-    if (!http_->Get(url, config_.appDir + fileName))
+    if (!http_->Get(url, config_.dataDir + fileName))
         std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
 }
 

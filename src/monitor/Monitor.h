@@ -66,7 +66,7 @@ public:
     std::chrono::milliseconds RetryWait() const { return retryWait_; }
     HistoryLog& Log() { return log_; }
     // The data folder, ending in a path separator.
-    QString AppDir() const { return config_.appDir; }
+    QString AppDir() const { return config_.dataDir; }
     std::chrono::milliseconds Interval() const { return config_.periodicInterval; }
     QString StatusFilePath() const;
     QString LogFilePath() const;

@@ -29,7 +29,7 @@ struct MonitorConfig {
     // "host[:port]/path" of the status file.
     QString statusUrl;
     // The program's folder, where "server.dat" and "log.txt" live.
-    QString appDir;
+    QString dataDir;
     std::chrono::milliseconds periodicInterval{60000};
     std::chrono::milliseconds initialInterval{1000};
     std::chrono::milliseconds requestTimeout{30000};

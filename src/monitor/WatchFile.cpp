@@ -8,8 +8,8 @@
 
 namespace kevrola {
 
-WatchFile::WatchFile(const QString& appDir, QObject* parent)
-    : QObject(parent), path_(QDir(appDir).filePath(QLatin1String(WatchFileName))) {}
+WatchFile::WatchFile(const QString& dataDir, QObject* parent)
+    : QObject(parent), path_(QDir(dataDir).filePath(QLatin1String(WatchFileName))) {}
 
 bool WatchFile::Read(QByteArray* text) {
     QFile file(path_);

@@ -18,7 +18,7 @@ public:
     // Larger than this, the file is taken for something else and not read.
     static constexpr qint64 MaxBytes = 1024 * 1024;
 
-    explicit WatchFile(const QString& appDir, QObject* parent = nullptr);
+    explicit WatchFile(const QString& dataDir, QObject* parent = nullptr);
 
     QString Path() const { return path_; }
     const WatchList& List() const { return list_; }

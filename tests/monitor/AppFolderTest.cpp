@@ -25,20 +25,20 @@ void AppFolderTest::dataFolder() {
     QTemporaryDir dir;
     QString error;
     const QString given = dir.filePath(QStringLiteral("a/b"));
-    QCOMPARE(kevrola::ResolveAppDir(given, dir.path(), &error).value_or(QString()),
+    QCOMPARE(kevrola::ResolveDataDir(given, dir.path(), &error).value_or(QString()),
              QDir(given).absolutePath());
     QVERIFY(QDir(given).exists());
-    QCOMPARE(kevrola::ResolveAppDir({}, dir.path(), &error).value_or(QString()), dir.path());
+    QCOMPARE(kevrola::ResolveDataDir({}, dir.path(), &error).value_or(QString()), dir.path());
     // An executable folder that cannot take a file: the per-user folder.
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    QCOMPARE(kevrola::ResolveAppDir({}, dir.filePath(QStringLiteral("missing")), &error)
+    QCOMPARE(kevrola::ResolveDataDir({}, dir.filePath(QStringLiteral("missing")), &error)
                  .value_or(QString()),
              perUser);
     // A file where the given folder should be.
     QFile blocker(dir.filePath(QStringLiteral("file")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    QVERIFY(!kevrola::ResolveAppDir(blocker.fileName(), dir.path(), &error));
+    QVERIFY(!kevrola::ResolveDataDir(blocker.fileName(), dir.path(), &error));
     QVERIFY(error.contains(QLatin1String("file")));
 }
 
@@ -76,7 +76,7 @@ void AppFolderTest::installedCopy() {
                          : expected == QLatin1String("per-user") ? perUser
                                                                  : given;
     QString error;
-    QCOMPARE(kevrola::ResolveAppDir(withDataDir ? given : QString(), bin, &error)
+    QCOMPARE(kevrola::ResolveDataDir(withDataDir ? given : QString(), bin, &error)
                  .value_or(QStringLiteral("none: ") + error),
              want);
 }
