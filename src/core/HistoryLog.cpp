@@ -57,33 +57,15 @@ private:
 
 } // namespace
 
-bool HistoryLog::Fail(Failure failure, const std::string& reason) {
+bool HistoryLog::Fail(Failure failure, std::string reason) {
     lastFailure_ = failure;
-    lastReason_ = reason;
-    switch (failure) {
-    case Failure::Create:
-        lastError_ = "Cannot create file " + path_ + ": " + reason;
-        break;
-    case Failure::Open:
-        lastError_ = "Cannot open file " + path_ + " for appending: " + reason;
-        break;
-    case Failure::Write:
-        lastError_ = "Cannot write to file " + path_ + ": " + reason;
-        break;
-    case Failure::LowSpace:
-        lastError_ = "Not writing to file " + path_ + ": " + reason;
-        break;
-    case Failure::None:
-        lastError_.clear();
-        break;
-    }
+    lastReason_ = std::move(reason);
     return false;
 }
 
 void HistoryLog::ClearFailure() {
     lastFailure_ = Failure::None;
     lastReason_.clear();
-    lastError_.clear();
 }
 
 bool HistoryLog::EnsureExists() {
@@ -162,10 +144,7 @@ bool HistoryLog::RoomFor(std::uint64_t bytes) {
     lastFreeBytes_ = space.available;
     if (space.available >= minFreeBytes_ && space.available - minFreeBytes_ >= bytes)
         return true;
-    Fail(Failure::LowSpace, std::to_string(space.available) + " bytes free on its disk, and " +
-                                std::to_string(bytes) + " to write would leave less than the " +
-                                std::to_string(minFreeBytes_) + " bytes to be kept free");
-    return false;
+    return Fail(Failure::LowSpace);
 }
 
 bool HistoryLog::Write(const StringList& lines) {

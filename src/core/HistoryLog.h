@@ -21,8 +21,8 @@ namespace kevrola {
 // than a set amount free writes nothing and keeps its lines queued.
 class HistoryLog {
 public:
-    // What the last failure was, so a front end can say it in the user's
-    // language; LastError() says it in English.
+    // What the last failure was. The log words no message: a front end says
+    // it in the user's language from this, the path and the reason.
     enum class Failure { None, Create, Open, Write, LowSpace };
 
     static constexpr std::size_t DefaultMaxPendingBytes = 32 * 1024 * 1024;
@@ -39,11 +39,11 @@ public:
     std::uint64_t MinFreeBytes() const { return minFreeBytes_; }
 
     // Creates the file when it is missing and leaves its content alone
-    // otherwise. False, with LastError() set, when it cannot be created.
+    // otherwise. False, with the failure noted, when it cannot be created.
     bool EnsureExists();
 
     // Queues the lines, then writes everything queued. True when all of it is
-    // on disk; false leaves it all queued, with LastError() saying why.
+    // on disk; false leaves it all queued, with the failure noted.
     bool Append(const StringList& lines);
 
     // Where in the file the last Append() started writing, the queued lines
@@ -51,9 +51,9 @@ public:
     long long LastWriteAt() const { return lastWriteAt_; }
     // Lines that are waiting for a write that works.
     std::size_t PendingCount() const { return pending_.Count(); }
-    const std::string& LastError() const { return lastError_; }
     Failure LastFailure() const { return lastFailure_; }
-    // The system's reason for the last failure.
+    bool Failed() const { return lastFailure_ != Failure::None; }
+    // The system's reason for the last failure; empty with Failure::LowSpace.
     const std::string& LastReason() const { return lastReason_; }
     // The lines waiting, oldest first.
     const StringList& Pending() const { return pending_; }
@@ -68,7 +68,7 @@ public:
     std::uint64_t LastFreeBytes() const { return lastFreeBytes_; }
 
 private:
-    bool Fail(Failure failure, const std::string& reason);
+    bool Fail(Failure failure, std::string reason = {});
     void ClearFailure();
     // Writes the queued lines, then `lines`, or nothing at all.
     bool Write(const StringList& lines);
@@ -80,7 +80,6 @@ private:
     std::string path_;
     StringList pending_;
     StringList writtenQueue_;
-    std::string lastError_;
     Failure lastFailure_ = Failure::None;
     std::string lastReason_;
     long long lastWriteAt_ = -1;

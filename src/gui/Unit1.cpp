@@ -165,7 +165,7 @@ void TForm1::PollFailed(const QString& message) {
 }
 
 void TForm1::NoteHistoryLogWorks() {
-    historyWarnings_.PollLogged(Monitor1->Log().LastError().empty());
+    historyWarnings_.PollLogged(!Monitor1->Log().Failed());
 }
 
 void TForm1::Warn(const QString& message) {

@@ -280,7 +280,7 @@ QString Monitor::HistoryLogError() const {
     case HistoryLog::Failure::None:
         break;
     }
-    return QString::fromStdString(log_.LastError());
+    return {};
 }
 
 void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {

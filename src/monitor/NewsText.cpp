@@ -1,11 +1,13 @@
 #include "monitor/NewsText.h"
 
+#include "monitor/LocalText.h"
 #include "monitor/QtClock.h"
 #include "net/VisibleText.h"
 
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <string_view>
 
 namespace kevrola {
 
@@ -46,10 +48,8 @@ QString NewsText::Summary(const std::vector<NewsItem>& news, bool serverBack,
             const Name& name = item.names[static_cast<std::size_t>(i)];
             // Shown as the Statistics window shows names, with nothing in them
             // that steers a terminal.
-            entries << net::Visible(
-                QString::fromLocal8Bit(name.data(),
-                                       static_cast<qsizetype>(std::min(name.size(), MaxNameBytes))),
-                MaxNameChars);
+            entries << net::Visible(LocalText(std::string_view(name).substr(0, MaxNameBytes)),
+                                    MaxNameChars);
         }
         if (shown < total)
             entries << tr("%1 more").arg(total - shown);

@@ -249,7 +249,7 @@ TEST(LogChangesTest, APollWithNothingToWriteLeavesTheLogUnopened) {
         RosterState state = State(PassCase{"", {"g"}, {"Ann"}, {"g"}, {"Ann"}, {}});
 
         EXPECT_TRUE(kevrola::LogChanges(state, clock, log));
-        EXPECT_EQ(log.LastError(), "");
+        EXPECT_FALSE(log.Failed());
         EXPECT_EQ(std::filesystem::exists(dir.File("log.txt")), blocked);
 
         // One change, and the same log is opened: the checks above would see an open.

@@ -62,11 +62,10 @@ TEST_F(HistoryLogTest, EnsureExistsCreatesAMissingFileAndKeepsAnExistingOne) {
 TEST_F(HistoryLogTest, EnsureExistsReportsALogThatCannotBeCreated) {
     std::filesystem::create_directory(dir.File("log.txt"));
     EXPECT_FALSE(log.EnsureExists());
-    EXPECT_NE(log.LastError().find(dir.File("log.txt")), std::string::npos) << log.LastError();
-    // What the front ends translate: the kind of failure and the system's reason.
+    // What the front ends word: the kind of failure and the system's reason.
     EXPECT_EQ(log.LastFailure(), HistoryLog::Failure::Create);
+    EXPECT_TRUE(log.Failed());
     EXPECT_FALSE(log.LastReason().empty());
-    EXPECT_NE(log.LastError().find(log.LastReason()), std::string::npos) << log.LastError();
 }
 
 TEST_F(HistoryLogTest, ALastLineCutShortStillGetsItsOwnLine) {
@@ -88,8 +87,8 @@ TEST_F(HistoryLogTest, LinesOfAFailedAppendComeFirstOnceTheFileIsBack) {
     std::filesystem::create_directory(dir.File("log.txt"));
 
     EXPECT_FALSE(log.Append(List({"a1", "a2"})));
-    EXPECT_NE(log.LastError().find(dir.File("log.txt")), std::string::npos) << log.LastError();
     EXPECT_EQ(log.LastFailure(), HistoryLog::Failure::Open);
+    EXPECT_FALSE(log.LastReason().empty());
     EXPECT_FALSE(log.Append(List({"b1"})));
     EXPECT_EQ(log.PendingCount(), 3u);
 
@@ -97,7 +96,7 @@ TEST_F(HistoryLogTest, LinesOfAFailedAppendComeFirstOnceTheFileIsBack) {
     std::filesystem::rename(dir.File("saved"), dir.File("log.txt"));
     ASSERT_TRUE(log.Append(List({"c1"})));
     EXPECT_EQ(log.PendingCount(), 0u);
-    EXPECT_EQ(log.LastError(), "");
+    EXPECT_FALSE(log.Failed());
     EXPECT_EQ(log.LastFailure(), HistoryLog::Failure::None);
     EXPECT_TRUE(log.LastReason().empty());
     EXPECT_EQ(dir.Read("log.txt"), "history\r\na1\r\na2\r\nb1\r\nc1\r\n");
@@ -168,8 +167,8 @@ TEST_F(HistoryLogTest, NothingIsWrittenThatWouldTakeTheDiskBelowItsFloor) {
     log.SetMinFreeBytes(space.available + (1 << 20));
     EXPECT_FALSE(log.Append(List({"a1", "a2"})));
     EXPECT_EQ(log.LastFailure(), HistoryLog::Failure::LowSpace);
-    EXPECT_NE(log.LastError().find("bytes to be kept free"), std::string::npos) << log.LastError();
     EXPECT_GT(log.LastFreeBytes(), 0u);
+    EXPECT_LT(log.LastFreeBytes(), log.MinFreeBytes());
     EXPECT_EQ(dir.Read("log.txt"), "history\r\n");
     EXPECT_EQ(log.PendingCount(), 2u);
 

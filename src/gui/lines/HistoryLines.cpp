@@ -1,8 +1,9 @@
 #include "gui/lines/HistoryLines.h"
 
+#include "monitor/LocalText.h"
+
 #include <QFileInfo>
 #include <QMetaObject>
-#include <QStringDecoder>
 #include <algorithm>
 #include <utility>
 
@@ -16,22 +17,6 @@ LogIndexer::Options& DefaultOptions() {
     static LogIndexer::Options options;
     return options;
 }
-
-// Lines decoded one after another into one buffer, as the names are: from the
-// local 8-bit encoding, each on its own.
-class Decoder {
-public:
-    QStringView operator()(const char* bytes, qsizetype size) {
-        const QByteArrayView view(bytes, size);
-        buffer_.resize(decoder_.requiredSpace(size));
-        QChar* end = decoder_.appendToBuffer(buffer_.data(), view);
-        return QStringView(buffer_.constData(), end - buffer_.constData());
-    }
-
-private:
-    QStringDecoder decoder_{QStringDecoder::System, QStringDecoder::Flag::Stateless};
-    QString buffer_;
-};
 
 } // namespace
 
@@ -54,6 +39,7 @@ bool HistoryLines::Open(const QString& path) {
     index_.Clear();
     error_.clear();
     leadLine_.clear();
+    identity_ = LogIdentity();
     const QFileInfo info(path);
     if (!info.exists()) {
         // Nothing logged yet; polls make the file.
@@ -107,9 +93,7 @@ void HistoryLines::TakeBatch(const LogIndexer::Batch& batch) {
         return;
     }
     indexer_.reset();
-    readBytes_ = batch.read;
-    headBytes_ = batch.head;
-    tailBytes_ = batch.tail;
+    identity_ = LogIdentity(openedSize_, batch);
     if (batch.nulAt >= 0)
         logNote_ = tr("A NUL byte at offset %1 of %2 ends its text; the %3 bytes from there on are "
                       "not shown.")
@@ -122,12 +106,7 @@ void HistoryLines::TakeBatch(const LogIndexer::Batch& batch) {
     else
         logNote_.clear();
     noteLines_ = logNote_.isEmpty() ? 0 : 1;
-    for (Lines& lines : waiting_) {
-        polls_.push_back(std::move(lines));
-        pollEnds_.push_back((pollEnds_.empty() ? 0 : pollEnds_.back()) +
-                            qsizetype(polls_.back()->Count()));
-    }
-    waiting_.clear();
+    polls_.ShowWaiting();
     if (Count() > before)
         emit appended(before);
     emit indexed();
@@ -143,17 +122,11 @@ void HistoryLines::Append(std::shared_ptr<const StringList> shared, qint64 writt
     if (!shared || shared->Empty())
         return;
     if (!Indexed()) {
-        waiting_.push_back(std::move(shared));
+        polls_.Wait(std::move(shared));
         return;
     }
-    AddPoll(std::move(shared));
-}
-
-void HistoryLines::AddPoll(Lines lines) {
     const qsizetype before = Count();
-    const qsizetype count = qsizetype(lines->Count());
-    polls_.push_back(std::move(lines));
-    pollEnds_.push_back((pollEnds_.empty() ? 0 : pollEnds_.back()) + count);
+    polls_.Show(std::move(shared));
     emit appended(before);
 }
 
@@ -170,44 +143,28 @@ void HistoryLines::Check(qint64 writtenAt) {
         }
         return;
     }
-    if (!vanished_ && StillTheIndexedFile())
+    if (!vanished_ && identity_.StillAt(path_))
         return;
     vanished_ = false;
     Reindex(writtenAt);
-}
-
-bool HistoryLines::StillTheIndexedFile() const {
-    if (openedSize_ == 0 && readBytes_ == 0)
-        return true;
-    QFile now(path_);
-    if (!now.open(QIODevice::ReadOnly) || now.size() < openedSize_)
-        return false;
-    if (now.read(headBytes_.size()) != headBytes_)
-        return false;
-    return now.seek(readBytes_ - tailBytes_.size()) && now.read(tailBytes_.size()) == tailBytes_;
 }
 
 void HistoryLines::Reindex(qint64 limit) {
     indexer_.reset();
     ++generation_;
     // The polls' lines wait for the new index, to follow it as before.
-    waiting_.insert(waiting_.begin(), std::make_move_iterator(polls_.begin()),
-                    std::make_move_iterator(polls_.end()));
-    polls_.clear();
-    pollEnds_.clear();
+    polls_.WaitAgain();
     index_.Clear();
     logNote_.clear();
     noteLines_ = 0;
-    readBytes_ = 0;
-    headBytes_.clear();
-    tailBytes_.clear();
+    identity_ = LogIdentity();
     file_.close();
     file_.setFileName(path_);
     leadLine_ =
         tr("%1 changed on disk while the program ran; it is read again from its start.").arg(path_);
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         leadLine_ = tr("%1 changed on disk while the program ran and cannot be read again: %2")
-                    .arg(path_, file_.errorString());
+                        .arg(path_, file_.errorString());
         openedSize_ = 0;
         emit reset();
         // No index to wait for.
@@ -240,7 +197,7 @@ void HistoryLines::CheckSoon() const {
 }
 
 qsizetype HistoryLines::Count() const {
-    return 1 + qsizetype(index_.Count()) + noteLines_ + (pollEnds_.empty() ? 0 : pollEnds_.back());
+    return 1 + qsizetype(index_.Count()) + noteLines_ + polls_.Count();
 }
 
 QString HistoryLines::LineText(qsizetype line) const {
@@ -271,26 +228,12 @@ void HistoryLines::ReadLines(qsizetype from, qsizetype to, const Visitor& visit)
             return;
         ++line;
     }
-    if (line >= to)
-        return;
-    // The poll that holds `line`, then on through the polls.
-    Decoder decode;
-    qsizetype at = line - notesEnd;
-    auto poll = std::upper_bound(pollEnds_.begin(), pollEnds_.end(), at) - pollEnds_.begin();
-    for (; line < to && poll < qsizetype(polls_.size()); ++poll) {
-        const StringList& lines = *polls_[std::size_t(poll)];
-        const qsizetype first = poll == 0 ? 0 : pollEnds_[std::size_t(poll - 1)];
-        for (qsizetype i = at - first; i < qsizetype(lines.Count()) && line < to;
-             ++i, ++line, ++at) {
-            const std::string_view bytes = lines[std::size_t(i)];
-            if (!visit(line, decode(bytes.data(), qsizetype(bytes.size()))))
-                return;
-        }
-    }
+    if (line < to)
+        polls_.Read(line - notesEnd, to - notesEnd, notesEnd, visit);
 }
 
 bool HistoryLines::ReadLog(qsizetype from, qsizetype to, const Visitor& visit) const {
-    Decoder decode;
+    LocalTextDecoder decode;
     qsizetype line = from;
     while (line < to) {
         // Neighbouring lines in one read, up to a block's worth.
@@ -310,13 +253,15 @@ bool HistoryLines::ReadLog(qsizetype from, qsizetype to, const Visitor& visit) c
             QStringView text;
             if (upto <= std::uint64_t(bytes.size())) {
                 const char* at = bytes.constData() + begin;
-                text = decode(at, qsizetype(LengthWithoutBreak(at, std::size_t(upto - begin))));
+                text =
+                    decode(std::string_view(at, LengthWithoutBreak(at, std::size_t(upto - begin))));
             } else if (end == line + 1 && upto - begin > std::uint64_t(MaxLineBytes) &&
                        bytes.size() == MaxLineBytes) {
-                text = cut = QString::fromLocal8Bit(bytes) +
-                             tr(" [cut at %1 bytes of %2; the file holds the whole line]")
-                                 .arg(MaxLineBytes)
-                                 .arg(upto - begin);
+                text = cut =
+                    LocalText(std::string_view(bytes.constData(), std::size_t(bytes.size()))) +
+                    tr(" [cut at %1 bytes of %2; the file holds the whole line]")
+                        .arg(MaxLineBytes)
+                        .arg(upto - begin);
             } else {
                 // The file is shorter than when it was read: no bytes from
                 // beyond its end, and a look at what happened to it.

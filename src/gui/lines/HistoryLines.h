@@ -3,14 +3,13 @@
 #include "core/LineIndex.h"
 #include "core/StringList.h"
 #include "gui/lines/LineSource.h"
+#include "gui/lines/LogIdentity.h"
 #include "gui/lines/LogIndexer.h"
+#include "gui/lines/PollLineBuffer.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <chrono>
 #include <memory>
-#include <vector>
 
 namespace kevrola {
 
@@ -53,7 +52,7 @@ public:
 
     // The log's lines are all indexed; polls no longer wait.
     bool Indexed() const { return !indexer_; }
-    bool Idle() const { return Indexed() && waiting_.empty(); }
+    bool Idle() const { return Indexed() && !polls_.AnyWaiting(); }
     qsizetype LogLines() const { return qsizetype(index_.Count()); }
     std::size_t IndexBytes() const { return index_.MemoryBytes(); }
 
@@ -75,14 +74,9 @@ protected:
     void ReadLines(qsizetype from, qsizetype to, const Visitor& visit) const override;
 
 private:
-    using Lines = std::shared_ptr<const StringList>;
-
     void StartIndex(qint64 limit);
     void TakeBatch(const LogIndexer::Batch& batch);
-    // False when the file on disk is no longer the one indexed.
-    bool StillTheIndexedFile() const;
     void Reindex(qint64 limit);
-    void AddPoll(Lines lines);
     // Log lines [from, to), counted from the log's first; false once `visit`
     // has said to stop.
     bool ReadLog(qsizetype from, qsizetype to, const Visitor& visit) const;
@@ -102,13 +96,9 @@ private:
     LogIndexer::Options options_;
     std::unique_ptr<LogIndexer> indexer_;
     quint64 generation_ = 0;
-    qint64 readBytes_ = 0;
-    QByteArray headBytes_;
-    QByteArray tailBytes_;
+    LogIdentity identity_;
 
-    std::vector<Lines> waiting_;
-    std::vector<Lines> polls_;
-    std::vector<qsizetype> pollEnds_; // lines of polls_[0..i], summed
+    PollLineBuffer polls_;
     bool vanished_ = false;
     mutable bool checkQueued_ = false;
 };

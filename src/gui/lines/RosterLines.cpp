@@ -1,5 +1,7 @@
 #include "gui/lines/RosterLines.h"
 
+#include "monitor/LocalText.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -42,8 +44,7 @@ qsizetype RosterLines::Count() const {
 
 QString RosterLines::LineText(qsizetype line) const {
     const Name* name = NameAt(line);
-    return name ? QString::fromLocal8Bit(name->data(), static_cast<qsizetype>(name->size()))
-                : QString();
+    return name ? LocalText(*name) : QString();
 }
 
 bool RosterLines::IsBold(qsizetype line) const {
