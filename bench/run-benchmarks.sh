@@ -12,6 +12,7 @@
 #   https       a poll without changes over plain HTTP and over HTTPS (https-poll-bench.sh)
 #   activity    the Activity tab with a large activity.csv (activity-bench.sh)
 #   presence    the first poll with and without the online-since record (presence-bench.sh)
+#   flood       a hostile roster's cost in log.txt and in memory (flood-bench.sh)
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
@@ -23,8 +24,9 @@ declare -A scripts=(
     [https]=https-poll-bench.sh
     [activity]=activity-bench.sh
     [presence]=presence-bench.sh
+    [flood]=flood-bench.sh
 )
-order=(core poll-cycle history desktop https activity presence)
+order=(core poll-cycle history desktop https activity presence flood)
 
 if [ $# -gt 0 ]; then
     name=$1
