@@ -14,9 +14,11 @@ struct DataFolderText {
     Q_DECLARE_TR_FUNCTIONS(kevrola::DataFolderText)
 };
 
+#if !defined(Q_OS_WIN)
 QString ModeText(unsigned mode) {
     return QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'));
 }
+#endif
 
 std::optional<QString> Refusal(const QString& path) {
     const QString shown = QDir::toNativeSeparators(path);
