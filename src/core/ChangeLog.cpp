@@ -166,16 +166,19 @@ bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log, PollChanges* 
     // Anew, not cleared: a cleared list keeps the status file's bytes as its capacity, and a
     // poll of a few changes would hold a copy of the whole file until the next one.
     state.StatusList = StringList();
-    if (changes)
+    if (changes) {
         *changes = PollChanges();
-    auto into = [changes](NameTable PollChanges::*table) {
-        return changes ? &(changes->*table) : nullptr;
+        changes->everyGameNew = state.Games.empty();
+        changes->everyUserNew = state.Users.empty();
+    }
+    auto into = [changes](NameTable PollChanges::*table, bool byReference = false) {
+        return changes && !byReference ? &(changes->*table) : nullptr;
     };
     LineMaker lines(state, clock);
     TableDiff games(state.FetchedGames, state.Games);
     TableDiff users(state.FetchedUsers, state.Users);
-    games.LogNew(NewGameText, lines, into(&PollChanges::newGames));
-    users.LogNew(NewUserText, lines, into(&PollChanges::newUsers));
+    games.LogNew(NewGameText, lines, into(&PollChanges::newGames, state.Games.empty()));
+    users.LogNew(NewUserText, lines, into(&PollChanges::newUsers, state.Users.empty()));
     games.LogGone(DeleteGameText, lines, into(&PollChanges::goneGames));
     users.LogGone(DeleteUserText, lines, into(&PollChanges::goneUsers));
     return log.Append(state.StatusList);

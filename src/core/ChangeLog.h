@@ -12,7 +12,22 @@ struct PollChanges {
     NameTable newUsers;
     NameTable goneGames;
     NameTable goneUsers;
+    // Where the committed table was empty, as at the first poll, every entry
+    // of the fetched one is new: the names are not copied (a whole roster, at
+    // the poll that costs most), and newGames or newUsers stays empty. They
+    // are the table the poll commits; NewGames() and NewUsers() read them.
+    bool everyGameNew = false;
+    bool everyUserNew = false;
 };
+
+// The names that came, given the table the poll committed (or the fetched
+// one, before it commits).
+inline const NameTable& NewGames(const PollChanges& changes, const NameTable& games) {
+    return changes.everyGameNew ? games : changes.newGames;
+}
+inline const NameTable& NewUsers(const PollChanges& changes, const NameTable& users) {
+    return changes.everyUserNew ? users : changes.newUsers;
+}
 
 inline constexpr const char* NewGameText = "] New game:";
 inline constexpr const char* NewUserText = "] New user:";
@@ -24,7 +39,8 @@ inline constexpr const char* DeleteUserText = "] Delete user:";
 // left (games, then users), each group in table order. Sets Changed and hands
 // the lines to the log. Returns false when the log could not take them; they
 // stay queued there for the next poll and the poll goes on. When `changes` is
-// given, it gets the names behind the lines.
+// given, it gets the names behind the lines, the new ones of a table that was
+// empty by reference only (see PollChanges).
 bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log, PollChanges* changes = nullptr);
 
 // Makes the fetched tables and counts the committed ones.

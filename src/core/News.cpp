@@ -59,7 +59,8 @@ std::optional<NotifyMode> ParseNotifyMode(std::string_view name) {
 }
 
 std::vector<NewsItem> SelectNews(const PollChanges& changes, const NameTable& users,
-                                 bool initialPoll, NotifyMode mode, const WatchList& watched) {
+                                 const NameTable& games, bool initialPoll, NotifyMode mode,
+                                 const WatchList& watched) {
     std::vector<NewsItem> news;
     if (mode == NotifyMode::None)
         return news;
@@ -69,10 +70,10 @@ std::vector<NewsItem> SelectNews(const PollChanges& changes, const NameTable& us
         return news;
     }
     const Whom whomUsers = mode == NotifyMode::All ? Whom::Everyone : Whom::Watched;
-    Add(news, Kind::CameOnline, Pick(changes.newUsers, watched, whomUsers));
+    Add(news, Kind::CameOnline, Pick(NewUsers(changes, users), watched, whomUsers));
     Add(news, Kind::WentOffline, Pick(changes.goneUsers, watched, whomUsers));
     if (mode == NotifyMode::Games || mode == NotifyMode::All)
-        Add(news, Kind::NewGames, Pick(changes.newGames, WatchList(), Whom::Everyone));
+        Add(news, Kind::NewGames, Pick(NewGames(changes, games), WatchList(), Whom::Everyone));
     if (mode == NotifyMode::All)
         Add(news, Kind::GamesGone, Pick(changes.goneGames, WatchList(), Whom::Everyone));
     return news;

@@ -40,7 +40,9 @@ struct NewsItem {
 // are left out. The initial poll logs everyone as new, which is no news: it
 // tells only which watched users are online (`users`, the committed table).
 // Where unwatched users are told of too, the watched ones come first.
+// `games` is the committed table of games.
 std::vector<NewsItem> SelectNews(const PollChanges& changes, const NameTable& users,
-                                 bool initialPoll, NotifyMode mode, const WatchList& watched);
+                                 const NameTable& games, bool initialPoll, NotifyMode mode,
+                                 const WatchList& watched);
 
 } // namespace kevrola

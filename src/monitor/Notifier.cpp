@@ -55,8 +55,9 @@ void Notifier::PollCompleted() {
     ReloadWatch();
     if (countWatched_)
         CountWatched(initial);
-    std::vector<NewsItem> news = SelectNews(monitor_->LastChanges(), monitor_->State().Users,
-                                            initial, config_.mode, watch_->List());
+    const RosterState& committed = monitor_->State();
+    std::vector<NewsItem> news = SelectNews(monitor_->LastChanges(), committed.Users,
+                                            committed.Games, initial, config_.mode, watch_->List());
     // The filter keeps its count of polls whether or not the gate is open.
     if (!initial)
         settle_.Apply(news, watch_->List());
@@ -87,7 +88,7 @@ void Notifier::CountWatched(bool initial) {
     const PollChanges& changes = monitor_->LastChanges();
     for (const Name& name : changes.goneUsers)
         watchedOnline_.erase(name);
-    for (const Name& name : changes.newUsers)
+    for (const Name& name : NewUsers(changes, monitor_->State().Users))
         if (watched.Contains(name))
             watchedOnline_.insert(name);
 }

@@ -52,6 +52,7 @@ std::optional<Presence::Seen> Presence::LastSeen(std::string_view name) const {
 void Presence::PollCompleted() {
     const qint64 now = now_();
     const PollChanges& changes = monitor_->LastChanges();
+    const NameTable& newUsers = NewUsers(changes, monitor_->State().Users);
     bool record = false;
     // Who left went after the last poll that saw them; their time is taken
     // before it is forgotten.
@@ -69,11 +70,11 @@ void Presence::PollCompleted() {
         joined_.clear();
         for (auto& [name, since] : watchedOn_)
             since = {now, true};
-        for (const Name& name : changes.newUsers)
+        for (const Name& name : newUsers)
             if (watch_->Contains(name))
                 watchedOn_[name] = {now, true};
     } else {
-        for (const Name& name : changes.newUsers) {
+        for (const Name& name : newUsers) {
             joined_[name] = now;
             if (watch_->Contains(name))
                 watchedOn_[name] = {now, false};

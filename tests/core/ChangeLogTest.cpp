@@ -53,13 +53,20 @@ TEST_P(PassesTest, LogsEachDifferenceOnceInPassOrder) {
 
     // The names behind the lines, line for line, in the same order.
     std::vector<std::string> named;
-    for (const auto& [names, text] : {std::pair{&changes.newGames, kevrola::NewGameText},
-                                      {&changes.newUsers, kevrola::NewUserText},
-                                      {&changes.goneGames, kevrola::DeleteGameText},
-                                      {&changes.goneUsers, kevrola::DeleteUserText}})
+    for (const auto& [names, text] :
+         {std::pair{&kevrola::NewGames(changes, state.FetchedGames), kevrola::NewGameText},
+          {&kevrola::NewUsers(changes, state.FetchedUsers), kevrola::NewUserText},
+          {&changes.goneGames, kevrola::DeleteGameText},
+          {&changes.goneUsers, kevrola::DeleteUserText}})
         for (const std::string& name : *names)
             named.push_back(text + name);
     EXPECT_EQ(named, c.lines);
+    // A table that was empty makes every name new: they are the fetched table's, not a copy.
+    EXPECT_EQ(changes.everyGameNew, state.Games.empty());
+    EXPECT_EQ(changes.everyUserNew, state.Users.empty());
+    if (changes.everyUserNew) {
+        EXPECT_TRUE(changes.newUsers.empty());
+    }
 
     std::vector<std::string> expected;
     std::string file;

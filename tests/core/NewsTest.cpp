@@ -50,7 +50,7 @@ struct SelectNewsTest : ::testing::TestWithParam<NewsCase> {
 
 TEST_P(SelectNewsTest, TellsWhatTheModeAsksFor) {
     const NewsCase& c = GetParam();
-    EXPECT_EQ(kevrola::SelectNews(changes, users, c.initial, c.mode, watched), c.expected);
+    EXPECT_EQ(kevrola::SelectNews(changes, users, {}, c.initial, c.mode, watched), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -85,8 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SelectNewsTest, NoWatchedNameInvolvedIsNoNews) {
     const kevrola::PollChanges changes{{"Duel"}, {"cid"}, {}, {"dan"}};
     const kevrola::WatchList watched("anna\n");
-    EXPECT_TRUE(kevrola::SelectNews(changes, {"cid"}, false, NotifyMode::Watched, watched).empty());
-    EXPECT_TRUE(kevrola::SelectNews(changes, {"cid"}, true, NotifyMode::Games, watched).empty());
+    EXPECT_TRUE(
+        kevrola::SelectNews(changes, {"cid"}, {}, false, NotifyMode::Watched, watched).empty());
+    EXPECT_TRUE(
+        kevrola::SelectNews(changes, {"cid"}, {}, true, NotifyMode::Games, watched).empty());
 }
 
 TEST(NotifyModeTest, NamesGoBothWays) {

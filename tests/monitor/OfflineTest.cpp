@@ -74,7 +74,8 @@ void OfflineTest::goneAtStartupThenBack() {
     QCOMPARE(back.size(), 1);
     QVERIFY(!monitor.IsOffline());
     QCOMPARE(rig.Log(), QByteArray("D[T] New game:Duel\r\nD[T] New user:Ann\r\n"));
-    QCOMPARE(monitor.LastChanges().newUsers, kevrola::NameTable{"Ann"});
+    QCOMPARE(kevrola::NewUsers(monitor.LastChanges(), monitor.State().Users),
+             kevrola::NameTable{"Ann"});
     // The periodic polls go on as before.
     QVERIFY(periodic.wait(5000));
     QCOMPARE(unreachable.size(), 1);
