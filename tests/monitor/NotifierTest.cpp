@@ -68,6 +68,7 @@ private slots:
     void anUnchangedRosterAfterAWatchListChangeIsNoNews();
     void modes_data();
     void modes();
+    void everyoneIsNewAfterAnEmptyRoster();
     void serverGoneAndBack();
     void theCommandHearsWhatTheTrayHears();
     void failuresAreReportedOnce();
@@ -201,6 +202,21 @@ void NotifierTest::modes() {
         expected << QStringLiteral("bob left after 0 min");
     QVERIFY(rig.Summaries(expected.size()));
     QCOMPARE(rig.summaries, expected);
+}
+
+void NotifierTest::everyoneIsNewAfterAnEmptyRoster() {
+    // The poll after an empty roster finds every name new, the one case in which the
+    // names are read from the committed tables rather than from the poll's own.
+    NotifyConfig notify;
+    notify.mode = NotifyMode::All;
+    NotifierRig rig(notify);
+    rig.Write("watch.txt", "bob\n");
+    QVERIFY(rig.Start(Roster({}, {})));
+    QVERIFY(rig.Poll(Roster({"Cup"}, {"bob", "cid"})));
+    QVERIFY(rig.Poll(Roster({"Cup"}, {"cid"})));
+    QVERIFY(rig.Summaries(2));
+    QCOMPARE(rig.summaries,
+             (QStringList{"bob and cid came online; new games: Cup", "bob left after 0 min"}));
 }
 
 void NotifierTest::serverGoneAndBack() {
