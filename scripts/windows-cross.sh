@@ -87,6 +87,7 @@ not_under_wine=(
     monitor.NotifyCommandTest   # the same; a failure to start comes before the test waits
 )
 echo "not run under Wine (see the README): ${not_under_wine[*]}"
+echo "not built for Windows (see the README): monitor.SignalPipeTest monitor.PlantedFilesTest"
 exclude=$(IFS='|'; echo "^(${not_under_wine[*]})\$")
 # No registered test means CMake found no Wine when it configured: that must not pass quietly.
 status=0
