@@ -61,8 +61,10 @@ cleanup() {
     # Only the programs measured: a bare wait would wait for the display, the tray host and the
     # server too, which are stopped below, and so for ever.
     for p in "${PIDS[@]}"; do wait "$p" 2> /dev/null || true; done
-    stop "$SERVER_PID" "$TRAYER_PID"
-    stop "$XVFB_PID"
+    # stop gives the stopped program's status; under set -e a non-zero one would end the
+    # clean-up here and leave the display and the work folder behind.
+    stop "$SERVER_PID" "$TRAYER_PID" || true
+    stop "$XVFB_PID" || true
     rm -rf "$WORK"
 }
 trap cleanup EXIT
