@@ -66,9 +66,12 @@ const kevrola::Timestamp Stamp{"12/15/2026", "6:41:25 PM"};
 
 void ModelPass(const NameTable& from, const NameTable& against, const char* eventText,
                std::vector<std::string>& lines) {
-    for (const std::string& name : from) {
+    // Plain strings, not the table's views: the model must not share what it checks.
+    const std::vector<std::string> names = from.ToVector();
+    const std::vector<std::string> others = against.ToVector();
+    for (const std::string& name : names) {
         bool found = false;
-        for (const std::string& other : against)
+        for (const std::string& other : others)
             if (other == name)
                 found = true;
         if (!found)

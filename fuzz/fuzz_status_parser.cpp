@@ -60,12 +60,12 @@ std::vector<std::string> ReferenceLines(std::string_view text) {
 
 struct Expected {
     // Unset when the header is missing and the parser must throw.
-    std::optional<NameTable> users;
-    std::optional<NameTable> games;
+    std::optional<std::vector<std::string>> users;
+    std::optional<std::vector<std::string>> games;
 };
 
 void AddNames(const std::vector<std::string>& lines, std::size_t first, std::size_t last,
-              NameTable& names) {
+              std::vector<std::string>& names) {
     for (std::size_t i = first; i < last; ++i) {
         const std::size_t comma = lines[i].rfind(',');
         if (comma != std::string::npos)
@@ -100,7 +100,7 @@ Expected ReferenceParse(const std::vector<std::string>& lines) {
 }
 
 void CheckNames(const NameTable& names) {
-    for (const std::string& name : names)
+    for (const std::string_view name : names)
         Check(name.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
               "a name holds a line break or NUL");
 }
@@ -142,12 +142,12 @@ void ParseAndCheck(const StringList& list, const Expected& expected) {
     }
 
     Check(expected.users.has_value(), "users parsed without a users header");
-    Check(state.FetchedUsers == *expected.users, "users differ from the reference");
+    Check(state.FetchedUsers.ToVector() == *expected.users, "users differ from the reference");
     Check(state.FetchedUserCount == static_cast<int>(state.FetchedUsers.size()),
           "user count differs from the table size");
     CheckNames(state.FetchedUsers);
     if (expected.games) {
-        Check(state.FetchedGames == *expected.games, "games differ from the reference");
+        Check(state.FetchedGames.ToVector() == *expected.games, "games differ from the reference");
         Check(state.FetchedGameCount == static_cast<int>(state.FetchedGames.size()),
               "game count differs from the table size");
         CheckNames(state.FetchedGames);
@@ -181,7 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         kevrola::LoadStatus(state);
         Check(expected.users && expected.games, "LoadStatus succeeded without both headers");
-        Check(state.FetchedUsers == *expected.users && state.FetchedGames == *expected.games,
+        Check(state.FetchedUsers.ToVector() == *expected.users &&
+                  state.FetchedGames.ToVector() == *expected.games,
               "LoadStatus tables differ from the reference");
     } catch (const kevrola::EListError&) {
         Check(!expected.users || !expected.games, "LoadStatus failed with both headers");

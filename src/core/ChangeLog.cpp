@@ -28,12 +28,13 @@ public:
     // once per line.
     void Reserve(const NameTable& from, std::string_view text, NameTable* names) {
         constexpr std::size_t StampGuess = 24;
-        std::size_t bytes = 0;
-        for (const Name& name : from)
-            bytes += name.size() + text.size() + StampGuess;
-        state_.StatusList.ReserveMore(from.size(), bytes);
+        std::size_t nameBytes = 0;
+        for (const std::string_view name : from)
+            nameBytes += name.size();
+        state_.StatusList.ReserveMore(from.size(),
+                                      nameBytes + from.size() * (text.size() + StampGuess));
         if (names)
-            names->reserve(names->size() + from.size());
+            names->reserve(from.size(), nameBytes);
     }
 
 private:
@@ -70,7 +71,7 @@ public:
             return;
         if (committed_.empty()) {
             lines.Reserve(fetched_, text, names);
-            for (const Name& name : fetched_)
+            for (const std::string_view name : fetched_)
                 lines.AddLine(text, name, names);
             return;
         }
@@ -84,7 +85,7 @@ public:
             return;
         if (fetched_.empty()) {
             lines.Reserve(committed_, text, names);
-            for (const Name& name : committed_)
+            for (const std::string_view name : committed_)
                 lines.AddLine(text, name, names);
             return;
         }

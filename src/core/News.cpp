@@ -21,8 +21,8 @@ constexpr ModeName ModeNames[] = {
 enum class Whom { Watched, Everyone };
 
 // The names of `from` that are told of, each once, watched ones first.
-NameTable Pick(const NameTable& from, const WatchList& watched, Whom whom) {
-    NameTable picked;
+NameList Pick(const NameTable& from, const WatchList& watched, Whom whom) {
+    NameList picked;
     std::unordered_set<std::string_view> seen;
     for (bool watchedPass : {true, false}) {
         if (!watchedPass && whom == Whom::Watched)
@@ -30,14 +30,14 @@ NameTable Pick(const NameTable& from, const WatchList& watched, Whom whom) {
         // Nobody is watched, the common case: no name of a million needs a look.
         if (watchedPass && watched.Count() == 0)
             continue;
-        for (const Name& name : from)
+        for (const std::string_view name : from)
             if (watched.Contains(name) == watchedPass && seen.insert(name).second)
-                picked.push_back(name);
+                picked.emplace_back(name);
     }
     return picked;
 }
 
-void Add(std::vector<NewsItem>& news, NewsItem::Kind kind, NameTable names) {
+void Add(std::vector<NewsItem>& news, NewsItem::Kind kind, NameList names) {
     if (!names.empty())
         news.push_back(NewsItem{kind, std::move(names)});
 }

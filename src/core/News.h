@@ -33,7 +33,7 @@ struct NewsItem {
         GamesGone,
     };
     Kind kind;
-    NameTable names;
+    NameList names;
 };
 
 // What a poll's summary tells, in the order it tells it; kinds without names

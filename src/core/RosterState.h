@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/NameTable.h"
 #include "core/StringList.h"
 
 #include <string>
@@ -15,7 +16,8 @@ inline constexpr int MaxEntries = 50;
 // A name is the verbatim bytes after an entry line's last comma; names are
 // compared byte for byte, case-sensitively.
 using Name = std::string;
-using NameTable = std::vector<Name>;
+// A few names to pick from and edit, such as a message's.
+using NameList = std::vector<Name>;
 
 // Everything the monitor knows about the game server. Plain data: the status
 // parser fills the fetched half, the change log turns it into history lines

@@ -6,7 +6,7 @@ namespace kevrola {
 
 namespace {
 
-NameTable* NamesOf(std::vector<NewsItem>& news, NewsItem::Kind kind) {
+NameList* NamesOf(std::vector<NewsItem>& news, NewsItem::Kind kind) {
     for (NewsItem& item : news)
         if (item.kind == kind)
             return &item.names;
@@ -25,7 +25,7 @@ void SettleFilter::Apply(std::vector<NewsItem>& news, const WatchList& watched) 
     };
 
     // Back within the time: neither the leave nor the return is news.
-    if (NameTable* came = NamesOf(news, Kind::CameOnline); came && !waiting_.empty())
+    if (NameList* came = NamesOf(news, Kind::CameOnline); came && !waiting_.empty())
         came->erase(std::remove_if(came->begin(), came->end(),
                                    [&](const Name& name) {
                                        const auto at = waitingFor(name);
@@ -36,7 +36,7 @@ void SettleFilter::Apply(std::vector<NewsItem>& news, const WatchList& watched) 
                                    }),
                     came->end());
 
-    NameTable due;
+    NameList due;
     for (auto& entry : waiting_)
         if (--entry.second <= 0)
             due.push_back(std::move(entry.first));
@@ -44,7 +44,7 @@ void SettleFilter::Apply(std::vector<NewsItem>& news, const WatchList& watched) 
                                   [](const auto& entry) { return entry.second <= 0; }),
                    waiting_.end());
 
-    if (NameTable* gone = NamesOf(news, Kind::WentOffline))
+    if (NameList* gone = NamesOf(news, Kind::WentOffline))
         gone->erase(std::remove_if(gone->begin(), gone->end(),
                                    [&](const Name& name) {
                                        if (!watched.Contains(name))
@@ -55,7 +55,7 @@ void SettleFilter::Apply(std::vector<NewsItem>& news, const WatchList& watched) 
                     gone->end());
 
     if (!due.empty()) {
-        if (NameTable* gone = NamesOf(news, Kind::WentOffline)) {
+        if (NameList* gone = NamesOf(news, Kind::WentOffline)) {
             // Watched ones come first in a message.
             due.insert(due.end(), std::make_move_iterator(gone->begin()),
                        std::make_move_iterator(gone->end()));

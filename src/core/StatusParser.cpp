@@ -22,12 +22,19 @@ int ParseSection(const StringList& list, long long index, std::string_view heade
 
     const auto first = static_cast<std::size_t>(headerIndex + 1);
     const auto last = static_cast<std::size_t>(index + 1);
+    // Measured first, so the table's buffer is taken once and at its size.
+    std::size_t names = 0;
+    std::size_t bytes = 0;
+    for (std::size_t i = first; i < last; ++i)
+        if (const auto name = ExtractName(list[i])) {
+            ++names;
+            bytes += name->size();
+        }
     table.clear();
-    table.reserve(last > first ? last - first : 0);
-    for (std::size_t i = first; i < last; ++i) {
+    table.reserve(names, bytes);
+    for (std::size_t i = first; i < last; ++i)
         if (const auto name = ExtractName(list[i]))
-            table.emplace_back(*name);
-    }
+            table.push_back(*name);
     count = static_cast<int>(table.size());
     return static_cast<int>(headerIndex);
 }

@@ -29,7 +29,7 @@ bool OnlineTips::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ToolTip || !memo_ || !presence_ || watched != memo_->viewport())
         return QObject::eventFilter(watched, event);
     auto* help = static_cast<QHelpEvent*>(event);
-    const Name* name = nameAt_(memo_->LineAt(help->pos()));
+    const auto name = nameAt_(memo_->LineAt(help->pos()));
     if (!name) {
         QToolTip::hideText();
         return true;

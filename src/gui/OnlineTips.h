@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
+#include <string_view>
 
 namespace kevrola {
 
@@ -16,7 +18,7 @@ class MemoView;
 class OnlineTips : public QObject {
     Q_OBJECT
 public:
-    using NameAt = std::function<const Name*(qsizetype line)>;
+    using NameAt = std::function<std::optional<std::string_view>(qsizetype line)>;
 
     OnlineTips(MemoView* memo, NameAt nameAt, const Presence* presence, QObject* parent = nullptr);
 

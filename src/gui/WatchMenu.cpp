@@ -14,9 +14,9 @@ WatchMenu::WatchMenu(MemoView* memo, RosterLines* users, WatchFile* watch, QObje
     connect(watch, &WatchFile::changed, users, &RosterLines::BoldNamesChanged);
 }
 
-const Name* WatchMenu::NameAt(qsizetype line) const {
+std::optional<std::string_view> WatchMenu::NameAt(qsizetype line) const {
     if (!memo_ || !users_)
-        return nullptr;
+        return std::nullopt;
     LineSource* shown = memo_->Source();
     if (shown == users_)
         return users_->NameAt(line);
@@ -24,15 +24,15 @@ const Name* WatchMenu::NameAt(qsizetype line) const {
     const auto* found = qobject_cast<FilteredLines*>(shown);
     if (found && found->Base() == users_)
         return users_->NameAt(found->SourceLine(line));
-    return nullptr;
+    return std::nullopt;
 }
 
 void WatchMenu::AddEntry(QMenu* menu, qsizetype line) {
-    const Name* shown = NameAt(line);
+    const auto shown = NameAt(line);
     if (!shown || !watch_ || !WatchList::Storable(*shown))
         return;
     // A copy: the next poll may replace the table while the menu is open.
-    const std::string name = *shown;
+    const std::string name(*shown);
     const bool watched = watch_->Contains(name);
     menu->addSeparator();
     QAction* entry = menu->addAction(watched ? tr("Stop watching") : tr("Watch"));

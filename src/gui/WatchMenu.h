@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
+#include <string_view>
 
 class QMenu;
 
@@ -22,7 +24,7 @@ public:
     WatchMenu(MemoView* memo, RosterLines* users, WatchFile* watch, QObject* parent = nullptr);
 
     // The name shown as the memo's `line`; null where there is none.
-    const Name* NameAt(qsizetype line) const;
+    std::optional<std::string_view> NameAt(qsizetype line) const;
 
 signals:
     // watch.txt could not be changed; it is as it was.

@@ -80,17 +80,18 @@ void Notifier::CountWatched(bool initial) {
     // list; otherwise only the poll's changes.
     if (initial || std::exchange(watchEdited_, false)) {
         watchedOnline_.clear();
-        for (const Name& name : monitor_->State().Users)
+        for (const std::string_view name : monitor_->State().Users)
             if (watched.Contains(name))
-                watchedOnline_.insert(name);
+                watchedOnline_.emplace(name);
         return;
     }
     const PollChanges& changes = monitor_->LastChanges();
-    for (const Name& name : changes.goneUsers)
-        watchedOnline_.erase(name);
-    for (const Name& name : NewUsers(changes, monitor_->State().Users))
+    for (const std::string_view name : changes.goneUsers)
+        if (!watchedOnline_.empty())
+            watchedOnline_.erase(Name(name));
+    for (const std::string_view name : NewUsers(changes, monitor_->State().Users))
         if (watched.Contains(name))
-            watchedOnline_.insert(name);
+            watchedOnline_.emplace(name);
 }
 
 void Notifier::Deliver(const QString& text) {

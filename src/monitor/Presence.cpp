@@ -36,9 +36,8 @@ Presence::Presence(Monitor* monitor, const WatchFile* watch, QObject* parent)
 }
 
 Presence::Since Presence::OnlineSince(std::string_view name) const {
-    const auto it = joined_.find(std::string(name));
-    if (it != joined_.end())
-        return {it->second, false};
+    if (const auto time = joined_.Find(name))
+        return {*time, false};
     return {base_, true};
 }
 
@@ -56,28 +55,32 @@ void Presence::PollCompleted() {
     bool record = false;
     // Who left went after the last poll that saw them; their time is taken
     // before it is forgotten.
-    for (const Name& name : changes.goneUsers) {
+    for (const std::string_view name : changes.goneUsers) {
         const Since since = OnlineSince(name);
-        if (watchedOn_.erase(name) > 0 || watch_->Contains(name)) {
-            seen_[name] = Seen{since, lastPoll_};
+        const auto on = watchedOn_.find(name);
+        const bool wasWatched = on != watchedOn_.end();
+        if (wasWatched)
+            watchedOn_.erase(on);
+        if (wasWatched || watch_->Contains(name)) {
+            seen_[Name(name)] = Seen{since, lastPoll_};
             record = true;
         }
-        joined_.erase(name);
+        joined_.Erase(name);
     }
     if (rebase_) {
         rebase_ = false;
         base_ = now;
-        joined_.clear();
+        joined_.Clear();
         for (auto& [name, since] : watchedOn_)
             since = {now, true};
-        for (const Name& name : newUsers)
+        for (const std::string_view name : newUsers)
             if (watch_->Contains(name))
-                watchedOn_[name] = {now, true};
+                watchedOn_[Name(name)] = {now, true};
     } else {
-        for (const Name& name : newUsers) {
-            joined_[name] = now;
+        for (const std::string_view name : newUsers) {
+            joined_.Set(name, now);
             if (watch_->Contains(name))
-                watchedOn_[name] = {now, false};
+                watchedOn_[Name(name)] = {now, false};
         }
     }
     // Written at every poll while a watched user is on, so that a run that

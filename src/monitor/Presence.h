@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/JoinTimes.h"
 #include "core/RosterState.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace kevrola {
 
@@ -25,8 +25,8 @@ class WatchFile;
 // the first after the server could not be reached) shares that poll's time,
 // which is only a lower bound: they may have been on for long before. Only
 // users who come later get a time of their own, and lose it when they go. So
-// a roster of a million costs nothing per user, and each poll costs in
-// proportion to its changes, not to the roster.
+// each poll costs in proportion to its changes, not to the roster, and a time
+// costs 16 bytes or so, not a copy of the name.
 class Presence : public QObject {
     Q_OBJECT
 public:
@@ -75,7 +75,7 @@ private:
     qint64 lastPoll_ = 0;
     qint64 base_ = 0;
     bool rebase_ = true;
-    std::unordered_map<std::string, qint64> joined_;
+    JoinTimes joined_;
     // Watched users: those seen on in this run, and those of earlier runs.
     std::map<std::string, Seen, std::less<>> seen_;
     std::map<std::string, Since, std::less<>> watchedOn_;

@@ -55,9 +55,9 @@ QList<QByteArray> SeenAnswers::Answer(const NameTable& users, const Presence& pr
     for (const QByteArray& name : names)
         asked.insert(View(name));
     std::unordered_set<std::string_view> on;
-    for (const Name& user : users)
+    for (const std::string_view user : users)
         if (asked.count(user) > 0)
-            on.insert(std::string_view(user));
+            on.insert(user);
     QList<QByteArray> answers;
     for (const QByteArray& name : names) {
         if (on.count(View(name)) > 0)

@@ -58,8 +58,8 @@ TEST_P(PassesTest, LogsEachDifferenceOnceInPassOrder) {
           {&kevrola::NewUsers(changes, state.FetchedUsers), kevrola::NewUserText},
           {&changes.goneGames, kevrola::DeleteGameText},
           {&changes.goneUsers, kevrola::DeleteUserText}})
-        for (const std::string& name : *names)
-            named.push_back(text + name);
+        for (const std::string_view name : *names)
+            named.push_back(text + std::string(name));
     EXPECT_EQ(named, c.lines);
     // A table that was empty makes every name new: they are the fetched table's, not a copy.
     EXPECT_EQ(changes.everyGameNew, state.Games.empty());
@@ -232,11 +232,11 @@ TEST(LogChangesTest, ALargeRosterWithOneChangeLogsJustThatChange) {
     kevrola::HistoryLog log(dir.File("log.txt"));
     kevrola::FixedClock clock({"D", "T"});
     RosterState state;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 20000; ++i) {
         state.Users.push_back("u" + std::to_string(i));
+        state.FetchedUsers.push_back(i == 123 ? "newcomer" : "u" + std::to_string(i));
+    }
     state.UserCount = static_cast<int>(state.Users.size());
-    state.FetchedUsers = state.Users;
-    state.FetchedUsers[123] = "newcomer";
     state.FetchedUserCount = state.UserCount;
     ASSERT_TRUE(kevrola::LogChanges(state, clock, log));
     EXPECT_EQ(state.StatusList.ToVector(),

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-using kevrola::NameTable;
+using kevrola::NameList;
 using kevrola::NewsItem;
 using kevrola::SettleFilter;
 using kevrola::WatchList;
@@ -29,7 +29,7 @@ std::string Told(const std::vector<NewsItem>& news) {
 }
 
 // One poll's news as SelectNews gives it.
-std::vector<NewsItem> Poll(NameTable came, NameTable gone, NameTable games = {}) {
+std::vector<NewsItem> Poll(NameList came, NameList gone, NameList games = {}) {
     std::vector<NewsItem> news;
     if (!came.empty())
         news.push_back({Kind::CameOnline, std::move(came)});
@@ -42,7 +42,7 @@ std::vector<NewsItem> Poll(NameTable came, NameTable gone, NameTable games = {})
 
 struct Rig {
     explicit Rig(int polls) : filter(polls) {}
-    std::string Next(NameTable came, NameTable gone, NameTable games = {}) {
+    std::string Next(NameList came, NameList gone, NameList games = {}) {
         std::vector<NewsItem> news = Poll(std::move(came), std::move(gone), std::move(games));
         filter.Apply(news, watched);
         return Told(news);

@@ -89,7 +89,8 @@ void RussianTest::addedStringsAreRussian() {
     const QString box = rig.messages[0].text;
     QVERIFY2(box.startsWith(QStringLiteral("На этом рабочем столе нет области уведомлений")),
              qPrintable(box));
-    QVERIFY2(box.contains(QLatin1String("Statistics")) && box.contains(QDir::toNativeSeparators(rig.dir.path())),
+    QVERIFY2(box.contains(QLatin1String("Statistics")) &&
+                 box.contains(QDir::toNativeSeparators(rig.dir.path())),
              qPrintable(box));
     QVERIFY(Form2->isVisible());
     const QList<QLineEdit*> finds = Form2->findChildren<QLineEdit*>();
@@ -100,15 +101,15 @@ void RussianTest::addedStringsAreRussian() {
 
 void RussianTest::newsIsRussian() {
     using Kind = kevrola::NewsItem::Kind;
-    using kevrola::NameTable;
+    using kevrola::NameList;
     using kevrola::NewsText;
-    QCOMPARE(NewsText::Summary({{Kind::CameOnline, NameTable{"anna", "bob", "cid", "dan", "eve"}}}),
+    QCOMPARE(NewsText::Summary({{Kind::CameOnline, NameList{"anna", "bob", "cid", "dan", "eve"}}}),
              QStringLiteral("пришли в сеть: anna, bob и ещё 3"));
-    QCOMPARE(NewsText::Summary({{Kind::WentOffline, NameTable{"anna"}},
-                                {Kind::NewGames, NameTable{"Arena"}},
-                                {Kind::GamesGone, NameTable{"Duel"}}}),
+    QCOMPARE(NewsText::Summary({{Kind::WentOffline, NameList{"anna"}},
+                                {Kind::NewGames, NameList{"Arena"}},
+                                {Kind::GamesGone, NameList{"Duel"}}}),
              QStringLiteral("ушли из сети: anna; новые игры: Arena; закрытые игры: Duel"));
-    QCOMPARE(NewsText::Summary({{Kind::Online, NameTable{"anna"}}}, true),
+    QCOMPARE(NewsText::Summary({{Kind::Online, NameList{"anna"}}}, true),
              QStringLiteral("Сервер снова доступен; в сети: anna"));
     QVERIFY(NewsText::Offline(QDateTime::currentDateTime())
                 .startsWith(QStringLiteral("Сервер недоступен с ")));

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-using kevrola::NameTable;
+using kevrola::NameList;
 using kevrola::NewsItem;
 using kevrola::NewsText;
 using Kind = kevrola::NewsItem::Kind;
@@ -24,7 +24,7 @@ void NewsTextTest::summary_data() {
     QTest::addColumn<std::vector<NewsItem>>("news");
     QTest::addColumn<bool>("back");
     QTest::addColumn<QString>("text");
-    const NameTable six{"anna", "bob", "cid", "dan", "eve", "fay"};
+    const NameList six{"anna", "bob", "cid", "dan", "eve", "fay"};
     QTest::newRow("nothing") << std::vector<NewsItem>{} << false << "";
     QTest::newRow("one") << std::vector<NewsItem>{{Kind::CameOnline, {"anna"}}} << false
                          << "anna came online";
@@ -75,14 +75,13 @@ void NewsTextTest::summary_data() {
     // Names are in the local 8-bit encoding: UTF-8 on the Unix desktops, the ANSI code page on
     // Windows, where these bytes are printable letters of their own.
     if (QString::fromLocal8Bit("\xd0\xaf") == QString(QChar(0x42f))) {
-        QTest::newRow("a C1 control shown as text")
-            << std::vector<NewsItem>{{Kind::CameOnline,
-                                      {"\xc2\x9b"
-                                       "2J"}}}
-            << false << "\\x9b2J came online";
+        QTest::newRow("a C1 control shown as text") << std::vector<NewsItem>{{Kind::CameOnline,
+                                                                              {"\xc2\x9b"
+                                                                               "2J"}}}
+                                                    << false << "\\x9b2J came online";
         QTest::newRow("a name cut between the bytes of a character")
-            << std::vector<NewsItem>{
-                   {Kind::CameOnline, {std::string(63, 'a') + "\xd0\xaf\xd0\xaf"}}}
+            << std::vector<NewsItem>{{Kind::CameOnline,
+                                      {std::string(63, 'a') + "\xd0\xaf\xd0\xaf"}}}
             << false << QString(63, u'a') + QChar(0x42f) + QChar(0x2026) + " came online";
     }
     // The message is the notify command's one argument: never one of its options.

@@ -30,10 +30,10 @@ void RosterLines::BoldNamesChanged() {
     emit restyled();
 }
 
-const Name* RosterLines::NameAt(qsizetype line) const {
+std::optional<std::string_view> RosterLines::NameAt(qsizetype line) const {
     if (!table_ || line < 0 || line >= Count())
-        return nullptr;
-    return &(*table_)[static_cast<std::size_t>(line)];
+        return std::nullopt;
+    return (*table_)[static_cast<std::size_t>(line)];
 }
 
 qsizetype RosterLines::Count() const {
@@ -43,12 +43,12 @@ qsizetype RosterLines::Count() const {
 }
 
 QString RosterLines::LineText(qsizetype line) const {
-    const Name* name = NameAt(line);
+    const auto name = NameAt(line);
     return name ? LocalText(*name) : QString();
 }
 
 bool RosterLines::IsBold(qsizetype line) const {
-    const Name* name = NameAt(line);
+    const auto name = NameAt(line);
     return isBold_ && name && isBold_(*name);
 }
 

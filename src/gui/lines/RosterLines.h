@@ -4,6 +4,7 @@
 #include "gui/lines/LineSource.h"
 
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace kevrola {
@@ -29,7 +30,7 @@ public:
     // The names that function picks have changed.
     void BoldNamesChanged();
     // The name shown as `line`, as the table holds it; null where there is none.
-    const Name* NameAt(qsizetype line) const;
+    std::optional<std::string_view> NameAt(qsizetype line) const;
 
     qsizetype Count() const override;
     bool IsBold(qsizetype line) const override;
