@@ -124,7 +124,7 @@ int RunCase(long long lines, const QString& grab, bool week) {
     });
 
     // The window as the program shows it, without a monitor behind it.
-    kevrola::TForm2 form2;
+    kevrola::TForm2 form2{kevrola::StatisticsSources{}};
     delete form2.Activity1;
     // The window's own first showing is not the tab's to pay for.
     form2.show();

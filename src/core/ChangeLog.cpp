@@ -146,8 +146,7 @@ private:
         for (std::size_t n = 0; n < f; ++n) {
             if (!fetchedPaired_[n])
                 continue;
-            const std::uint64_t hash = NameMarks::Hash(fetched_[n]);
-            if (unpaired_.MayHold(hash) && unpaired_.Find(fetched_[n], hash) != 0)
+            if (unpaired_.MayHold(fetched_[n]) && unpaired_.Find(fetched_[n]) != 0)
                 unpaired_.Mark(fetched_[n]) = InFetched | InCommitted;
         }
     }

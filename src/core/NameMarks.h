@@ -23,10 +23,11 @@ public:
     // The name's marks, 0 for a name not there.
     Marks Find(std::string_view name) const { return Find(name, Hash(name)); }
     Marks Find(std::string_view name, std::uint64_t hash) const;
-    // False when the name is surely not there: one bit of a small array, so
-    // that a million names that are not there cost no walk through the table.
-    bool MayHold(std::uint64_t hash) const {
-        const std::size_t bit = (hash >> 20) & filterMask_;
+    // False when the name is surely not there: one bit of a small array, found from the
+    // name's length and last eight bytes with one multiplication, so that a million names
+    // that are not there cost neither a hash nor a walk through the table.
+    bool MayHold(std::string_view name) const {
+        const std::size_t bit = FilterBit(name);
         return (filter_[bit / 64] >> (bit % 64)) & 1u;
     }
     bool Empty() const { return count_ == 0; }
@@ -42,6 +43,7 @@ private:
     };
     void Grow();
     void Place(const Entry& e, std::uint64_t hash);
+    std::size_t FilterBit(std::string_view name) const;
 
     std::vector<Entry> entries_;
     std::vector<std::uint64_t> filter_;
