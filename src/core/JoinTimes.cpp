@@ -81,6 +81,16 @@ std::optional<std::int64_t> JoinTimes::Find(std::string_view name) const {
     return s.time;
 }
 
+void JoinTimes::Reserve(std::size_t names) {
+    if (names == 0)
+        return;
+    std::size_t capacity = slots_.empty() ? FirstCapacity : slots_.size();
+    while (TooFull(names, capacity))
+        capacity *= 2;
+    if (capacity > slots_.size())
+        Rehash(capacity);
+}
+
 void JoinTimes::Clear() {
     slots_ = std::vector<Slot>();
     count_ = 0;

@@ -23,6 +23,8 @@ public:
     void Erase(std::string_view name);
     std::optional<std::int64_t> Find(std::string_view name) const;
     void Clear();
+    // Room for that many names in all, so that a poll with many newcomers grows the table once.
+    void Reserve(std::size_t names);
     std::size_t Count() const { return count_; }
 
 private:

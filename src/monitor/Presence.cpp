@@ -38,7 +38,7 @@ Presence::Presence(Monitor* monitor, const WatchFile* watch, QObject* parent)
 Presence::Since Presence::OnlineSince(std::string_view name) const {
     if (const auto time = joined_.Find(name))
         return {*time, false};
-    return {base_, true};
+    return {base_, baseAtLeast_};
 }
 
 std::optional<Presence::Seen> Presence::LastSeen(std::string_view name) const {
@@ -55,28 +55,44 @@ void Presence::PollCompleted() {
     bool record = false;
     // Who left went after the last poll that saw them; their time is taken
     // before it is forgotten.
+    // When everyone left, as when the server stops, the times go at once rather than one by one.
+    const bool everyoneLeft = monitor_->State().Users.empty();
     for (const std::string_view name : changes.goneUsers) {
-        const Since since = OnlineSince(name);
         const auto on = watchedOn_.find(name);
         const bool wasWatched = on != watchedOn_.end();
-        if (wasWatched)
-            watchedOn_.erase(on);
         if (wasWatched || watch_->Contains(name)) {
-            seen_[Name(name)] = Seen{since, lastPoll_};
+            seen_[Name(name)] = Seen{OnlineSince(name), lastPoll_};
             record = true;
         }
-        joined_.Erase(name);
+        if (wasWatched)
+            watchedOn_.erase(on);
+        if (!everyoneLeft)
+            joined_.Erase(name);
     }
+    if (everyoneLeft)
+        joined_.Clear();
     if (rebase_) {
         rebase_ = false;
         base_ = now;
+        baseAtLeast_ = true;
         joined_.Clear();
         for (auto& [name, since] : watchedOn_)
             since = {now, true};
         for (const std::string_view name : newUsers)
             if (watch_->Contains(name))
                 watchedOn_[Name(name)] = {now, true};
+    } else if (changes.everyUserNew) {
+        // The roster was empty, as when the server restarts: everyone on came since the last
+        // poll. They share this poll's time, as exact as a time of their own would be, and a
+        // million of them cost nothing each.
+        base_ = now;
+        baseAtLeast_ = false;
+        joined_.Clear();
+        for (const std::string_view name : newUsers)
+            if (watch_->Contains(name))
+                watchedOn_[Name(name)] = {now, false};
     } else {
+        joined_.Reserve(joined_.Count() + newUsers.size());
         for (const std::string_view name : newUsers) {
             joined_.Set(name, now);
             if (watch_->Contains(name))

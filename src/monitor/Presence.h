@@ -23,10 +23,11 @@ class WatchFile;
 //
 // Everyone the first poll of an unbroken run finds (the run's first poll, or
 // the first after the server could not be reached) shares that poll's time,
-// which is only a lower bound: they may have been on for long before. Only
-// users who come later get a time of their own, and lose it when they go. So
-// each poll costs in proportion to its changes, not to the roster, and a time
-// costs 16 bytes or so, not a copy of the name.
+// which is only a lower bound: they may have been on for long before. A poll
+// that finds everyone new after an empty roster gives them all its time, an
+// exact one. Only users who come later get a time of their own, and lose it
+// when they go. So each poll costs in proportion to its changes, not to the
+// roster, and a time costs 16 bytes or so, not a copy of the name.
 class Presence : public QObject {
     Q_OBJECT
 public:
@@ -74,6 +75,8 @@ private:
     TimeSource now_;
     qint64 lastPoll_ = 0;
     qint64 base_ = 0;
+    // Whether those who share base_ may have been on before it.
+    bool baseAtLeast_ = true;
     bool rebase_ = true;
     JoinTimes joined_;
     // Watched users: those seen on in this run, and those of earlier runs.

@@ -49,6 +49,11 @@ TEST(JoinTimesTest, EmptyAndClearedHoldNothing) {
         times.Set(std::to_string(n), n);
     times.Set("", 7); // a name may be empty
     EXPECT_EQ(times.Find(""), 7);
+    // Room made at once keeps what is there.
+    times.Reserve(100000);
+    EXPECT_EQ(times.Count(), 1001u);
+    for (int n = 0; n < 1000; ++n)
+        ASSERT_EQ(times.Find(std::to_string(n)), n);
     times.Clear();
     EXPECT_EQ(times.Count(), 0u);
     EXPECT_EQ(times.Find("5"), std::nullopt);

@@ -17,6 +17,7 @@ class PresenceTest : public QObject {
 private slots:
     void sinceAndLastSeenAcrossARestart();
     void anUnreachableSpellBreaksEveryRun();
+    void everyoneBackAfterAnEmptyRosterSharesAnExactTime();
     void recordSurvivesDamage();
 };
 
@@ -93,6 +94,28 @@ void PresenceTest::sinceAndLastSeenAcrossARestart() {
     QVERIFY(Is(next.presence.OnlineSince("Ann"), T0 + 3600, true));
     QVERIFY(Is(next.presence.LastSeen("Ann"), T0 + 3600, true, T0 + 3600));
     QVERIFY(Is(next.presence.LastSeen("Cid"), T0 + 180, false, T0 + 180));
+}
+
+// As when the server restarts: nobody was on at the poll before, so everyone
+// came since then, and their time is exact though none has one of their own.
+void PresenceTest::everyoneBackAfterAnEmptyRosterSharesAnExactTime() {
+    MonitorRig rig(150, 20);
+    rig.Write("watch.txt", "Cid\n");
+    PresenceRig run(rig);
+    QVERIFY(run.Poll(T0, {"Ann"}));
+    QVERIFY(run.Poll(T0 + 60, {}));
+    QVERIFY(run.Poll(T0 + 120, {"Bob", "Cid"}));
+    QVERIFY(Is(run.presence.OnlineSince("Bob"), T0 + 120, false));
+    QVERIFY(Is(run.presence.OnlineSince("Cid"), T0 + 120, false));
+    QVERIFY(run.Poll(T0 + 180, {"Bob", "Cid", "Dan"}));
+    QVERIFY(Is(run.presence.OnlineSince("Bob"), T0 + 120, false));
+    QVERIFY(Is(run.presence.OnlineSince("Dan"), T0 + 180, false));
+    QVERIFY(run.Poll(T0 + 240, {"Bob", "Dan"}));
+    QVERIFY(Is(run.presence.LastSeen("Cid"), T0 + 120, false, T0 + 180));
+    // A poll that cannot see the server's gap makes the shared time a lower bound again.
+    emit rig.monitor->serverUnreachable(QDateTime::currentDateTime(), QStringLiteral("gone"));
+    QVERIFY(run.Poll(T0 + 600, {"Bob", "Dan"}));
+    QVERIFY(Is(run.presence.OnlineSince("Bob"), T0 + 600, true));
 }
 
 void PresenceTest::anUnreachableSpellBreaksEveryRun() {
