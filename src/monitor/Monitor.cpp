@@ -3,7 +3,6 @@
 #include "core/ChangeLog.h"
 #include "core/Errors.h"
 #include "core/StatusParser.h"
-#include "monitor/FreedMemory.h"
 #include "monitor/QtClock.h"
 #include "monitor/RegularFile.h"
 #include "net/HttpClient.h"
@@ -210,10 +209,7 @@ void Monitor::PollStatus(PollKind kind) {
                     // What the poll leaves behind, a first poll's million lines and names
                     // among it, is freed on the poll's thread, where it costs the event
                     // loop nothing.
-                    OffThread([outcome] {
-                        *outcome = PollOutcome();
-                        ReturnFreedMemory();
-                    });
+                    OffThread([outcome] { *outcome = PollOutcome(); });
                 },
                 Qt::QueuedConnection);
         });
