@@ -232,7 +232,10 @@ void MonitorTest::repeatedBodies() {
     QFETCH(QString, outcomes);
     QFETCH(QByteArray, log);
     QFETCH(QStringList, users);
-    MonitorRig rig(100, 20);
+    // The periodic polls start once the initial one has completed: with both timers short, a
+    // slow start-up (under Wine, say) lets the periodic one win, and the bodies then come in
+    // another order of outcomes.
+    MonitorRig rig(60000, 20);
     qsizetype downloads = 0;
     rig.server.SetResponder([&](const QByteArray& request) {
         if (request.startsWith("HEAD "))
@@ -259,7 +262,10 @@ void MonitorTest::repeatedBodies() {
                 committed << QString::fromStdString(std::string(name));
         }
     };
-    connect(rig.monitor.get(), &Monitor::initialPollCompleted, this, [&] { record('i'); });
+    connect(rig.monitor.get(), &Monitor::initialPollCompleted, this, [&] {
+        record('i');
+        rig.monitor->Timer1->start(100);
+    });
     connect(rig.monitor.get(), &Monitor::pollFailed, this, [&] { record('f'); });
     connect(rig.monitor.get(), &Monitor::periodicPollCompleted, this, [&](bool c) {
         changed = c;
