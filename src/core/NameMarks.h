@@ -24,7 +24,7 @@ public:
     Marks Find(std::string_view name) const { return Find(name, Hash(name)); }
     Marks Find(std::string_view name, std::uint64_t hash) const;
     // False when the name is surely not there: one bit of a small array, found from the
-    // name's length and last eight bytes with one multiplication, so that a million names
+    // name's length and first and last eight bytes with one multiplication, so that a million names
     // that are not there cost neither a hash nor a walk through the table.
     bool MayHold(std::string_view name) const {
         const std::size_t bit = FilterBit(name);
