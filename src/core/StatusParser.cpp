@@ -3,6 +3,8 @@
 #include "core/Errors.h"
 #include "core/TextFile.h"
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -16,23 +18,24 @@ namespace {
 // poll's table in place.
 int ParseSection(const StringList& list, long long index, std::string_view header, NameTable& table,
                  int& count) {
-    long long headerIndex = index;
-    while (list.Get(headerIndex) != header)
-        --headerIndex;
-
-    const auto first = static_cast<std::size_t>(headerIndex + 1);
-    const auto last = static_cast<std::size_t>(index + 1);
-    // Measured first, so the table's buffer is taken once and at its size.
+    // The walk up to the header measures the names on its way, so the section is read twice,
+    // not three times, and the table's buffer is still taken once and at its size.
     std::size_t names = 0;
     std::size_t bytes = 0;
-    for (std::size_t i = first; i < last; ++i)
-        if (const auto name = ExtractName(list[i])) {
+    long long headerIndex = index;
+    for (;; --headerIndex) {
+        const std::string_view line = list.Get(headerIndex);
+        if (line == header)
+            break;
+        if (const auto name = ExtractName(line)) {
             ++names;
             bytes += name->size();
         }
+    }
     table.clear();
     table.reserve(names, bytes);
-    for (std::size_t i = first; i < last; ++i)
+    const auto last = static_cast<std::size_t>(index + 1);
+    for (auto i = static_cast<std::size_t>(headerIndex + 1); i < last; ++i)
         if (const auto name = ExtractName(list[i]))
             table.push_back(*name);
     count = static_cast<int>(table.size());
@@ -42,10 +45,24 @@ int ParseSection(const StringList& list, long long index, std::string_view heade
 } // namespace
 
 std::optional<std::string_view> ExtractName(std::string_view line) {
-    const auto comma = line.rfind(',');
-    if (comma == std::string_view::npos)
-        return std::nullopt;
-    return line.substr(comma + 1);
+    // Eight bytes a step from the end: a name is most of its line, and every line of a roster
+    // of a million is searched twice a poll.
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7full;
+    std::size_t end = line.size();
+    while (end >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data() + end - 8, 8);
+        const std::uint64_t x = word ^ (Ones * ',');
+        // The high bit of each byte that was a comma, and of no other: no carry crosses bytes.
+        if (~(((x & Low7) + Low7) | x | Low7) != 0)
+            break;
+        end -= 8;
+    }
+    for (std::size_t i = end; i > 0; --i)
+        if (line[i - 1] == ',')
+            return line.substr(i);
+    return std::nullopt;
 }
 
 int ParseUsers(const StringList& list, RosterState& state) {

@@ -3,19 +3,51 @@
 #include "core/Errors.h"
 #include "core/LineSplitter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace kevrola {
 
+namespace {
+
+std::uint64_t narrowLimit = UINT32_MAX;
+
+} // namespace
+
+void StringList::SetNarrowLimitForTests(std::uint64_t bytes) {
+    narrowLimit = bytes < UINT32_MAX ? bytes : UINT32_MAX;
+}
+
 std::string_view StringList::Get(long long index) const {
-    if (index < 0 || static_cast<unsigned long long>(index) >= spans_.size())
+    if (index < 0 || static_cast<unsigned long long>(index) >= Count())
         throw EListError(index);
     return (*this)[static_cast<std::size_t>(index)];
 }
 
+std::string_view StringList::WideLine(std::size_t index) const {
+    const WideSpan& s = wideSpans_[index];
+    return std::string_view(bytes_.data() + s.offset, s.length);
+}
+
+void StringList::PushSpan(std::size_t offset, std::size_t length) {
+    if (!wide_ && offset + length <= narrowLimit) {
+        spans_.push_back(Span{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+        return;
+    }
+    if (!wide_) {
+        // The room the caller reserved moves over with the lines.
+        wideSpans_.reserve(std::max(spans_.capacity(), spans_.size() + 1));
+        for (const Span& s : spans_)
+            wideSpans_.push_back(WideSpan{s.offset, s.length});
+        std::vector<Span>().swap(spans_);
+        wide_ = true;
+    }
+    wideSpans_.push_back(WideSpan{offset, length});
+}
+
 void StringList::Add(std::string_view line) {
-    spans_.push_back(Span{bytes_.size(), line.size()});
+    PushSpan(bytes_.size(), line.size());
     bytes_.append(line.data(), line.size());
 }
 
@@ -23,27 +55,32 @@ void StringList::AddJoined(std::initializer_list<std::string_view> parts) {
     const std::size_t offset = bytes_.size();
     for (std::string_view part : parts)
         bytes_.append(part.data(), part.size());
-    spans_.push_back(Span{offset, bytes_.size() - offset});
+    PushSpan(offset, bytes_.size() - offset);
 }
 
 void StringList::Append(const StringList& other) {
     // Only the other's line bytes, not what it keeps between them.
     std::size_t bytes = 0;
-    for (const Span& s : other.spans_)
-        bytes += s.length;
-    ReserveMore(other.spans_.size(), bytes);
+    for (std::size_t i = 0; i < other.Count(); ++i)
+        bytes += other[i].size();
+    ReserveMore(other.Count(), bytes);
     for (std::size_t i = 0; i < other.Count(); ++i)
         Add(other[i]);
 }
 
 void StringList::ReserveMore(std::size_t lines, std::size_t bytes) {
-    spans_.reserve(spans_.size() + lines);
+    if (wide_)
+        wideSpans_.reserve(wideSpans_.size() + lines);
+    else
+        spans_.reserve(spans_.size() + lines);
     bytes_.reserve(bytes_.size() + bytes);
 }
 
 void StringList::Clear() {
     bytes_.clear();
     spans_.clear();
+    wideSpans_.clear();
+    wide_ = false;
 }
 
 void StringList::Split() {
@@ -56,10 +93,14 @@ void StringList::Split() {
                                     q, '\n', static_cast<std::size_t>(text + size - q))));
          ++q)
         ++lines;
-    spans_.reserve(lines);
+    wide_ = size > narrowLimit;
+    if (wide_)
+        wideSpans_.reserve(lines);
+    else
+        spans_.reserve(lines);
     LineSplitter splitter;
     auto add = [this](std::uint64_t start, std::size_t length) {
-        spans_.push_back(Span{static_cast<std::size_t>(start), length});
+        PushSpan(static_cast<std::size_t>(start), length);
     };
     splitter.Feed(text, size, add);
     splitter.Finish(add);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -12,12 +13,14 @@ namespace kevrola {
 // file of a million lines costs two allocations instead of a million.
 class StringList {
 public:
-    std::size_t Count() const { return spans_.size(); }
-    bool Empty() const { return spans_.empty(); }
+    std::size_t Count() const { return wide_ ? wideSpans_.size() : spans_.size(); }
+    bool Empty() const { return Count() == 0; }
 
     // Fails with the list's index error outside [0, Count()).
     std::string_view Get(long long index) const;
     std::string_view operator[](std::size_t index) const {
+        if (wide_)
+            return WideLine(index);
         const Span& s = spans_[index];
         return std::string_view(bytes_.data() + s.offset, s.length);
     }
@@ -41,14 +44,29 @@ public:
 
     bool operator==(const StringList& other) const;
 
+    // Lines that end past this many bytes take wide spans: the real bound is 4 GiB, which no
+    // test can fill, so a test lowers it to reach that path, and puts it back.
+    static void SetNarrowLimitForTests(std::uint64_t bytes);
+
 private:
     void Split();
+    void PushSpan(std::size_t offset, std::size_t length);
+    std::string_view WideLine(std::size_t index) const;
+    // 8 bytes a line while every line ends within 4 GiB of text, which holds for any status
+    // file the program takes and for any poll's lines: a million lines then take 8 MB, not 16.
     struct Span {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+    struct WideSpan {
         std::size_t offset;
         std::size_t length;
     };
     std::string bytes_;
     std::vector<Span> spans_;
+    // In place of spans_ from the first line that ends past them on.
+    std::vector<WideSpan> wideSpans_;
+    bool wide_ = false;
 };
 
 } // namespace kevrola

@@ -115,6 +115,33 @@ TEST(ExtractNameTest, TakesTheTextAfterTheLastComma) {
     EXPECT_EQ(kevrola::ExtractName("no comma"), std::nullopt);
 }
 
+// The name is searched for eight bytes at a time, so a comma is put at every place of lines
+// around a word's length, among bytes one bit away from a comma that must not be taken for one.
+TEST(ExtractNameTest, FindsTheLastCommaAtEveryPlace) {
+    const char near[] = {'\x2d', '\x2b', '\xac', '\x0c', '\x2e', '\x00'};
+    for (std::size_t length = 0; length <= 27; ++length)
+        for (std::size_t filler = 0; filler < sizeof near; ++filler)
+            for (std::size_t first = 0; first <= length; ++first)
+                for (std::size_t second = first; second <= length; ++second) {
+                    std::string line(length, near[filler]);
+                    if (first < length)
+                        line[first] = ',';
+                    if (second < length)
+                        line[second] = ',';
+                    const std::string_view view(line);
+                    const auto comma = view.rfind(',');
+                    const auto expected = comma == std::string_view::npos
+                                              ? std::nullopt
+                                              : std::optional<std::string_view>(view.substr(comma + 1));
+                    const auto got = kevrola::ExtractName(view);
+                    ASSERT_EQ(got, expected) << "length " << length << ", commas at " << first
+                                             << " and " << second << ", filler " << filler;
+                    if (got) {
+                        ASSERT_EQ(got->data() + got->size(), view.data() + view.size());
+                    }
+                }
+}
+
 TEST(ParseTest, SectionsPastFiftyEntriesKeepEveryName) {
     std::string file = "[GAMES]\n";
     for (int i = 0; i < 120; ++i)
