@@ -12,39 +12,8 @@ namespace kevrola {
 
 namespace {
 
-// Finds the header at or above `index`, then fills `table` and `count` with the
-// names of the lines from just below the header down to `index`. Nothing is
-// changed unless the header is found, so a failed walk leaves the previous
-// poll's table in place.
-int ParseSection(const StringList& list, long long index, std::string_view header, NameTable& table,
-                 int& count) {
-    // The walk up to the header measures the names on its way, so the section is read twice,
-    // not three times, and the table's buffer is still taken once and at its size.
-    std::size_t names = 0;
-    std::size_t bytes = 0;
-    long long headerIndex = index;
-    for (;; --headerIndex) {
-        const std::string_view line = list.Get(headerIndex);
-        if (line == header)
-            break;
-        if (const auto name = ExtractName(line)) {
-            ++names;
-            bytes += name->size();
-        }
-    }
-    table.clear();
-    table.reserve(names, bytes);
-    const auto last = static_cast<std::size_t>(index + 1);
-    for (auto i = static_cast<std::size_t>(headerIndex + 1); i < last; ++i)
-        if (const auto name = ExtractName(list[i]))
-            table.push_back(*name);
-    count = static_cast<int>(table.size());
-    return static_cast<int>(headerIndex);
-}
-
-} // namespace
-
-std::optional<std::string_view> ExtractName(std::string_view line) {
+// Inline in the section walks, which call it twice a line.
+inline std::optional<std::string_view> NameOf(std::string_view line) {
     // Eight bytes a step from the end: a name is most of its line, and every line of a roster
     // of a million is searched twice a poll.
     constexpr std::uint64_t Ones = 0x0101010101010101ull;
@@ -63,6 +32,42 @@ std::optional<std::string_view> ExtractName(std::string_view line) {
         if (line[i - 1] == ',')
             return line.substr(i);
     return std::nullopt;
+}
+
+// Finds the header at or above `index`, then fills `table` and `count` with the
+// names of the lines from just below the header down to `index`. Nothing is
+// changed unless the header is found, so a failed walk leaves the previous
+// poll's table in place.
+int ParseSection(const StringList& list, long long index, std::string_view header, NameTable& table,
+                 int& count) {
+    // The walk up to the header measures the names on its way, so the section is read twice,
+    // not three times, and the table's buffer is still taken once and at its size.
+    std::size_t names = 0;
+    std::size_t bytes = 0;
+    long long headerIndex = index;
+    for (;; --headerIndex) {
+        const std::string_view line = list.Get(headerIndex);
+        if (line == header)
+            break;
+        if (const auto name = NameOf(line)) {
+            ++names;
+            bytes += name->size();
+        }
+    }
+    table.clear();
+    table.reserve(names, bytes);
+    const auto last = static_cast<std::size_t>(index + 1);
+    for (auto i = static_cast<std::size_t>(headerIndex + 1); i < last; ++i)
+        if (const auto name = NameOf(list[i]))
+            table.push_back(*name);
+    count = static_cast<int>(table.size());
+    return static_cast<int>(headerIndex);
+}
+
+} // namespace
+
+std::optional<std::string_view> ExtractName(std::string_view line) {
+    return NameOf(line);
 }
 
 int ParseUsers(const StringList& list, RosterState& state) {

@@ -9,14 +9,8 @@
 
 namespace kevrola {
 
-namespace {
-
-std::uint64_t narrowLimit = UINT32_MAX;
-
-} // namespace
-
 void StringList::SetNarrowLimitForTests(std::uint64_t bytes) {
-    narrowLimit = bytes < UINT32_MAX ? bytes : UINT32_MAX;
+    narrowLimit_ = bytes < UINT32_MAX ? bytes : UINT32_MAX;
 }
 
 std::string_view StringList::Get(long long index) const {
@@ -30,11 +24,7 @@ std::string_view StringList::WideLine(std::size_t index) const {
     return std::string_view(bytes_.data() + s.offset, s.length);
 }
 
-void StringList::PushSpan(std::size_t offset, std::size_t length) {
-    if (!wide_ && offset + length <= narrowLimit) {
-        spans_.push_back(Span{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
-        return;
-    }
+void StringList::PushWideSpan(std::size_t offset, std::size_t length) {
     if (!wide_) {
         // The room the caller reserved moves over with the lines.
         wideSpans_.reserve(std::max(spans_.capacity(), spans_.size() + 1));
@@ -93,7 +83,7 @@ void StringList::Split() {
                                     q, '\n', static_cast<std::size_t>(text + size - q))));
          ++q)
         ++lines;
-    wide_ = size > narrowLimit;
+    wide_ = size > narrowLimit_;
     if (wide_)
         wideSpans_.reserve(lines);
     else

@@ -50,7 +50,14 @@ public:
 
 private:
     void Split();
-    void PushSpan(std::size_t offset, std::size_t length);
+    // Inline: every line of a status file and of a poll's log comes through here.
+    void PushSpan(std::size_t offset, std::size_t length) {
+        if (!wide_ && offset + length <= narrowLimit_)
+            spans_.push_back(Span{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+        else
+            PushWideSpan(offset, length);
+    }
+    void PushWideSpan(std::size_t offset, std::size_t length);
     std::string_view WideLine(std::size_t index) const;
     // 8 bytes a line while every line ends within 4 GiB of text, which holds for any status
     // file the program takes and for any poll's lines: a million lines then take 8 MB, not 16.
@@ -67,6 +74,7 @@ private:
     // In place of spans_ from the first line that ends past them on.
     std::vector<WideSpan> wideSpans_;
     bool wide_ = false;
+    static inline std::uint64_t narrowLimit_ = UINT32_MAX;
 };
 
 } // namespace kevrola

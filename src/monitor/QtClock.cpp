@@ -1,6 +1,6 @@
 #include "monitor/QtClock.h"
 
-#include <chrono>
+#include <ctime>
 #include <utility>
 
 namespace kevrola {
@@ -52,9 +52,10 @@ QtClock::QtClock(QLocale locale, TimeSource now, Encoder encode)
       timeFormat_(TimeFormat(locale_)), now_(std::move(now)), encode_(std::move(encode)) {}
 
 qint64 QtClock::WallClockSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    // Read once per history line, a million times in a first poll: the C clock's seconds come
+    // from the system's coarse time, several times cheaper than a precise reading, and a stamp
+    // needs no finer.
+    return static_cast<qint64>(std::time(nullptr));
 }
 
 std::string QtClock::LocalEightBit(const QString& text) {
