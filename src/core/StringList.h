@@ -53,14 +53,15 @@ private:
     // Inline: every line of a status file and of a poll's log comes through here.
     void PushSpan(std::size_t offset, std::size_t length) {
         if (!wide_ && offset + length <= narrowLimit_)
-            spans_.push_back(Span{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
+            spans_.push_back(
+                Span{static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(length)});
         else
             PushWideSpan(offset, length);
     }
     void PushWideSpan(std::size_t offset, std::size_t length);
     std::string_view WideLine(std::size_t index) const;
-    // 8 bytes a line while every line ends within 4 GiB of text, which holds for any status
-    // file the program takes and for any poll's lines: a million lines then take 8 MB, not 16.
+    // 8 bytes a line while every line ends within 4 GiB of text, as in any status file a
+    // server really sends: a million lines then take 8 MB, not 16.
     struct Span {
         std::uint32_t offset;
         std::uint32_t length;

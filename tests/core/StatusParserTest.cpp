@@ -130,9 +130,10 @@ TEST(ExtractNameTest, FindsTheLastCommaAtEveryPlace) {
                         line[second] = ',';
                     const std::string_view view(line);
                     const auto comma = view.rfind(',');
-                    const auto expected = comma == std::string_view::npos
-                                              ? std::nullopt
-                                              : std::optional<std::string_view>(view.substr(comma + 1));
+                    const auto expected =
+                        comma == std::string_view::npos
+                            ? std::nullopt
+                            : std::optional<std::string_view>(view.substr(comma + 1));
                     const auto got = kevrola::ExtractName(view);
                     ASSERT_EQ(got, expected) << "length " << length << ", commas at " << first
                                              << " and " << second << ", filler " << filler;
