@@ -30,8 +30,11 @@ ActivityFile::TimeSource Minutes(qint64 start) {
     };
 }
 
-// Runs the initial poll and then periodic polls, one per body; an empty body
-// is one the parser refuses.
+// Runs the initial poll and then one periodic poll per further body; an empty
+// body is one the parser refuses. The periodic polls are started here, one at a
+// time, and the rig's own period never comes: with a short one, a slow start-up
+// (under Wine) let a periodic poll come first, and more polls came before the
+// checks, each with a line of its own.
 void RunPolls(MonitorRig& rig, const QList<QByteArray>& bodies) {
     QSignalSpy initial(rig.monitor.get(), &Monitor::initialPollCompleted);
     QSignalSpy periodic(rig.monitor.get(), &Monitor::periodicPollCompleted);
@@ -42,6 +45,8 @@ void RunPolls(MonitorRig& rig, const QList<QByteArray>& bodies) {
     for (qsizetype i = 1; i < bodies.size(); ++i) {
         rig.server.SetStatusBody(bodies[i].isEmpty() ? QByteArray("no sections\r\n") : bodies[i]);
         const qsizetype before = periodic.size() + failed.size();
+        // The poll before has finished: this tick is not skipped.
+        rig.monitor->Timer1Timer();
         QTRY_VERIFY_WITH_TIMEOUT(periodic.size() + failed.size() > before, 5000);
     }
 }
@@ -49,7 +54,7 @@ void RunPolls(MonitorRig& rig, const QList<QByteArray>& bodies) {
 } // namespace
 
 void ActivityFileTest::failedPollsLeaveNoLine() {
-    MonitorRig rig(100, 20);
+    MonitorRig rig(600000, 20);
     ActivityFile activity(rig.monitor.get());
     activity.SetTimeSource(Minutes(1797480600));
     QSignalSpy added(&activity, &ActivityFile::sampleAdded);
@@ -62,7 +67,7 @@ void ActivityFileTest::failedPollsLeaveNoLine() {
 }
 
 void ActivityFileTest::aLineCutShortStaysApart() {
-    MonitorRig rig(100, 20);
+    MonitorRig rig(600000, 20);
     rig.Write("activity.csv", "time,users,games\n2026-12-17T04:09:00Z,5,1\n2026-12-17T04:1");
     ActivityFile activity(rig.monitor.get());
     activity.SetTimeSource(Minutes(1797480600));
@@ -74,7 +79,7 @@ void ActivityFileTest::aLineCutShortStaysApart() {
 }
 
 void ActivityFileTest::unwritableFileIsSaidOnce() {
-    MonitorRig rig(100, 20);
+    MonitorRig rig(600000, 20);
     // A folder where the file should be: it can never be opened for appending.
     QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("activity.csv")));
     ActivityFile activity(rig.monitor.get());
