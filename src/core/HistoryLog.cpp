@@ -21,10 +21,8 @@ std::string Reason() {
 // that each end at a line end keep that to the rare kill that lands inside one
 // of them, instead of anywhere in a batch of megabytes. The lines go out from
 // where they are, through one small buffer, so a poll of a million lines does
-// not hold them twice more in memory. 64 KiB, not a page: the 45 MB of a first
-// poll of a million users then take 700 writes, not 11,000, and a write's own
-// cost in the system was a good part of that poll.
-constexpr std::size_t WriteChunkBytes = 64 * 1024;
+// not hold them twice more in memory.
+constexpr std::size_t WriteChunkBytes = 4096;
 
 class LineWriter {
 public:
