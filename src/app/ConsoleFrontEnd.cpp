@@ -24,9 +24,15 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
                 // come out with the poll that writes them.
                 if (!poll->written || (poll->queued.Empty() && poll->lines.Empty()))
                     return;
-                for (const StringList* lines : {&poll->queued, &poll->lines})
-                    for (std::size_t i = 0; i < lines->Count(); ++i)
-                        PrintHistoryLine((*lines)[i], terminal);
+                for (std::size_t i = 0; i < poll->queued.Count(); ++i)
+                    PrintHistoryLine(poll->queued[i], terminal);
+                std::string line;
+                poll->lines.ForEach([&](std::initializer_list<std::string_view> parts) {
+                    line.clear();
+                    for (const std::string_view part : parts)
+                        line.append(part);
+                    PrintHistoryLine(line, terminal);
+                });
                 std::fflush(streams_.out);
             });
     connect(&monitor_, &Monitor::pollFailed, this, &ConsoleFrontEnd::PrintError);

@@ -9,32 +9,22 @@ namespace kevrola {
 
 namespace {
 
-// One history line per name: date, "[", time, the event text and the name,
-// with nothing between them, built in place in the list.
+// The poll's history lines, in the list they are read from: each a stamp, an event text and a
+// name, none of them joined into text here.
 class LineMaker {
 public:
     LineMaker(RosterState& state, Clock& clock) : state_(state), clock_(clock) {}
 
-    void AddLine(std::string_view text, std::string_view name, NameTable* names) {
-        const Timestamp& stamp = clock_.Now();
-        state_.StatusList.AddJoined({stamp.date, "[", stamp.time, text, name});
+    void AddLine(std::string_view text, std::string_view name) {
+        state_.StatusList.AddEvent(text, name, clock_.Now());
         state_.Changed = 1;
-        if (names)
-            names->emplace_back(name);
     }
-
-    // Room for lines of every name in `from`, so the list is sized once
-    // instead of doubling. The stamp's length is guessed so the clock is read
-    // once per line.
-    void Reserve(const NameTable& from, std::string_view text, NameTable* names) {
-        constexpr std::size_t StampGuess = 24;
-        std::size_t nameBytes = 0;
-        for (const std::string_view name : from)
-            nameBytes += name.size();
-        state_.StatusList.ReserveMore(from.size(),
-                                      nameBytes + from.size() * (text.size() + StampGuess));
-        if (names)
-            names->reserve(from.size(), nameBytes);
+    // A line for every name of the table, which the lines share.
+    void AddLines(std::string_view text, const NameTable& names) {
+        if (names.empty())
+            return;
+        state_.StatusList.AddEvents(text, names, clock_);
+        state_.Changed = 1;
     }
 
 private:
@@ -66,32 +56,28 @@ public:
             Pair();
     }
 
-    void LogNew(std::string_view text, LineMaker& lines, NameTable* names) {
+    void LogNew(std::string_view text, LineMaker& lines) {
         if (same_ || fetched_.empty())
             return;
         if (committed_.empty()) {
-            lines.Reserve(fetched_, text, names);
-            for (const std::string_view name : fetched_)
-                lines.AddLine(text, name, names);
+            lines.AddLines(text, fetched_);
             return;
         }
         for (std::size_t i = 0; i < fetched_.size(); ++i)
             if (!fetchedPaired_[i] && (unpaired_.Find(fetched_[i]) & InCommitted) == 0)
-                lines.AddLine(text, fetched_[i], names);
+                lines.AddLine(text, fetched_[i]);
     }
 
-    void LogGone(std::string_view text, LineMaker& lines, NameTable* names) {
+    void LogGone(std::string_view text, LineMaker& lines) {
         if (same_ || committed_.empty())
             return;
         if (fetched_.empty()) {
-            lines.Reserve(committed_, text, names);
-            for (const std::string_view name : committed_)
-                lines.AddLine(text, name, names);
+            lines.AddLines(text, committed_);
             return;
         }
         for (std::size_t j = 0; j < committed_.size(); ++j)
             if (!committedPaired_[j] && (unpaired_.Find(committed_[j]) & InFetched) == 0)
-                lines.AddLine(text, committed_[j], names);
+                lines.AddLine(text, committed_[j]);
     }
 
 private:
@@ -163,28 +149,33 @@ private:
 
 bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log, PollChanges* changes) {
     state.Changed = 0;
-    // Anew, not cleared: a cleared list keeps the status file's bytes as its capacity, and a
-    // poll of a few changes would hold a copy of the whole file until the next one.
-    state.StatusList = StringList();
-    if (changes) {
-        *changes = PollChanges();
-        changes->everyGameNew = state.Games.empty();
-        changes->everyUserNew = state.Users.empty();
-    }
-    auto into = [changes](NameTable PollChanges::*table, bool byReference = false) {
-        return changes && !byReference ? &(changes->*table) : nullptr;
-    };
+    // Anew, not cleared: a cleared list keeps its room, and a poll of a few changes would hold
+    // the room of the status file's lines until the next one.
+    state.StatusList = LineList();
     LineMaker lines(state, clock);
     TableDiff games(state.FetchedGames, state.Games);
     TableDiff users(state.FetchedUsers, state.Users);
-    games.LogNew(NewGameText, lines, into(&PollChanges::newGames, state.Games.empty()));
-    users.LogNew(NewUserText, lines, into(&PollChanges::newUsers, state.Users.empty()));
-    games.LogGone(DeleteGameText, lines, into(&PollChanges::goneGames));
-    users.LogGone(DeleteUserText, lines, into(&PollChanges::goneUsers));
+    games.LogNew(NewGameText, lines);
+    users.LogNew(NewUserText, lines);
+    games.LogGone(DeleteGameText, lines);
+    users.LogGone(DeleteUserText, lines);
+    if (changes) {
+        // The names the lines hold, shared with them.
+        *changes = PollChanges();
+        changes->everyGameNew = state.Games.empty();
+        changes->everyUserNew = state.Users.empty();
+        if (!changes->everyGameNew)
+            changes->newGames = state.StatusList.NamesOf(NewGameText);
+        if (!changes->everyUserNew)
+            changes->newUsers = state.StatusList.NamesOf(NewUserText);
+        changes->goneGames = state.StatusList.NamesOf(DeleteGameText);
+        changes->goneUsers = state.StatusList.NamesOf(DeleteUserText);
+    }
     return log.Append(state.StatusList);
 }
 
 void CommitRosters(RosterState& state) {
+    // Shares of the fetched tables, not copies of their names.
     state.Games = state.FetchedGames;
     state.Users = state.FetchedUsers;
     state.GameCount = state.FetchedGameCount;

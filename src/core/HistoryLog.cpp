@@ -35,13 +35,27 @@ public:
         return true;
     }
     bool Lines(const StringList& lines) {
-        for (std::size_t i = 0; i < lines.Count(); ++i) {
-            const std::string_view line = lines[i];
-            if (chunk_.size() + line.size() + 2 > WriteChunkBytes && !Flush())
+        for (std::size_t i = 0; i < lines.Count(); ++i)
+            if (!Line({lines[i]}))
                 return false;
-            chunk_ += line;
-            chunk_ += "\r\n";
-        }
+        return true;
+    }
+    bool Lines(const LineList& lines) {
+        bool ok = true;
+        lines.ForEach(
+            [&](std::initializer_list<std::string_view> parts) { ok = ok && Line(parts); });
+        return ok;
+    }
+    // One line made of its parts, built where it is written.
+    bool Line(std::initializer_list<std::string_view> parts) {
+        std::size_t size = 2;
+        for (const std::string_view part : parts)
+            size += part.size();
+        if (chunk_.size() + size > WriteChunkBytes && !Flush())
+            return false;
+        for (const std::string_view part : parts)
+            chunk_ += part;
+        chunk_ += "\r\n";
         return true;
     }
     bool Flush() {
@@ -80,6 +94,10 @@ bool HistoryLog::EnsureExists() {
 }
 
 bool HistoryLog::Append(const StringList& lines) {
+    return Append(LineList(lines));
+}
+
+bool HistoryLog::Append(const LineList& lines) {
     lastWriteAt_ = -1;
     writtenQueue_ = StringList();
     if (pending_.Empty() && lines.Empty())
@@ -96,39 +114,43 @@ bool HistoryLog::Append(const StringList& lines) {
 
 namespace {
 
-std::size_t WrittenBytes(const StringList& lines) {
+std::size_t WrittenBytes(const LineList& lines) {
     std::size_t bytes = 0;
-    for (std::size_t i = 0; i < lines.Count(); ++i)
-        bytes += lines[i].size() + 2;
+    lines.ForEach([&bytes](std::initializer_list<std::string_view> parts) {
+        for (const std::string_view part : parts)
+            bytes += part.size();
+        bytes += 2;
+    });
     return bytes;
 }
 
 } // namespace
 
-void HistoryLog::Queue(const StringList& lines) {
-    const std::size_t added = WrittenBytes(lines);
-    if (pendingBytes_ + added <= maxPendingBytes_) {
-        pending_.Append(lines);
-        pendingBytes_ += added;
-        return;
-    }
-    // The newest lines are kept, as many as fit; the two lists are read as
-    // one, so that the whole of both is never held twice.
-    const std::size_t total = pending_.Count() + lines.Count();
-    auto at = [&](std::size_t i) {
-        return i < pending_.Count() ? pending_[i] : lines[i - pending_.Count()];
-    };
+void HistoryLog::Queue(const LineList& lines) {
+    // The newest lines are kept, as many as fit: the queue's oldest go first, then those of
+    // `lines` that still do not fit, which are never made into text.
+    std::size_t added = WrittenBytes(lines);
     std::size_t first = 0;
-    std::size_t bytes = pendingBytes_ + added;
-    while (first < total && bytes > maxPendingBytes_)
-        bytes -= at(first++).size() + 2;
-    StringList kept;
-    kept.ReserveMore(total - first, bytes);
-    for (std::size_t i = first; i < total; ++i)
-        kept.Add(at(i));
-    pending_ = std::move(kept);
-    pendingBytes_ = bytes;
-    dropped_ += first;
+    while (first < pending_.Count() && pendingBytes_ + added > maxPendingBytes_)
+        pendingBytes_ -= pending_[first++].size() + 2;
+    if (first > 0) {
+        StringList kept;
+        kept.ReserveMore(pending_.Count() - first, pendingBytes_);
+        for (std::size_t i = first; i < pending_.Count(); ++i)
+            kept.Add(pending_[i]);
+        pending_ = std::move(kept);
+    }
+    std::size_t skip = 0;
+    for (; skip < lines.Count() && pendingBytes_ + added > maxPendingBytes_; ++skip)
+        added -= lines.LineBytes(skip) + 2;
+    dropped_ += first + skip;
+    pending_.ReserveMore(lines.Count() - skip, added);
+    std::size_t index = 0;
+    lines.ForEach([&](std::initializer_list<std::string_view> parts) {
+        if (index++ >= skip)
+            pending_.AddJoined(parts);
+    });
+    pendingBytes_ += added;
 }
 
 bool HistoryLog::RoomFor(std::uint64_t bytes) {
@@ -147,7 +169,7 @@ bool HistoryLog::RoomFor(std::uint64_t bytes) {
     return Fail(Failure::LowSpace);
 }
 
-bool HistoryLog::Write(const StringList& lines) {
+bool HistoryLog::Write(const LineList& lines) {
     // All or nothing here too: the lines wait until there is room for them.
     if (!RoomFor(pendingBytes_ + WrittenBytes(lines) + 2))
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/DataFiles.h"
+#include "core/LineList.h"
 #include "core/StringList.h"
 
 #include <cstddef>
@@ -43,7 +44,9 @@ public:
     bool EnsureExists();
 
     // Queues the lines, then writes everything queued. True when all of it is
-    // on disk; false leaves it all queued, with the failure noted.
+    // on disk; false leaves it all queued, with the failure noted. Lines made of
+    // their parts are made where they are written, and as text only when queued.
+    bool Append(const LineList& lines);
     bool Append(const StringList& lines);
 
     // Where in the file the last Append() started writing, the queued lines
@@ -71,9 +74,9 @@ private:
     bool Fail(Failure failure, std::string reason = {});
     void ClearFailure();
     // Writes the queued lines, then `lines`, or nothing at all.
-    bool Write(const StringList& lines);
+    bool Write(const LineList& lines);
     // Adds the lines to the queue, dropping the oldest past the limit.
-    void Queue(const StringList& lines);
+    void Queue(const LineList& lines);
     // Whether the disk can take `bytes` more and keep its floor.
     bool RoomFor(std::uint64_t bytes);
 

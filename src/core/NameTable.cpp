@@ -5,6 +5,15 @@
 
 namespace kevrola {
 
+namespace {
+
+void CheckRoom(std::size_t have, std::size_t more) {
+    if (more > std::numeric_limits<std::uint32_t>::max() - have)
+        throw std::length_error("a table of names holds at most 4 GiB of names");
+}
+
+} // namespace
+
 NameTable::NameTable(std::initializer_list<std::string_view> names) {
     std::size_t bytes = 0;
     for (std::string_view name : names)
@@ -14,26 +23,62 @@ NameTable::NameTable(std::initializer_list<std::string_view> names) {
         push_back(name);
 }
 
+NameTable::Data& NameTable::Own() {
+    if (!data_)
+        data_ = std::make_shared<Data>();
+    else if (data_.use_count() > 1)
+        data_ = std::make_shared<Data>(*data_);
+    return *data_;
+}
+
 void NameTable::push_back(std::string_view name) {
-    if (name.size() > std::numeric_limits<std::uint32_t>::max() - bytes_.size())
-        throw std::length_error("a table of names holds at most 4 GiB of names");
-    bytes_.append(name);
-    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+    Data& d = Own();
+    CheckRoom(d.bytes.size(), name.size());
+    d.bytes.append(name);
+    d.ends.push_back(static_cast<std::uint32_t>(d.bytes.size()));
 }
 
 void NameTable::reserve(std::size_t names, std::size_t bytes) {
-    ends_.reserve(ends_.size() + names);
-    bytes_.reserve(bytes_.size() + bytes);
+    Data& d = Own();
+    d.ends.reserve(d.ends.size() + names);
+    d.bytes.reserve(d.bytes.size() + bytes);
+}
+
+void NameTable::AppendFirst(const NameTable& other, std::size_t count) {
+    if (count == 0)
+        return;
+    // Read through a share: `other` may be this table.
+    const std::shared_ptr<Data> from = other.data_;
+    const std::size_t bytes = from->ends[count - 1];
+    Data& d = Own();
+    CheckRoom(d.bytes.size(), bytes);
+    const auto base = static_cast<std::uint32_t>(d.bytes.size());
+    d.bytes.append(from->bytes.data(), bytes);
+    d.ends.reserve(d.ends.size() + count);
+    for (std::size_t i = 0; i < count; ++i)
+        d.ends.push_back(base + from->ends[i]);
 }
 
 void NameTable::clear() {
-    bytes_.clear();
-    ends_.clear();
+    // A buffer another table shares stays with it; one of this table's own keeps its room.
+    if (data_ && data_.use_count() == 1) {
+        data_->bytes.clear();
+        data_->ends.clear();
+    } else {
+        data_.reset();
+    }
 }
 
 void NameTable::swap(NameTable& other) noexcept {
-    bytes_.swap(other.bytes_);
-    ends_.swap(other.ends_);
+    data_.swap(other.data_);
+}
+
+bool NameTable::operator==(const NameTable& other) const {
+    if (data_ == other.data_ || (empty() && other.empty()))
+        return true;
+    if (size() != other.size())
+        return false;
+    return data_->ends == other.data_->ends && data_->bytes == other.data_->bytes;
 }
 
 std::vector<std::string> NameTable::ToVector() const {

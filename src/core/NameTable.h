@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,10 @@ namespace kevrola {
 // where a string each would cost 32 bytes or more and, at the first poll, a
 // million allocations. Names are read as views, valid until the table next
 // changes.
+//
+// Copies share the buffer until one of them changes: committing a poll's
+// tables, and history lines that name a whole roster, cost nothing per name.
+// A table being changed must not be copied on another thread meanwhile.
 class NameTable {
 public:
     class const_iterator {
@@ -86,18 +91,25 @@ public:
     NameTable() = default;
     NameTable(std::initializer_list<std::string_view> names);
 
-    std::size_t size() const { return ends_.size(); }
-    bool empty() const { return ends_.empty(); }
+    std::size_t size() const { return data_ ? data_->ends.size() : 0; }
+    bool empty() const { return size() == 0; }
     // Const, so that assigning to a name, which a table of strings allows, does not compile
     // here and quietly change nothing.
     const std::string_view operator[](std::size_t index) const {
-        const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-        return std::string_view(bytes_.data() + begin, ends_[index] - begin);
+        const std::uint32_t* ends = data_->ends.data();
+        const std::size_t begin = index == 0 ? 0 : ends[index - 1];
+        return std::string_view(data_->bytes.data() + begin, ends[index] - begin);
     }
     std::string_view front() const { return (*this)[0]; }
-    std::string_view back() const { return (*this)[ends_.size() - 1]; }
+    std::string_view back() const { return (*this)[size() - 1]; }
     const_iterator begin() const { return const_iterator(this, 0); }
-    const_iterator end() const { return const_iterator(this, ends_.size()); }
+    const_iterator end() const { return const_iterator(this, size()); }
+    // The bytes of all names, run together.
+    std::size_t Bytes() const { return data_ ? data_->bytes.size() : 0; }
+    // Those bytes, and where each name ends in them, for loops that pass every name of a
+    // roster; good until the table changes. Null for a table that never held a name.
+    const char* BytesData() const { return data_ ? data_->bytes.data() : nullptr; }
+    const std::uint32_t* EndsData() const { return data_ ? data_->ends.data() : nullptr; }
 
     // Fails with std::length_error once the names' bytes would pass 4 GiB, which no status
     // file within the largest limit the program takes can reach.
@@ -105,21 +117,28 @@ public:
     void emplace_back(std::string_view name) { push_back(name); }
     // Room for that many more names of that many bytes in all.
     void reserve(std::size_t names, std::size_t bytes);
+    // The first `count` names of `other`, in one copy of their bytes.
+    void AppendFirst(const NameTable& other, std::size_t count);
     void clear();
     void swap(NameTable& other) noexcept;
 
     // Two tables are equal when their names are, in order: the same bytes split at the same
     // places, so one comparison of each buffer answers it.
-    bool operator==(const NameTable& other) const {
-        return ends_ == other.ends_ && bytes_ == other.bytes_;
-    }
+    bool operator==(const NameTable& other) const;
     bool operator!=(const NameTable& other) const { return !(*this == other); }
 
     std::vector<std::string> ToVector() const;
 
 private:
-    std::string bytes_;
-    std::vector<std::uint32_t> ends_;
+    struct Data {
+        std::string bytes;
+        std::vector<std::uint32_t> ends;
+    };
+    // The buffer, made or taken for this table alone before it changes.
+    Data& Own();
+
+    // Null while the table has never held a name.
+    std::shared_ptr<Data> data_;
 };
 
 inline void swap(NameTable& a, NameTable& b) noexcept {

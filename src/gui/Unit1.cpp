@@ -76,7 +76,7 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
                 // The History tab keeps this poll's own lines, shared with the
                 // rest of the poll's: those queued earlier it has shown already.
                 if (Form2)
-                    Form2->AppendHistory(std::shared_ptr<const StringList>(poll, &poll->lines),
+                    Form2->AppendHistory(std::shared_ptr<const LineList>(poll, &poll->lines),
                                          poll->writtenAt);
             });
     connect(Monitor1, &Monitor::initialPollCompleted, this, &TForm1::InitialPollCompleted);

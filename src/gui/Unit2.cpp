@@ -186,7 +186,7 @@ void TForm2::Timer1Timer() {
     gameLines_->Show(&state.Games, state.GameCount);
 }
 
-void TForm2::AppendHistory(std::shared_ptr<const StringList> lines, qint64 writtenAt) {
+void TForm2::AppendHistory(std::shared_ptr<const LineList> lines, qint64 writtenAt) {
     PendingLines->Append(std::move(lines), writtenAt);
 }
 

@@ -86,7 +86,7 @@ public:
     void ShowSummary();
     // One completed poll's history lines, shown after everything before them;
     // `writtenAt` is where "log.txt" took them, -1 when it did not.
-    void AppendHistory(std::shared_ptr<const StringList> lines, qint64 writtenAt = -1);
+    void AppendHistory(std::shared_ptr<const LineList> lines, qint64 writtenAt = -1);
 
     RosterLines* UserLines() const { return userLines_; }
     RosterLines* GameLines() const { return gameLines_; }

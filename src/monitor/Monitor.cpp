@@ -19,12 +19,13 @@ namespace kevrola {
 
 Monitor::Monitor(MonitorConfig config, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
-      config_(std::move(config)), clock_(std::make_unique<QtClock>()),
-      http_(new net::HttpClient(this)), retry_(new QTimer(this)) {
-    QString dir = QDir::toNativeSeparators(config_.dataDir);
-    if (!dir.endsWith(QDir::separator()))
-        dir += QDir::separator();
-    config_.dataDir = dir;
+      config_(WithFolder(std::move(config))), clock_(std::make_unique<QtClock>()),
+      http_(new net::HttpClient(this)),
+      sink_(
+          StatusFilePath(), [this](qint64 announced) { BodyBegun(announced); },
+          [this](QByteArray bytes) { BodyChunk(std::move(bytes)); }),
+      retry_(new QTimer(this)) {
+    const QString dir = config_.dataDir;
     state_.AppDir = dir.toStdString();
     // The status file and the history are opened by name in a folder that
     // may hold anything by now: neither may lead elsewhere or block.
@@ -54,11 +55,22 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
 }
 
 Monitor::~Monitor() {
+    // The request in flight writes to the sink: it goes before the sink does.
+    delete http_;
+    http_ = nullptr;
     // A poll still at work uses the state: it ends before the state does.
     if (worker_) {
         worker_->quit();
         worker_->wait();
     }
+}
+
+MonitorConfig Monitor::WithFolder(MonitorConfig config) {
+    QString dir = QDir::toNativeSeparators(config.dataDir);
+    if (!dir.endsWith(QDir::separator()))
+        dir += QDir::separator();
+    config.dataDir = dir;
+    return config;
 }
 
 QString Monitor::StatusFilePath() const {
@@ -157,9 +169,25 @@ void Monitor::RetryOffline() {
 void Monitor::DownloadStatus(const QString& url, const QString& fileName,
                              std::function<void(bool, const QString&)> then) {
     Trace(Step::Download);
+    // The one status file there is: the sink writes it where StatusFilePath() says.
+    Q_ASSERT(config_.dataDir + fileName == sink_.Name());
     onHttpFinished_ = std::move(then);
-    if (!http_->Get(url, config_.dataDir + fileName))
+    if (!http_->Get(url, sink_))
         std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
+}
+
+void Monitor::BodyBegun(qint64 announcedBytes) {
+    // Held against the committed tables as they stand: nothing changes them before this
+    // poll's own commit.
+    stream_ = std::make_shared<StatusStream>(
+        state_.Games, state_.Users,
+        announcedBytes > 0 ? static_cast<std::uint64_t>(announcedBytes) : 0);
+}
+
+void Monitor::BodyChunk(QByteArray bytes) {
+    OffThread([stream = stream_, bytes = std::move(bytes)] {
+        stream->Feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    });
 }
 
 void Monitor::Timer2Timer() {
@@ -190,21 +218,23 @@ void Monitor::PollAfresh() {
 }
 
 void Monitor::PollStatus(PollKind kind) {
+    stream_.reset();
     DownloadStatus(config_.statusUrl, StatusFileName, [this, kind](bool ok, const QString& error) {
+        // What the poll's thread still has of a failed download it reads to no purpose, and
+        // then lets go.
+        std::shared_ptr<StatusStream> stream = std::exchange(stream_, nullptr);
         if (!ok) {
             FinishPoll(kind, false, error);
             return;
         }
-        const net::StreamHash& hash = http_->LastBodyHash();
-        const BodyDigest digest{hash.Length(), hash.Value()};
-        const bool unchanged = committedBody_ == digest;
-        OffThread([this, kind, unchanged, digest] {
-            auto outcome = std::make_shared<PollOutcome>(Work(unchanged));
+        if (!stream)
+            stream = std::make_shared<StatusStream>(state_.Games, state_.Users);
+        OffThread([this, kind, stream] {
+            stream->Finish();
+            auto outcome = std::make_shared<PollOutcome>(Work(*stream));
             QMetaObject::invokeMethod(
                 this,
-                [this, kind, outcome, digest] {
-                    if (outcome->ok)
-                        committedBody_ = digest;
+                [this, kind, outcome] {
                     CompletePoll(kind, *outcome);
                     // What the poll leaves behind, a first poll's million lines and names
                     // among it, is freed on the poll's thread, where it costs the event
@@ -216,33 +246,27 @@ void Monitor::PollStatus(PollKind kind) {
     });
 }
 
-Monitor::PollOutcome Monitor::Work(bool unchanged) {
+Monitor::PollOutcome Monitor::Work(StatusStream& stream) {
     // On the worker thread. The committed tables are only read here: the
     // window may be drawing them meanwhile.
     PollOutcome outcome;
+    // Tables that are the committed ones, name for name, would compare equal: the poll's
+    // outcome is known without a comparison, only lines queued earlier may be due.
+    const bool unchanged = stream.Unchanged();
     outcome.unchanged = unchanged;
     try {
         Trace(Step::LoadStatus);
-        // The same bytes would parse to the committed tables and compare equal: the poll's
-        // outcome is known without reading the file, only lines queued earlier may be due.
         if (!unchanged)
-            // The download kept to the limit; the file may still have been replaced since.
-            LoadStatus(state_, static_cast<std::uint64_t>(config_.maxStatusBytes));
+            stream.Deliver(state_);
         Trace(Step::LogChanges);
         if (unchanged) {
             state_.Changed = 0;
-            state_.StatusList = StringList();
+            state_.StatusList = LineList();
             outcome.logged = log_.Append(state_.StatusList);
         } else {
             outcome.logged = LogChanges(state_, *clock_, log_, &outcome.changes);
         }
         outcome.dropped = log_.TakeDroppedCount();
-    } catch (const EFileTooLarge& e) {
-        outcome.ok = false;
-        outcome.error = tr("Cannot read file %1: it is larger than the limit of %2")
-                            .arg(QString::fromStdString(e.Path()),
-                                 net::SizeText(static_cast<qint64>(e.Limit())));
-        return outcome;
     } catch (const std::exception& e) {
         // The design's errors, "Cannot open file ..." and "List index out of
         // bounds (...)", read the same in every language.
@@ -254,7 +278,7 @@ Monitor::PollOutcome Monitor::Work(bool unchanged) {
     // Moved, not copied: nothing reads StatusList again before the next poll
     // loads the next file into it, and the History tab keeps these lines for
     // as long as it runs.
-    lines->lines = std::exchange(state_.StatusList, StringList());
+    lines->lines = std::exchange(state_.StatusList, LineList());
     lines->queued = log_.TakeWrittenQueue();
     lines->written = outcome.logged;
     lines->writtenAt = log_.LastWriteAt();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LineList.h"
 #include "core/StringList.h"
 
 namespace kevrola {
@@ -13,7 +14,7 @@ struct PollLines {
     StringList queued;
     // This poll's, whether or not the log took them: the History tab shows
     // them at once, the log keeps them queued.
-    StringList lines;
+    LineList lines;
     // Where in "log.txt" `queued` and then `lines` begin; -1 when it took none.
     long long writtenAt = -1;
     // The log took `queued` and `lines`, so they are in "log.txt" now.

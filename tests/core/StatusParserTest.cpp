@@ -188,7 +188,7 @@ TEST_P(LoadStatusFailureTest, FailsWithTheMessageAndLeavesTheState) {
     state.FetchedGameCount = 1;
     state.FetchedUsers = {"u0"};
     state.FetchedUserCount = 1;
-    state.StatusList.Add("previous poll");
+    state.StatusList.Text().Add("previous poll");
 
     std::string message = c.message;
     if (auto at = message.find("%s"); at != std::string::npos)

@@ -343,9 +343,9 @@ void MonitorTest::unwritableLogKeepsPollingAndCatchesUp() {
     // What the polls said they wrote, where they said, is the log; and each
     // poll's own lines, written or not, are each line of it once.
     QByteArray written, own;
-    auto add = [](QByteArray& to, const StringList& lines) {
-        for (std::size_t i = 0; i < lines.Count(); ++i)
-            to += QByteArray(lines[i].data(), qsizetype(lines[i].size())) + "\r\n";
+    auto add = [](QByteArray& to, const kevrola::LineList& lines) {
+        for (const std::string& line : lines.ToVector())
+            to += QByteArray(line.data(), qsizetype(line.size())) + "\r\n";
     };
     for (const auto& poll : polls) {
         add(own, poll->lines);
@@ -356,7 +356,7 @@ void MonitorTest::unwritableLogKeepsPollingAndCatchesUp() {
         }
         if (!poll->queued.Empty() || !poll->lines.Empty())
             QCOMPARE(poll->writtenAt, qint64(written.size()));
-        add(written, poll->queued);
+        add(written, kevrola::LineList(poll->queued));
         add(written, poll->lines);
     }
     QCOMPARE(written, rig.Log());

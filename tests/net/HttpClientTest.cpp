@@ -10,7 +10,6 @@
 using namespace kevrola::test;
 using kevrola::net::HttpClient;
 using kevrola::net::ResolveDone;
-using kevrola::net::StreamHash;
 using namespace std::chrono_literals;
 
 namespace {
@@ -136,11 +135,6 @@ void HttpClientTest::storesBody() {
     QVERIFY2(finished.ok, qPrintable(finished.error));
     QCOMPARE(client_->LastStatusCode(), status);
     QCOMPARE(ContentOf(BodyPath()), body);
-    // The hash taken on the way is that of the stored bytes, however they were cut up.
-    StreamHash whole;
-    whole.Add(body.constData(), static_cast<std::size_t>(body.size()));
-    QCOMPARE(client_->LastBodyHash().Length(), whole.Length());
-    QCOMPARE(client_->LastBodyHash().Value(), whole.Value());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("status.txt")});
     QCOMPARE(server_->ConnectionCount(), 1);

@@ -113,10 +113,10 @@ void HistoryLines::TakeBatch(const LogIndexer::Batch& batch) {
 }
 
 void HistoryLines::Append(const StringList& lines, qint64 writtenAt) {
-    Append(std::make_shared<const StringList>(lines), writtenAt);
+    Append(std::make_shared<const LineList>(lines), writtenAt);
 }
 
-void HistoryLines::Append(std::shared_ptr<const StringList> shared, qint64 writtenAt) {
+void HistoryLines::Append(std::shared_ptr<const LineList> shared, qint64 writtenAt) {
     if (Indexed())
         Check(writtenAt);
     if (!shared || shared->Empty())

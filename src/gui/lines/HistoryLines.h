@@ -46,7 +46,7 @@ public:
     // One completed poll's lines. `writtenAt` is where the log took them, -1
     // when it took none: should the file have changed under the index, it is
     // indexed again only up to there, since the rest is these lines.
-    void Append(std::shared_ptr<const StringList> lines, qint64 writtenAt = -1);
+    void Append(std::shared_ptr<const LineList> lines, qint64 writtenAt = -1);
     // The same with a copy of the lines.
     void Append(const StringList& lines, qint64 writtenAt = -1);
 

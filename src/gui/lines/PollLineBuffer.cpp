@@ -34,13 +34,14 @@ void PollLineBuffer::WaitAgain() {
 bool PollLineBuffer::Read(qsizetype from, qsizetype to, qsizetype first,
                           const LineSource::Visitor& visit) const {
     LocalTextDecoder decode;
+    std::string scratch;
     // The poll that holds `from`, then on through the polls.
     auto poll = std::size_t(std::upper_bound(ends_.begin(), ends_.end(), from) - ends_.begin());
     for (qsizetype at = from; at < to && poll < shown_.size(); ++poll) {
-        const StringList& lines = *shown_[poll];
+        const LineList& lines = *shown_[poll];
         const qsizetype start = poll == 0 ? 0 : ends_[poll - 1];
         for (qsizetype i = at - start; i < qsizetype(lines.Count()) && at < to; ++i, ++at) {
-            if (!visit(first + at, decode(lines[std::size_t(i)])))
+            if (!visit(first + at, decode(lines.Line(std::size_t(i), scratch))))
                 return false;
         }
     }

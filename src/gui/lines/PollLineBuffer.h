@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StringList.h"
+#include "core/LineList.h"
 #include "gui/lines/LineSource.h"
 
 #include <QtGlobal>
@@ -15,7 +15,7 @@ namespace kevrola {
 // is, so that the tab only ever grows at its end.
 class PollLineBuffer {
 public:
-    using Lines = std::shared_ptr<const StringList>;
+    using Lines = std::shared_ptr<const LineList>;
 
     // Shown behind the lines shown so far.
     void Show(Lines lines);

@@ -1,0 +1,91 @@
+#include "core/LineList.h"
+
+#include <algorithm>
+
+namespace kevrola {
+
+void LineList::Stamped(const Timestamp& stamp) {
+    // A clock formats once a second: a poll's lines share a stamp or a few.
+    if (!stamps_.empty() && stamps_.back().stamp.time == stamp.time &&
+        stamps_.back().stamp.date == stamp.date)
+        return;
+    stamps_.push_back(Stamp{events_, stamp});
+}
+
+LineList::Group& LineList::GroupFor(std::string_view text) {
+    if (groups_.empty() || groups_.back().text != text)
+        groups_.push_back(Group{std::string(text), NameTable(), events_});
+    return groups_.back();
+}
+
+void LineList::AddEvent(std::string_view text, std::string_view name, const Timestamp& stamp) {
+    Stamped(stamp);
+    GroupFor(text).names.push_back(name);
+    ++events_;
+}
+
+void LineList::AddEvents(std::string_view text, const NameTable& names, Clock& clock) {
+    if (names.empty())
+        return;
+    // A group of its own, so that the table is shared whole.
+    groups_.push_back(Group{std::string(text), names, events_});
+    const std::size_t end = events_ + names.size();
+    for (; events_ < end; ++events_)
+        Stamped(clock.Now());
+}
+
+NameTable LineList::NamesOf(std::string_view text) const {
+    for (auto it = groups_.rbegin(); it != groups_.rend(); ++it)
+        if (it->text == text)
+            return it->names;
+    return NameTable();
+}
+
+const LineList::Group& LineList::GroupAt(std::size_t event) const {
+    auto it = std::upper_bound(groups_.begin(), groups_.end(), event,
+                               [](std::size_t e, const Group& g) { return e < g.first; });
+    return *(it - 1);
+}
+
+const Timestamp& LineList::StampAt(std::size_t event) const {
+    auto it = std::upper_bound(stamps_.begin(), stamps_.end(), event,
+                               [](std::size_t e, const Stamp& s) { return e < s.first; });
+    return (it - 1)->stamp;
+}
+
+std::string_view LineList::Line(std::size_t index, std::string& scratch) const {
+    if (index < text_.Count())
+        return text_[index];
+    const std::size_t event = index - text_.Count();
+    const Group& group = GroupAt(event);
+    const Timestamp& t = StampAt(event);
+    const std::string_view name = group.names[event - group.first];
+    scratch.clear();
+    scratch.reserve(t.date.size() + 1 + t.time.size() + group.text.size() + name.size());
+    scratch.append(t.date).append("[").append(t.time).append(group.text).append(name);
+    return scratch;
+}
+
+std::size_t LineList::LineBytes(std::size_t index) const {
+    if (index < text_.Count())
+        return text_[index].size();
+    const std::size_t event = index - text_.Count();
+    const Group& group = GroupAt(event);
+    const Timestamp& t = StampAt(event);
+    return t.date.size() + 1 + t.time.size() + group.text.size() +
+           group.names[event - group.first].size();
+}
+
+std::vector<std::string> LineList::ToVector() const {
+    std::vector<std::string> out;
+    out.reserve(Count());
+    ForEach([&out](std::initializer_list<std::string_view> parts) {
+        std::string line;
+        for (const std::string_view part : parts)
+            line.append(part);
+        out.push_back(std::move(line));
+    });
+    return out;
+}
+
+} // namespace kevrola
