@@ -44,12 +44,12 @@ bool StatusStream::Section::Same() const {
 }
 
 NameTable StatusStream::Section::Take() {
-    if (!own_) {
-        // The committed table itself, shared, when every one of its names came.
-        if (matched_ == committedSize_)
-            return committed_;
+    // The committed table itself, shared, when its names came again: the poll then holds no
+    // second copy of them.
+    if (Same())
+        return committed_;
+    if (!own_)
         Diverge();
-    }
     return std::move(names_);
 }
 

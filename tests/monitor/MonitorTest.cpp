@@ -199,8 +199,8 @@ void MonitorTest::failedPollsKeepTheTables() {
                                    "D[T] New user:Cid\r\nD[T] Delete user:Ann\r\n"));
 }
 
-// A body with the bytes of the one whose tables are committed is known unchanged without a
-// parse; everything else must still be read and compared as if no poll had come before.
+// A body whose tables are the committed ones is known unchanged without a comparison of the
+// tables; everything else must still be read and compared as if no poll had come before.
 void MonitorTest::repeatedBodies_data() {
     QTest::addColumn<QList<QByteArray>>("bodies"); // one per download, the last one repeated
     // Of each download's poll, the repeat of the last body included: i initial, p periodic,
@@ -221,6 +221,15 @@ void MonitorTest::repeatedBodies_data() {
         << QList<QByteArray>{ann, Roster({}, {"Ann", "Bod"})} << "ipp"
         << annLines + "D[T] New user:Bod\r\nD[T] Delete user:Bob\r\n"
         << QStringList{"Ann", "Bod"};
+    // The same length and the same 64-bit stream hash as the first body, which until now was
+    // taken as proof of the same bytes: the eight bytes after Aaa's line make up for the name.
+    const QByteArray hashed = "demo status  \r\n[GAMES]\r\n[USERS]\r\n7,Ann\r\naaaaaaaa,Bob\r\n";
+    const QByteArray collides = "demo status  \r\n[GAMES]\r\n[USERS]\r\n7,Aaa\r\n"
+                                "\x64\x56\xf1\x23\x64\x56\xf1\x23,Bob\r\n";
+    QTest::newRow("made to collide with the last body's hash")
+        << QList<QByteArray>{hashed, collides} << "ipp"
+        << annLines + "D[T] New user:Aaa\r\nD[T] Delete user:Ann\r\n"
+        << QStringList{"Aaa", "Bob"};
     QTest::newRow("back to the body before last")
         << QList<QByteArray>{ann, Roster({}, {"Ann"}), ann} << "ippp"
         << annLines + "D[T] Delete user:Bob\r\nD[T] New user:Bob\r\n"
