@@ -47,36 +47,37 @@ private:
 class TableDiff {
 public:
     TableDiff(const NameTable& fetched, const NameTable& committed)
-        : fetched_(fetched), committed_(committed),
+        : fetchedTable_(fetched), committedTable_(committed), fetched_(fetched),
+          committed_(committed),
           // Equal tables, the usual poll, have nothing to find in either
           // direction; a table differs from its first differing entry on, so
           // a changed roster is told apart within a few names.
           same_(fetched == committed), unpaired_(0) {
-        if (!same_ && !fetched.empty() && !committed.empty())
+        if (!same_ && fetched_.size() > 0 && committed_.size() > 0)
             Pair();
     }
 
     void LogNew(std::string_view text, LineMaker& lines) {
-        if (same_ || fetched_.empty())
+        if (same_ || fetched_.size() == 0)
             return;
-        if (committed_.empty()) {
-            lines.AddLines(text, fetched_);
+        if (committed_.size() == 0) {
+            lines.AddLines(text, fetchedTable_);
             return;
         }
-        for (std::size_t i = 0; i < fetched_.size(); ++i)
-            if (!fetchedPaired_[i] && (unpaired_.Find(fetched_[i]) & InCommitted) == 0)
+        for (const std::uint32_t i : fetchedUnpaired_)
+            if ((unpaired_.Find(fetched_[i]) & InCommitted) == 0)
                 lines.AddLine(text, fetched_[i]);
     }
 
     void LogGone(std::string_view text, LineMaker& lines) {
-        if (same_ || committed_.empty())
+        if (same_ || committed_.size() == 0)
             return;
-        if (fetched_.empty()) {
-            lines.AddLines(text, committed_);
+        if (fetched_.size() == 0) {
+            lines.AddLines(text, committedTable_);
             return;
         }
-        for (std::size_t j = 0; j < committed_.size(); ++j)
-            if (!committedPaired_[j] && (unpaired_.Find(committed_[j]) & InFetched) == 0)
+        for (const std::uint32_t j : committedUnpaired_)
+            if ((unpaired_.Find(committed_[j]) & InFetched) == 0)
                 lines.AddLine(text, committed_[j]);
     }
 
@@ -91,57 +92,68 @@ private:
     void Pair() {
         const std::size_t f = fetched_.size();
         const std::size_t c = committed_.size();
-        fetchedPaired_.assign(f, false);
-        committedPaired_.assign(c, false);
+        // The unpaired entries only, in order: a roster pairs nearly whole, and a flag for
+        // every entry would cost a pass and a write for each of a million.
         std::size_t i = 0;
         std::size_t j = 0;
-        std::size_t pairs = 0;
         while (i < f && j < c) {
             if (fetched_[i] == committed_[j]) {
-                fetchedPaired_[i++] = true;
-                committedPaired_[j++] = true;
-                ++pairs;
+                ++i;
+                ++j;
                 continue;
             }
             std::size_t k = 1;
             for (; k <= LookAhead; ++k) {
                 if (j + k < c && fetched_[i] == committed_[j + k]) {
-                    j += k;
+                    Skip(committedUnpaired_, j, j + k);
                     break;
                 }
                 if (i + k < f && fetched_[i + k] == committed_[j]) {
-                    i += k;
+                    Skip(fetchedUnpaired_, i, i + k);
                     break;
                 }
             }
             if (k > LookAhead) {
-                ++i;
-                ++j;
+                fetchedUnpaired_.push_back(static_cast<std::uint32_t>(i++));
+                committedUnpaired_.push_back(static_cast<std::uint32_t>(j++));
             }
         }
+        Skip(fetchedUnpaired_, i, f);
+        Skip(committedUnpaired_, j, c);
         // Sized once for the unpaired entries, so the set never grows by doubling past them.
-        unpaired_ = NameMarks(f - pairs + c - pairs);
-        for (std::size_t n = 0; n < f; ++n)
-            if (!fetchedPaired_[n])
-                unpaired_.Mark(fetched_[n]) |= InFetched;
-        for (std::size_t n = 0; n < c; ++n)
-            if (!committedPaired_[n])
-                unpaired_.Mark(committed_[n]) |= InCommitted;
+        unpaired_ = NameMarks(fetchedUnpaired_.size() + committedUnpaired_.size());
+        for (const std::uint32_t n : fetchedUnpaired_)
+            unpaired_.Mark(fetched_[n]) |= InFetched;
+        for (const std::uint32_t n : committedUnpaired_)
+            unpaired_.Mark(committed_[n]) |= InCommitted;
         if (unpaired_.Empty())
             return;
+        // The paired entries, between the unpaired ones.
+        std::size_t next = 0;
         for (std::size_t n = 0; n < f; ++n) {
-            if (!fetchedPaired_[n])
+            if (next < fetchedUnpaired_.size() && fetchedUnpaired_[next] == n) {
+                ++next;
                 continue;
-            if (unpaired_.MayHold(fetched_[n]) && unpaired_.Find(fetched_[n]) != 0)
-                unpaired_.Mark(fetched_[n]) = InFetched | InCommitted;
+            }
+            const std::string_view name = fetched_[n];
+            if (unpaired_.MayHold(name) && unpaired_.Find(name) != 0)
+                unpaired_.Mark(name) = InFetched | InCommitted;
         }
     }
 
-    const NameTable& fetched_;
-    const NameTable& committed_;
+    // Entries [from, to) of one side are unpaired; the walk goes on at `to`.
+    static void Skip(std::vector<std::uint32_t>& unpaired, std::size_t& from, std::size_t to) {
+        for (; from < to; ++from)
+            unpaired.push_back(static_cast<std::uint32_t>(from));
+    }
+
+    const NameTable& fetchedTable_;
+    const NameTable& committedTable_;
+    const NameView fetched_;
+    const NameView committed_;
     const bool same_;
-    std::vector<bool> fetchedPaired_;
-    std::vector<bool> committedPaired_;
+    std::vector<std::uint32_t> fetchedUnpaired_;
+    std::vector<std::uint32_t> committedUnpaired_;
     NameMarks unpaired_;
 };
 

@@ -5,14 +5,9 @@
 
 namespace kevrola {
 
-namespace {
-
-void CheckRoom(std::size_t have, std::size_t more) {
-    if (more > std::numeric_limits<std::uint32_t>::max() - have)
-        throw std::length_error("a table of names holds at most 4 GiB of names");
+void NameTable::TooLarge() {
+    throw std::length_error("a table of names holds at most 4 GiB of names");
 }
-
-} // namespace
 
 NameTable::NameTable(std::initializer_list<std::string_view> names) {
     std::size_t bytes = 0;
@@ -31,13 +26,6 @@ NameTable::Data& NameTable::Own() {
     return *data_;
 }
 
-void NameTable::push_back(std::string_view name) {
-    Data& d = Own();
-    CheckRoom(d.bytes.size(), name.size());
-    d.bytes.append(name);
-    d.ends.push_back(static_cast<std::uint32_t>(d.bytes.size()));
-}
-
 void NameTable::reserve(std::size_t names, std::size_t bytes) {
     Data& d = Own();
     d.ends.reserve(d.ends.size() + names);
@@ -51,9 +39,10 @@ void NameTable::AppendFirst(const NameTable& other, std::size_t count) {
     const std::shared_ptr<Data> from = other.data_;
     const std::size_t bytes = from->ends[count - 1];
     Data& d = Own();
-    CheckRoom(d.bytes.size(), bytes);
+    if (bytes > MaxBytes - d.bytes.size())
+        TooLarge();
     const auto base = static_cast<std::uint32_t>(d.bytes.size());
-    d.bytes.append(from->bytes.data(), bytes);
+    d.bytes.insert(d.bytes.end(), from->bytes.data(), from->bytes.data() + bytes);
     d.ends.reserve(d.ends.size() + count);
     for (std::size_t i = 0; i < count; ++i)
         d.ends.push_back(base + from->ends[i]);

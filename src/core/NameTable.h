@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RosterMemory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -112,8 +114,17 @@ public:
     const std::uint32_t* EndsData() const { return data_ ? data_->ends.data() : nullptr; }
 
     // Fails with std::length_error once the names' bytes would pass 4 GiB, which no status
-    // file within the largest limit the program takes can reach.
-    void push_back(std::string_view name);
+    // file within the largest limit the program takes can reach. Inline: a roster's every
+    // name comes through here.
+    void push_back(std::string_view name) {
+        if (!data_ || data_.use_count() != 1)
+            Own();
+        Data& d = *data_;
+        if (name.size() > MaxBytes - d.bytes.size())
+            TooLarge();
+        d.bytes.insert(d.bytes.end(), name.begin(), name.end());
+        d.ends.push_back(static_cast<std::uint32_t>(d.bytes.size()));
+    }
     void emplace_back(std::string_view name) { push_back(name); }
     // Room for that many more names of that many bytes in all.
     void reserve(std::size_t names, std::size_t bytes);
@@ -131,14 +142,35 @@ public:
 
 private:
     struct Data {
-        std::string bytes;
-        std::vector<std::uint32_t> ends;
+        std::vector<char, RosterAllocator<char>> bytes;
+        std::vector<std::uint32_t, RosterAllocator<std::uint32_t>> ends;
     };
+    static constexpr std::size_t MaxBytes = UINT32_MAX;
     // The buffer, made or taken for this table alone before it changes.
     Data& Own();
+    [[noreturn]] static void TooLarge();
 
     // Null while the table has never held a name.
     std::shared_ptr<Data> data_;
+};
+
+// A table's names read through two pointers, for loops that pass every name of a roster;
+// good until the table changes.
+class NameView {
+public:
+    explicit NameView(const NameTable& table)
+        : bytes_(table.BytesData()), ends_(table.EndsData()), size_(table.size()) {}
+
+    std::size_t size() const { return size_; }
+    std::string_view operator[](std::size_t index) const {
+        const std::uint32_t begin = index == 0 ? 0 : ends_[index - 1];
+        return std::string_view(bytes_ + begin, ends_[index] - begin);
+    }
+
+private:
+    const char* bytes_;
+    const std::uint32_t* ends_;
+    std::size_t size_;
 };
 
 inline void swap(NameTable& a, NameTable& b) noexcept {

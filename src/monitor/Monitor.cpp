@@ -20,10 +20,10 @@ namespace kevrola {
 Monitor::Monitor(MonitorConfig config, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
       config_(WithFolder(std::move(config))), clock_(std::make_unique<QtClock>()),
-      http_(new net::HttpClient(this)),
+      http_(new net::HttpClient),
       sink_(
           StatusFilePath(), [this](qint64 announced) { BodyBegun(announced); },
-          [this](QByteArray bytes) { BodyChunk(std::move(bytes)); }),
+          [this](QByteArrayView bytes) { BodyChunk(bytes); }),
       retry_(new QTimer(this)) {
     const QString dir = config_.dataDir;
     state_.AppDir = dir.toStdString();
@@ -44,6 +44,15 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
     http_->SetMaxBodyBytes(config_.maxStatusBytes);
     http_->SetCaCertificates(config_.caCertificates);
     http_->SetProxy(config_.proxy);
+    // The client runs on the poll's thread: the body's chunks go to the file and to the
+    // reader there, as they arrive, and the event loop of this object's thread hears only of
+    // the outcome.
+    worker_ = std::make_unique<QThread>();
+    worker_->setObjectName(QStringLiteral("poll"));
+    workerContext_ = std::make_unique<QObject>();
+    workerContext_->moveToThread(worker_.get());
+    http_->moveToThread(worker_.get());
+    worker_->start();
     connect(http_, &net::HttpClient::notice, this, &Monitor::serverNotice);
     connect(http_, &net::HttpClient::finished, this, [this](bool ok, const QString& error) {
         // Taken before the call, so a callback that starts the next request
@@ -55,14 +64,13 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
 }
 
 Monitor::~Monitor() {
-    // The request in flight writes to the sink: it goes before the sink does.
-    delete http_;
-    http_ = nullptr;
-    // A poll still at work uses the state: it ends before the state does.
-    if (worker_) {
-        worker_->quit();
-        worker_->wait();
-    }
+    // The request in flight writes to the sink, and a poll still at work uses the state: both
+    // end, on their thread, before either does.
+    QMetaObject::invokeMethod(
+        workerContext_.get(), [this] { delete std::exchange(http_, nullptr); },
+        Qt::BlockingQueuedConnection);
+    worker_->quit();
+    worker_->wait();
 }
 
 MonitorConfig Monitor::WithFolder(MonitorConfig config) {
@@ -127,8 +135,21 @@ void Monitor::ProbeServer(std::function<void(bool)> then) {
         }
         then(true);
     };
-    if (!http_->Head(config_.statusUrl))
-        std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
+    const QString url = config_.statusUrl;
+    OffThread([this, url] {
+        if (!http_->Head(url))
+            RequestRefused();
+    });
+}
+
+void Monitor::RequestRefused() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (auto then = std::exchange(onHttpFinished_, nullptr))
+                then(false, tr("Another request is still running"));
+        },
+        Qt::QueuedConnection);
 }
 
 void Monitor::GoOffline(const QString& reason) {
@@ -172,22 +193,22 @@ void Monitor::DownloadStatus(const QString& url, const QString& fileName,
     // The one status file there is: the sink writes it where StatusFilePath() says.
     Q_ASSERT(config_.dataDir + fileName == sink_.Name());
     onHttpFinished_ = std::move(then);
-    if (!http_->Get(url, sink_))
-        std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
+    OffThread([this, url] {
+        if (!http_->Get(url, sink_))
+            RequestRefused();
+    });
 }
 
 void Monitor::BodyBegun(qint64 announcedBytes) {
     // Held against the committed tables as they stand: nothing changes them before this
     // poll's own commit.
-    stream_ = std::make_shared<StatusStream>(
+    stream_ = std::make_unique<StatusStream>(
         state_.Games, state_.Users,
         announcedBytes > 0 ? static_cast<std::uint64_t>(announcedBytes) : 0);
 }
 
-void Monitor::BodyChunk(QByteArray bytes) {
-    OffThread([stream = stream_, bytes = std::move(bytes)] {
-        stream->Feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    });
+void Monitor::BodyChunk(QByteArrayView bytes) {
+    stream_->Feed(bytes.data(), static_cast<std::size_t>(bytes.size()));
 }
 
 void Monitor::Timer2Timer() {
@@ -218,20 +239,21 @@ void Monitor::PollAfresh() {
 }
 
 void Monitor::PollStatus(PollKind kind) {
-    stream_.reset();
     DownloadStatus(config_.statusUrl, StatusFileName, [this, kind](bool ok, const QString& error) {
-        // What the poll's thread still has of a failed download it reads to no purpose, and
-        // then lets go.
-        std::shared_ptr<StatusStream> stream = std::exchange(stream_, nullptr);
         if (!ok) {
+            // What was read of a failed download is let go.
+            OffThread([this] { stream_.reset(); });
             FinishPoll(kind, false, error);
             return;
         }
-        if (!stream)
-            stream = std::make_shared<StatusStream>(state_.Games, state_.Users);
-        OffThread([this, kind, stream] {
+        OffThread([this, kind] {
+            // An empty body may have come without a chunk.
+            std::unique_ptr<StatusStream> stream = std::exchange(stream_, nullptr);
+            if (!stream)
+                stream = std::make_unique<StatusStream>(state_.Games, state_.Users);
             stream->Finish();
             auto outcome = std::make_shared<PollOutcome>(Work(*stream));
+            stream.reset();
             QMetaObject::invokeMethod(
                 this,
                 [this, kind, outcome] {
@@ -339,13 +361,6 @@ void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
 }
 
 void Monitor::OffThread(std::function<void()> work) {
-    if (!worker_) {
-        worker_ = std::make_unique<QThread>();
-        worker_->setObjectName(QStringLiteral("poll"));
-        workerContext_ = std::make_unique<QObject>();
-        workerContext_->moveToThread(worker_.get());
-        worker_->start();
-    }
     QMetaObject::invokeMethod(workerContext_.get(), std::move(work), Qt::QueuedConnection);
 }
 

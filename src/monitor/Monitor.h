@@ -137,9 +137,12 @@ private:
     };
     // The data folder ends in a separator, as AppDir does.
     static MonitorConfig WithFolder(MonitorConfig config);
-    // The sink's: the body of the status file begins, and the next chunk of it.
+    // The sink's, on the poll's thread: the body of the status file begins, and the next
+    // chunk of it.
     void BodyBegun(qint64 announcedBytes);
-    void BodyChunk(QByteArray bytes);
+    void BodyChunk(QByteArrayView bytes);
+    // The client refused a request, one being under way: said as its outcome.
+    void RequestRefused();
     // A periodic poll, after the last poll's file is deleted.
     void PollAfresh();
     void PollStatus(PollKind kind);
@@ -154,12 +157,13 @@ private:
     RosterState state_;
     HistoryLog log_;
     std::unique_ptr<Clock> clock_;
+    // Lives on the poll's thread, and is only called there.
     net::HttpClient* http_;
     std::function<void(bool, const QString&)> onHttpFinished_;
     std::unique_ptr<QThread> worker_;
     std::unique_ptr<QObject> workerContext_;
     // Reads the download in progress, on the poll's thread; made when its body begins.
-    std::shared_ptr<StatusStream> stream_;
+    std::unique_ptr<StatusStream> stream_;
     StatusSink sink_;
     PollChanges changes_;
     QTimer* retry_;

@@ -57,7 +57,7 @@ bool StatusSink::Write(QByteArrayView bytes, QString* reason) {
         left -= written;
     }
     if (chunk_)
-        chunk_(bytes.toByteArray());
+        chunk_(bytes);
     return true;
 }
 

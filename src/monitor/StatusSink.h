@@ -10,8 +10,8 @@
 
 namespace kevrola {
 
-// The status file as it arrives: each chunk goes to "server.dat" at once, and then, copied, to
-// whoever reads the roster out of it, so that nothing has to read the file back. The file is
+// The status file as it arrives: each chunk goes to "server.dat" at once, and then to whoever
+// reads the roster out of it, so that nothing has to read the file back. The file is
 // made anew through the program's file opener when the body begins, the way every file of
 // the data folder is opened.
 class StatusSink : public net::BodySink {
@@ -19,7 +19,7 @@ public:
     // The body begins, of that many bytes if announced (-1 if not).
     using Begun = std::function<void(qint64 announcedBytes)>;
     // The next chunk, once it is in the file.
-    using Chunk = std::function<void(QByteArray bytes)>;
+    using Chunk = std::function<void(QByteArrayView bytes)>;
 
     StatusSink(QString path, Begun begun, Chunk chunk);
     ~StatusSink() override;
