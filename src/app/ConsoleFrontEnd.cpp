@@ -24,15 +24,20 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
                 // come out with the poll that writes them.
                 if (!poll->written || (poll->queued.Empty() && poll->lines.Empty()))
                     return;
+                // In writes of 64 KiB: a first poll's million lines, one stdio call each,
+                // cost more than making them.
+                std::string out;
+                auto print = [&](std::string_view head, std::string_view name) {
+                    AddHistoryLine(out, head, name, terminal);
+                    if (out.size() >= 64 * 1024) {
+                        std::fwrite(out.data(), 1, out.size(), streams_.out);
+                        out.clear();
+                    }
+                };
                 for (std::size_t i = 0; i < poll->queued.Count(); ++i)
-                    PrintHistoryLine(poll->queued[i], terminal);
-                std::string line;
-                poll->lines.ForEach([&](std::initializer_list<std::string_view> parts) {
-                    line.clear();
-                    for (const std::string_view part : parts)
-                        line.append(part);
-                    PrintHistoryLine(line, terminal);
-                });
+                    print(poll->queued[i], {});
+                poll->lines.ForEach(print);
+                std::fwrite(out.data(), 1, out.size(), streams_.out);
                 std::fflush(streams_.out);
             });
     connect(&monitor_, &Monitor::pollFailed, this, &ConsoleFrontEnd::PrintError);
@@ -68,15 +73,17 @@ void ConsoleFrontEnd::Start() {
     monitor_.Start();
 }
 
-void ConsoleFrontEnd::PrintHistoryLine(std::string_view line, bool terminal) {
+void ConsoleFrontEnd::AddHistoryLine(std::string& out, std::string_view head,
+                                     std::string_view name, bool terminal) {
     if (terminal) {
-        const QByteArray shown = net::VisibleLocal8Bit(
-            QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size())));
-        std::fwrite(shown.constData(), 1, static_cast<std::size_t>(shown.size()), streams_.out);
+        QByteArray line(head.data(), static_cast<qsizetype>(head.size()));
+        line.append(name.data(), static_cast<qsizetype>(name.size()));
+        const QByteArray shown = net::VisibleLocal8Bit(line);
+        out.append(shown.constData(), static_cast<std::size_t>(shown.size()));
     } else {
-        std::fwrite(line.data(), 1, line.size(), streams_.out);
+        out.append(head).append(name);
     }
-    std::fputc('\n', streams_.out);
+    out += '\n';
 }
 
 void ConsoleFrontEnd::PrintError(const QString& message) {

@@ -7,6 +7,7 @@
 #include "net/InstanceChannel.h"
 
 #include <QObject>
+#include <string>
 #include <string_view>
 
 namespace kevrola {
@@ -30,8 +31,10 @@ public:
     void Start();
 
 private:
-    // One history line on the output stream; escaped for a terminal.
-    void PrintHistoryLine(std::string_view line, bool terminal);
+    // One history line, `head` then `name`, added to what goes to the output stream;
+    // escaped for a terminal.
+    static void AddHistoryLine(std::string& out, std::string_view head, std::string_view name,
+                               bool terminal);
     // "kevrola: <message>" on the error stream.
     void PrintError(const QString& message);
     // One line on the error stream, in the terminal's encoding.

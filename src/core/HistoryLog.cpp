@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -26,47 +27,57 @@ constexpr std::size_t WriteChunkBytes = 4096;
 
 class LineWriter {
 public:
-    explicit LineWriter(std::FILE* f) : f_(f) { chunk_.reserve(WriteChunkBytes); }
+    explicit LineWriter(std::FILE* f) : f_(f) {}
 
-    bool Raw(std::string_view bytes) {
-        if (chunk_.size() + bytes.size() > WriteChunkBytes && !Flush())
-            return false;
-        chunk_ += bytes;
-        return true;
-    }
+    bool Raw(std::string_view bytes) { return Line(bytes, {}, false); }
     bool Lines(const StringList& lines) {
         for (std::size_t i = 0; i < lines.Count(); ++i)
-            if (!Line({lines[i]}))
+            if (!Line(lines[i], {}))
                 return false;
         return true;
     }
     bool Lines(const LineList& lines) {
         bool ok = true;
-        lines.ForEach(
-            [&](std::initializer_list<std::string_view> parts) { ok = ok && Line(parts); });
+        lines.ForEach([&](std::string_view head, std::string_view name) {
+            ok = ok && Line(head, name);
+        });
         return ok;
     }
-    // One line made of its parts, built where it is written.
-    bool Line(std::initializer_list<std::string_view> parts) {
-        std::size_t size = 2;
-        for (const std::string_view part : parts)
-            size += part.size();
-        if (chunk_.size() + size > WriteChunkBytes && !Flush())
-            return false;
-        for (const std::string_view part : parts)
-            chunk_ += part;
-        chunk_ += "\r\n";
-        return true;
-    }
     bool Flush() {
-        const bool ok = std::fwrite(chunk_.data(), 1, chunk_.size(), f_) == chunk_.size();
-        chunk_.clear();
+        const bool ok = std::fwrite(chunk_, 1, used_, f_) == used_;
+        used_ = 0;
         return ok;
     }
 
 private:
+    // One line, made where it is written. A line longer than a chunk is a write of its own,
+    // so that every write still ends at a line end.
+    bool Line(std::string_view head, std::string_view name, bool end = true) {
+        const std::size_t size = head.size() + name.size() + (end ? 2 : 0);
+        if (used_ + size > WriteChunkBytes && used_ > 0 && !Flush())
+            return false;
+        if (size > WriteChunkBytes) {
+            std::string whole;
+            whole.reserve(size);
+            whole.append(head).append(name).append(end ? "\r\n" : "");
+            return std::fwrite(whole.data(), 1, whole.size(), f_) == whole.size();
+        }
+        Put(head);
+        Put(name);
+        if (end)
+            Put("\r\n");
+        return true;
+    }
+    void Put(std::string_view bytes) {
+        if (bytes.empty())
+            return;
+        std::memcpy(chunk_ + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+    }
+
     std::FILE* f_;
-    std::string chunk_;
+    char chunk_[WriteChunkBytes];
+    std::size_t used_ = 0;
 };
 
 } // namespace
@@ -115,13 +126,7 @@ bool HistoryLog::Append(const LineList& lines) {
 namespace {
 
 std::size_t WrittenBytes(const LineList& lines) {
-    std::size_t bytes = 0;
-    lines.ForEach([&bytes](std::initializer_list<std::string_view> parts) {
-        for (const std::string_view part : parts)
-            bytes += part.size();
-        bytes += 2;
-    });
-    return bytes;
+    return lines.TextBytes() + 2 * lines.Count();
 }
 
 } // namespace
@@ -146,9 +151,9 @@ void HistoryLog::Queue(const LineList& lines) {
     dropped_ += first + skip;
     pending_.ReserveMore(lines.Count() - skip, added);
     std::size_t index = 0;
-    lines.ForEach([&](std::initializer_list<std::string_view> parts) {
+    lines.ForEach([&](std::string_view head, std::string_view name) {
         if (index++ >= skip)
-            pending_.AddJoined(parts);
+            pending_.AddJoined({head, name});
     });
     pendingBytes_ += added;
 }

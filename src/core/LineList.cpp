@@ -76,13 +76,33 @@ std::size_t LineList::LineBytes(std::size_t index) const {
            group.names[event - group.first].size();
 }
 
+std::size_t LineList::TextBytes() const {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < text_.Count(); ++i)
+        bytes += text_[i].size();
+    std::size_t stamp = 0;
+    for (const Group& group : groups_) {
+        bytes += group.names.Bytes();
+        const std::size_t end = group.first + group.names.size();
+        for (std::size_t event = group.first; event < end;) {
+            while (stamp + 1 < stamps_.size() && stamps_[stamp + 1].first <= event)
+                ++stamp;
+            const std::size_t runEnd =
+                stamp + 1 < stamps_.size() ? std::min(end, stamps_[stamp + 1].first) : end;
+            const Timestamp& t = stamps_[stamp].stamp;
+            bytes += (runEnd - event) * (t.date.size() + 1 + t.time.size() + group.text.size());
+            event = runEnd;
+        }
+    }
+    return bytes;
+}
+
 std::vector<std::string> LineList::ToVector() const {
     std::vector<std::string> out;
     out.reserve(Count());
-    ForEach([&out](std::initializer_list<std::string_view> parts) {
-        std::string line;
-        for (const std::string_view part : parts)
-            line.append(part);
+    ForEach([&out](std::string_view head, std::string_view name) {
+        std::string line(head);
+        line.append(name);
         out.push_back(std::move(line));
     });
     return out;

@@ -4,6 +4,7 @@
 #include "core/NameTable.h"
 #include "core/StringList.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -39,9 +40,13 @@ public:
     // The names of the lines added last with `text`, one by one or as a table: a share.
     NameTable NamesOf(std::string_view text) const;
 
-    // Calls line(parts) for each line in order, `parts` being the pieces that, run together,
-    // are the line: the text, or date, "[", time, event text and name.
+    // Calls line(head, name) for each line in order; the line is `head`, then `name`. A text
+    // line is all head. An event line's head is its date, "[", time and event text, made once
+    // for the lines that share them, so that a million lines are not each put together from
+    // five pieces.
     template <typename F> void ForEach(F&& line) const;
+    // The bytes of all lines, without line ends; without making a line.
+    std::size_t TextBytes() const;
     // Line `index`, made into `scratch` where it is not held as text; good until either changes.
     std::string_view Line(std::size_t index, std::string& scratch) const;
     // The bytes a line takes, without a line end.
@@ -75,16 +80,21 @@ private:
 
 template <typename F> void LineList::ForEach(F&& line) const {
     for (std::size_t i = 0; i < text_.Count(); ++i)
-        line(std::initializer_list<std::string_view>{text_[i]});
-    std::size_t event = 0;
+        line(text_[i], std::string_view());
+    std::string head;
     std::size_t stamp = 0;
     for (const Group& group : groups_) {
-        for (const std::string_view name : group.names) {
+        const std::size_t end = group.first + group.names.size();
+        const NameView names(group.names);
+        for (std::size_t event = group.first; event < end;) {
             while (stamp + 1 < stamps_.size() && stamps_[stamp + 1].first <= event)
                 ++stamp;
+            const std::size_t runEnd =
+                stamp + 1 < stamps_.size() ? std::min(end, stamps_[stamp + 1].first) : end;
             const Timestamp& t = stamps_[stamp].stamp;
-            line(std::initializer_list<std::string_view>{t.date, "[", t.time, group.text, name});
-            ++event;
+            head.assign(t.date).append("[").append(t.time).append(group.text);
+            for (; event < runEnd; ++event)
+                line(std::string_view(head), names[event - group.first]);
         }
     }
 }

@@ -1,9 +1,36 @@
 #include "core/NameTable.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 
 namespace kevrola {
+
+NameTable::Buffer::Buffer(const Buffer& other) {
+    reserve(other.size_);
+    append(other.data_, other.size_);
+}
+
+NameTable::Buffer::~Buffer() {
+    if (data_)
+        FreeRosterMemory(data_, capacity_);
+}
+
+void NameTable::Buffer::Grow(std::size_t atLeast) {
+    const std::size_t capacity = std::max(atLeast, capacity_ * 2);
+    char* grown = static_cast<char*>(AllocateRosterMemory(capacity));
+    if (size_ > 0)
+        std::memcpy(grown, data_, size_);
+    if (data_)
+        FreeRosterMemory(data_, capacity_);
+    data_ = grown;
+    capacity_ = capacity;
+}
+
+bool NameTable::Buffer::operator==(const Buffer& other) const {
+    return size_ == other.size_ && (size_ == 0 || std::memcmp(data_, other.data_, size_) == 0);
+}
 
 void NameTable::TooLarge() {
     throw std::length_error("a table of names holds at most 4 GiB of names");
@@ -42,7 +69,8 @@ void NameTable::AppendFirst(const NameTable& other, std::size_t count) {
     if (bytes > MaxBytes - d.bytes.size())
         TooLarge();
     const auto base = static_cast<std::uint32_t>(d.bytes.size());
-    d.bytes.insert(d.bytes.end(), from->bytes.data(), from->bytes.data() + bytes);
+    d.bytes.reserve(d.bytes.size() + bytes);
+    d.bytes.append(from->bytes.data(), bytes);
     d.ends.reserve(d.ends.size() + count);
     for (std::size_t i = 0; i < count; ++i)
         d.ends.push_back(base + from->ends[i]);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
@@ -122,7 +123,7 @@ public:
         Data& d = *data_;
         if (name.size() > MaxBytes - d.bytes.size())
             TooLarge();
-        d.bytes.insert(d.bytes.end(), name.begin(), name.end());
+        d.bytes.append(name.data(), name.size());
         d.ends.push_back(static_cast<std::uint32_t>(d.bytes.size()));
     }
     void emplace_back(std::string_view name) { push_back(name); }
@@ -141,8 +142,40 @@ public:
     std::vector<std::string> ToVector() const;
 
 private:
+    // Bytes in one block that grows by doubling: an append copies the name and nothing more.
+    class Buffer {
+    public:
+        Buffer() = default;
+        Buffer(const Buffer& other);
+        Buffer& operator=(const Buffer&) = delete;
+        ~Buffer();
+
+        const char* data() const { return data_; }
+        std::size_t size() const { return size_; }
+        void reserve(std::size_t bytes) {
+            if (bytes > capacity_)
+                Grow(bytes);
+        }
+        void append(const char* bytes, std::size_t n) {
+            if (n == 0)
+                return;
+            if (n > capacity_ - size_)
+                Grow(size_ + n);
+            std::memcpy(data_ + size_, bytes, n);
+            size_ += n;
+        }
+        void clear() { size_ = 0; }
+        bool operator==(const Buffer& other) const;
+
+    private:
+        void Grow(std::size_t atLeast);
+
+        char* data_ = nullptr;
+        std::size_t size_ = 0;
+        std::size_t capacity_ = 0;
+    };
     struct Data {
-        std::vector<char, RosterAllocator<char>> bytes;
+        Buffer bytes;
         std::vector<std::uint32_t, RosterAllocator<std::uint32_t>> ends;
     };
     static constexpr std::size_t MaxBytes = UINT32_MAX;

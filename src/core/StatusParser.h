@@ -39,8 +39,17 @@ inline std::optional<std::string_view> ExtractName(std::string_view line) {
         std::memcpy(&word, line.data() + end - 8, 8);
         const std::uint64_t x = word ^ (Ones * ',');
         // The high bit of each byte that was a comma, and of no other: no carry crosses bytes.
-        if (~(((x & Low7) + Low7) | x | Low7) != 0)
+        const std::uint64_t commas = ~(((x & Low7) + Low7) | x | Low7);
+        if (commas != 0) {
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) &&                    \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // The last byte in memory is the word's highest.
+            const auto last = static_cast<std::size_t>(63 - __builtin_clzll(commas)) / 8;
+            return line.substr(end - 8 + last + 1);
+#else
             break;
+#endif
+        }
         end -= 8;
     }
     for (std::size_t i = end; i > 0; --i)
