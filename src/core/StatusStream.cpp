@@ -18,10 +18,13 @@ constexpr std::uint64_t BytesPerLineGuess = 16;
 } // namespace
 
 StatusStream::Section::Section(const NameTable& committed, std::size_t expectedNames,
-                               std::size_t expectedBytes)
+                               std::size_t expectedBytes, NameTable room)
     : committed_(committed), committedBytes_(committed_.BytesData()),
       committedEnds_(committed_.EndsData()), committedSize_(committed_.size()),
-      expectedNames_(expectedNames), expectedBytes_(expectedBytes) {}
+      names_(std::move(room)), expectedNames_(expectedNames), expectedBytes_(expectedBytes) {
+    // Emptied, keeping its room where no other table shares it.
+    names_.clear();
+}
 
 void StatusStream::Section::Diverge() {
     own_ = true;
@@ -53,9 +56,10 @@ NameTable StatusStream::Section::Take() {
     return std::move(names_);
 }
 
-StatusStream::StatusStream(NameTable games, NameTable users, std::uint64_t expectedBytes)
+StatusStream::StatusStream(NameTable games, NameTable users, std::uint64_t expectedBytes,
+                           NameTable spare)
     : committedGames_(std::move(games)), committedUsers_(std::move(users)),
-      expectedBytes_(expectedBytes) {}
+      expectedBytes_(expectedBytes), spare_(std::move(spare)) {}
 
 void StatusStream::Header(bool users) {
     // Sections are made at their header, not before: a file of no header takes nothing.
@@ -74,7 +78,8 @@ void StatusStream::Header(bool users) {
         games_.Append(users_);
     }
     const auto names = static_cast<std::size_t>(expectedBytes_ / BytesPerLineGuess);
-    users_ = Section(committedUsers_, names, static_cast<std::size_t>(expectedBytes_));
+    users_ = Section(committedUsers_, names, static_cast<std::size_t>(expectedBytes_),
+                     std::move(spare_));
     usersFound_ = true;
 }
 
@@ -134,6 +139,10 @@ void StatusStream::Finish() {
 
 bool StatusStream::Unchanged() const {
     return usersFound_ && gamesFound_ && users_.Same() && games_.Same();
+}
+
+NameTable StatusStream::TakeSpare() {
+    return usersFound_ ? users_.TakeRoom() : std::move(spare_);
 }
 
 void StatusStream::Deliver(RosterState& state) {

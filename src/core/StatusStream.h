@@ -23,8 +23,10 @@ namespace kevrola {
 class StatusStream {
 public:
     // `games` and `users`: the committed tables, shared, to compare with; `expectedBytes`, the
-    // size the file is announced to have, if any, so that a table is sized once.
-    StatusStream(NameTable games = {}, NameTable users = {}, std::uint64_t expectedBytes = 0);
+    // size the file is announced to have, if any, so that a table is sized once; `spare`, a
+    // table of no more use whose room the users' names may fill.
+    StatusStream(NameTable games = {}, NameTable users = {}, std::uint64_t expectedBytes = 0,
+                 NameTable spare = {});
 
     void Feed(const char* data, std::size_t size);
     void Feed(std::string_view bytes) { Feed(bytes.data(), bytes.size()); }
@@ -37,6 +39,8 @@ public:
     // does, with EListError (-1) when a header is missing: no "[USERS]" leaves both tables,
     // no "[GAMES]" above it only the games'. StatusList is left alone.
     void Deliver(RosterState& state);
+    // The spare table, emptied, when its room went unused (the roster was unchanged).
+    NameTable TakeSpare();
 
 private:
     // The names of one section as they come. While they are those of the committed table,
@@ -45,7 +49,8 @@ private:
     class Section {
     public:
         Section() = default;
-        Section(const NameTable& committed, std::size_t expectedNames, std::size_t expectedBytes);
+        Section(const NameTable& committed, std::size_t expectedNames, std::size_t expectedBytes,
+                NameTable room = {});
         void Add(std::string_view name) {
             if (!own_ && matched_ < committedSize_ && Matches(name)) {
                 ++matched_;
@@ -59,6 +64,8 @@ private:
         void Append(Section& other);
         bool Same() const;
         NameTable Take();
+        // The room it was given, while it has kept no name there.
+        NameTable TakeRoom() { return own_ ? NameTable() : std::move(names_); }
 
     private:
         bool Matches(std::string_view name) const {
@@ -87,6 +94,7 @@ private:
     NameTable committedGames_;
     NameTable committedUsers_;
     std::uint64_t expectedBytes_;
+    NameTable spare_;
 
     LineSplitter splitter_;
     // The start of a line that the last slice ended inside.

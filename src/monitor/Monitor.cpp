@@ -204,7 +204,8 @@ void Monitor::BodyBegun(qint64 announcedBytes) {
     // poll's own commit.
     stream_ = std::make_unique<StatusStream>(
         state_.Games, state_.Users,
-        announcedBytes > 0 ? static_cast<std::uint64_t>(announcedBytes) : 0);
+        announcedBytes > 0 ? static_cast<std::uint64_t>(announcedBytes) : 0,
+        std::move(spareUsers_));
 }
 
 void Monitor::BodyChunk(QByteArrayView bytes) {
@@ -241,8 +242,12 @@ void Monitor::PollAfresh() {
 void Monitor::PollStatus(PollKind kind) {
     DownloadStatus(config_.statusUrl, StatusFileName, [this, kind](bool ok, const QString& error) {
         if (!ok) {
-            // What was read of a failed download is let go.
-            OffThread([this] { stream_.reset(); });
+            // What was read of a failed download is let go, and the room it was given kept.
+            OffThread([this] {
+                if (stream_)
+                    spareUsers_ = stream_->TakeSpare();
+                stream_.reset();
+            });
             FinishPoll(kind, false, error);
             return;
         }
@@ -253,6 +258,7 @@ void Monitor::PollStatus(PollKind kind) {
                 stream = std::make_unique<StatusStream>(state_.Games, state_.Users);
             stream->Finish();
             auto outcome = std::make_shared<PollOutcome>(Work(*stream));
+            spareUsers_ = stream->TakeSpare();
             stream.reset();
             QMetaObject::invokeMethod(
                 this,
@@ -261,7 +267,13 @@ void Monitor::PollStatus(PollKind kind) {
                     // What the poll leaves behind, a first poll's million lines and names
                     // among it, is freed on the poll's thread, where it costs the event
                     // loop nothing.
-                    OffThread([outcome] { *outcome = PollOutcome(); });
+                    OffThread([this, outcome] {
+                        if (!outcome->staleUsers.empty()) {
+                            spareUsers_ = std::move(outcome->staleUsers);
+                            spareUsers_.clear();
+                        }
+                        *outcome = PollOutcome();
+                    });
                 },
                 Qt::QueuedConnection);
         });

@@ -164,6 +164,10 @@ private:
     std::unique_ptr<QObject> workerContext_;
     // Reads the download in progress, on the poll's thread; made when its body begins.
     std::unique_ptr<StatusStream> stream_;
+    // The users' table the last commit replaced, emptied, on the poll's thread: the next
+    // poll's names fill its room. Held between polls, it spares every poll of a large roster
+    // its fresh memory, which a virtual machine charges dearly for page by page.
+    NameTable spareUsers_;
     StatusSink sink_;
     PollChanges changes_;
     QTimer* retry_;
