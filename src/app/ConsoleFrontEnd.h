@@ -3,7 +3,7 @@
 #include "monitor/ActivityFile.h"
 #include "monitor/Monitor.h"
 #include "monitor/Notifier.h"
-#include "monitor/WindowsConsole.h"
+#include "platform/WindowsConsole.h"
 #include "net/InstanceChannel.h"
 
 #include <QObject>

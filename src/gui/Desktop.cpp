@@ -1,7 +1,7 @@
 #include "gui/Desktop.h"
 
 #include "gui/Pictures.h"
-#include "gui/SecondLaunch.h"
+#include "gui/tray/SecondLaunch.h"
 #include "monitor/TerminationSignals.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/Unit1.h"
-#include "gui/Unit2.h"
+#include "gui/tray/Unit1.h"
+#include "gui/statistics/Unit2.h"
 #include "support/StatusFiles.h"
 #include "support/TestHttpServer.h"
 
