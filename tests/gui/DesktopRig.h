@@ -115,7 +115,7 @@ struct DesktopRig {
     QString History() const {
         if (!Form2)
             return {};
-        if (!WaitUntil([] { return Form2->PendingLines->Idle(); }))
+        if (!WaitUntil([] { return Form2->HistorySource->Idle(); }))
             return QStringLiteral("<history still loading>");
         return Form2->Memo1->PlainText();
     }
