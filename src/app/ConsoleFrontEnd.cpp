@@ -61,8 +61,8 @@ void ConsoleFrontEnd::Start() {
     backend_.Start();
 }
 
-void ConsoleFrontEnd::AddHistoryLine(std::string& out, std::string_view head,
-                                     std::string_view name, bool terminal) {
+void ConsoleFrontEnd::AddHistoryLine(std::string& out, std::string_view head, std::string_view name,
+                                     bool terminal) {
     if (terminal) {
         QByteArray line(head.data(), static_cast<qsizetype>(head.size()));
         line.append(name.data(), static_cast<qsizetype>(name.size()));

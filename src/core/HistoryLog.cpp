@@ -2,9 +2,9 @@
 
 #include "core/TextFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -27,7 +27,8 @@ constexpr std::size_t WriteChunkBytes = 4096;
 
 class LineWriter {
 public:
-    explicit LineWriter(std::FILE* f) : f_(f) {}
+    // `at`: where in the file the first byte written goes.
+    LineWriter(std::FILE* f, std::uint64_t at) : f_(f), at_(at) {}
 
     bool Raw(std::string_view bytes) { return Line(bytes, {}, false); }
     bool Lines(const StringList& lines) {
@@ -36,18 +37,25 @@ public:
                 return false;
         return true;
     }
-    bool Lines(const LineList& lines) {
+    // Notes where every `every`-th line begins in `marks`.
+    bool Lines(const LineList& lines, std::vector<std::uint64_t>& marks, std::size_t every) {
         bool ok = true;
+        std::size_t line = 0;
         lines.ForEach([&](std::string_view head, std::string_view name) {
+            if (line++ % every == 0)
+                marks.push_back(Position());
             ok = ok && Line(head, name);
         });
         return ok;
     }
     bool Flush() {
         const bool ok = std::fwrite(chunk_, 1, used_, f_) == used_;
+        at_ += used_;
         used_ = 0;
         return ok;
     }
+    // Where the next byte goes in the file.
+    std::uint64_t Position() const { return at_ + used_; }
 
 private:
     // One line, made where it is written. A line longer than a chunk is a write of its own,
@@ -60,6 +68,7 @@ private:
             std::string whole;
             whole.reserve(size);
             whole.append(head).append(name).append(end ? "\r\n" : "");
+            at_ += whole.size();
             return std::fwrite(whole.data(), 1, whole.size(), f_) == whole.size();
         }
         Put(head);
@@ -76,6 +85,7 @@ private:
     }
 
     std::FILE* f_;
+    std::uint64_t at_;
     char chunk_[WriteChunkBytes];
     std::size_t used_ = 0;
 };
@@ -110,6 +120,9 @@ bool HistoryLog::Append(const StringList& lines) {
 
 bool HistoryLog::Append(const LineList& lines) {
     lastWriteAt_ = -1;
+    lastLinesAt_ = -1;
+    lastLinesEnd_ = -1;
+    lastMarks_.clear();
     writtenQueue_ = StringList();
     if (pending_.Empty() && lines.Empty())
         return true;
@@ -199,10 +212,14 @@ bool HistoryLog::Write(const LineList& lines) {
     }
 
     errno = 0;
-    LineWriter out(f);
+    LineWriter out(f, oldSize > 0 ? static_cast<std::uint64_t>(oldSize) : 0);
     // Lines queued by earlier polls go first.
-    const bool written = (lineEnd.empty() || out.Raw(lineEnd)) && out.Lines(pending_) &&
-                         out.Lines(lines) && out.Flush() && std::fflush(f) == 0;
+    bool written = (lineEnd.empty() || out.Raw(lineEnd)) && out.Lines(pending_);
+    const std::uint64_t linesAt = out.Position();
+    std::vector<std::uint64_t> marks;
+    written = written && out.Lines(lines, marks, MarkEvery);
+    const std::uint64_t linesEnd = out.Position();
+    written = written && out.Flush() && std::fflush(f) == 0;
     const std::string reason = Reason();
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
@@ -216,6 +233,9 @@ bool HistoryLog::Write(const LineList& lines) {
         return Fail(Failure::Write, reason);
     }
     lastWriteAt_ = oldSize;
+    lastLinesAt_ = static_cast<long long>(linesAt);
+    lastLinesEnd_ = static_cast<long long>(linesEnd);
+    lastMarks_ = std::move(marks);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kevrola {
 
@@ -52,6 +53,13 @@ public:
     // Where in the file the last Append() started writing, the queued lines
     // first; -1 when it wrote nothing.
     long long LastWriteAt() const { return lastWriteAt_; }
+    // Where the lines handed to the last Append() begin and end in the file, after those
+    // queued earlier, and where every MarkEvery-th of them begins: enough to read them back
+    // without holding them. -1 and none when it wrote nothing.
+    static constexpr std::size_t MarkEvery = 64;
+    long long LastLinesAt() const { return lastLinesAt_; }
+    long long LastLinesEnd() const { return lastLinesEnd_; }
+    const std::vector<std::uint64_t>& LastMarks() const { return lastMarks_; }
     // Lines that are waiting for a write that works.
     std::size_t PendingCount() const { return pending_.Count(); }
     Failure LastFailure() const { return lastFailure_; }
@@ -86,6 +94,9 @@ private:
     Failure lastFailure_ = Failure::None;
     std::string lastReason_;
     long long lastWriteAt_ = -1;
+    long long lastLinesAt_ = -1;
+    long long lastLinesEnd_ = -1;
+    std::vector<std::uint64_t> lastMarks_;
     std::size_t pendingBytes_ = 0;
     std::size_t maxPendingBytes_ = DefaultMaxPendingBytes;
     std::size_t dropped_ = 0;

@@ -26,9 +26,7 @@ template <typename T> struct RosterAllocator {
     }
     void deallocate(T* block, std::size_t n) noexcept { FreeRosterMemory(block, n * sizeof(T)); }
 
-    template <typename U> bool operator==(const RosterAllocator<U>&) const noexcept {
-        return true;
-    }
+    template <typename U> bool operator==(const RosterAllocator<U>&) const noexcept { return true; }
     template <typename U> bool operator!=(const RosterAllocator<U>&) const noexcept {
         return false;
     }

@@ -41,7 +41,7 @@ inline std::optional<std::string_view> ExtractName(std::string_view line) {
         // The high bit of each byte that was a comma, and of no other: no carry crosses bytes.
         const std::uint64_t commas = ~(((x & Low7) + Low7) | x | Low7);
         if (commas != 0) {
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) &&                    \
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) &&                        \
     __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
             // The last byte in memory is the word's highest.
             const auto last = static_cast<std::size_t>(63 - __builtin_clzll(commas)) / 8;

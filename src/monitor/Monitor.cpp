@@ -4,8 +4,8 @@
 #include "core/Errors.h"
 #include "core/StatusParser.h"
 #include "monitor/QtClock.h"
-#include "platform/RegularFile.h"
 #include "net/HttpClient.h"
+#include "platform/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -316,6 +316,9 @@ Monitor::PollOutcome Monitor::Work(StatusStream& stream) {
     lines->queued = log_.TakeWrittenQueue();
     lines->written = outcome.logged;
     lines->writtenAt = log_.LastWriteAt();
+    lines->linesAt = log_.LastLinesAt();
+    lines->linesEnd = log_.LastLinesEnd();
+    lines->marks = log_.LastMarks();
     outcome.lines = std::move(lines);
     return outcome;
 }

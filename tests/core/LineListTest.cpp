@@ -48,10 +48,10 @@ LineList Mixed(const NameTable& roster) {
 }
 
 std::vector<std::string> Expected() {
-    return {"queued 1",          "",
-            "d[t0] New user:a",  "d[t0] New user:bb",
-            "d[t0] New user:",   "d[t1] New user:dddd",
-            "d[t1] New user:e",  "d[t1] Delete game:g1",
+    return {"queued 1",           "",
+            "d[t0] New user:a",   "d[t0] New user:bb",
+            "d[t0] New user:",    "d[t1] New user:dddd",
+            "d[t1] New user:e",   "d[t1] Delete game:g1",
             "d[t2] Delete game:", "d[t2] Delete user:x",
             "d[t2] Delete user:y"};
 }

@@ -359,7 +359,8 @@ TEST_P(StatusStreamTest, KnowsAnUnchangedRosterExactly) {
             EXPECT_FALSE(c.unchanged);
             continue;
         }
-        const bool same = state.FetchedGames == CommittedGames && state.FetchedUsers == CommittedUsers;
+        const bool same =
+            state.FetchedGames == CommittedGames && state.FetchedUsers == CommittedUsers;
         EXPECT_EQ(same, c.unchanged) << "the case itself is wrong";
         if (c.unchanged) {
             EXPECT_EQ(state.FetchedUsers.BytesData(), CommittedUsers.BytesData());
@@ -371,10 +372,10 @@ TEST_P(StatusStreamTest, KnowsAnUnchangedRosterExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Rosters, StatusStreamTest,
     ::testing::Values(
-        UnchangedCase{"SameFile",
-                      Lines({"x", "[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Ann", "7,Bob",
-                             "7,Cid"}),
-                      true},
+        UnchangedCase{
+            "SameFile",
+            Lines({"x", "[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Ann", "7,Bob", "7,Cid"}),
+            true},
         UnchangedCase{"OtherFieldsLineEndsAndPreamble",
                       Lines({"uptime 5", "[GAMES]", "9,9,Duel", "2,Arena", "no comma", "[USERS]",
                              "1,Ann", "8,Bob", "7,Cid"},
@@ -383,13 +384,12 @@ INSTANTIATE_TEST_SUITE_P(
         UnchangedCase{"OneNameChanged",
                       Lines({"[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Ann", "7,Bob", "7,Cud"}),
                       false},
-        UnchangedCase{"OneMoreAtTheEnd",
-                      Lines({"[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Ann", "7,Bob", "7,Cid",
-                             "7,Dan"}),
-                      false},
+        UnchangedCase{
+            "OneMoreAtTheEnd",
+            Lines({"[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Ann", "7,Bob", "7,Cid", "7,Dan"}),
+            false},
         UnchangedCase{"OneFewer",
-                      Lines({"[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Ann", "7,Bob"}),
-                      false},
+                      Lines({"[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Ann", "7,Bob"}), false},
         UnchangedCase{"SameNamesOtherOrder",
                       Lines({"[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Bob", "7,Ann", "7,Cid"}),
                       false},
@@ -397,10 +397,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Lines({"[GAMES]", "1,Duel", "[USERS]", "7,Ann", "7,Bob", "7,Cid"}), false},
         UnchangedCase{"ANameCutShortByTheEnd",
                       "[GAMES]\r\n1,Duel\r\n1,Arena\r\n[USERS]\r\n7,Ann\r\n7,Bob\r\n7,Ci", false},
-        UnchangedCase{"ANulEndsTheLastName",
-                      std::string("[GAMES]\n1,Duel\n1,Arena\n[USERS]\n7,Ann\n7,Bob\n7,Cid\0d\n",
-                                  51),
-                      true},
+        UnchangedCase{
+            "ANulEndsTheLastName",
+            std::string("[GAMES]\n1,Duel\n1,Arena\n[USERS]\n7,Ann\n7,Bob\n7,Cid\0d\n", 51), true},
         UnchangedCase{"AnEarlierUsersSectionRunsIntoTheGames",
                       Lines({"[GAMES]", "1,Duel", "[USERS]", "1,Arena", "[USERS]", "7,Ann", "7,Bob",
                              "7,Cid"}),
