@@ -71,8 +71,10 @@ private:
         bool Matches(std::string_view name) const {
             const std::uint32_t begin = matched_ == 0 ? 0 : committedEnds_[matched_ - 1];
             const std::uint32_t end = committedEnds_[matched_];
+            // A table of empty names has no bytes at all.
             return end - begin == name.size() &&
-                   std::memcmp(committedBytes_ + begin, name.data(), name.size()) == 0;
+                   (name.empty() ||
+                    std::memcmp(committedBytes_ + begin, name.data(), name.size()) == 0);
         }
         void Diverge();
 

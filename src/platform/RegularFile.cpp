@@ -4,6 +4,9 @@
 #include <cstring>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -34,7 +37,25 @@ std::FILE* OpenRegularFile(const std::string& utf8Path, const char* mode, std::s
         return out;
     };
     errno = 0;
-    std::FILE* f = _wfopen(wide(utf8Path).c_str(), wide(mode).c_str());
+    std::string plain(mode);
+    if (const auto x = plain.find('x'); x != std::string::npos) {
+        // The system's C runtime may not know "x": the file is made with _O_EXCL instead, so
+        // that one put there meanwhile fails the open rather than being written.
+        plain.erase(x, 1);
+        const int access = plain.find('+') != std::string::npos ? _O_RDWR : _O_WRONLY;
+        const int fd = _wopen(wide(utf8Path).c_str(), access | _O_CREAT | _O_EXCL | _O_BINARY,
+                              _S_IREAD | _S_IWRITE);
+        if (fd < 0)
+            return Fail(reason, errno != 0 ? std::strerror(errno) : "unknown error");
+        std::FILE* f = _wfdopen(fd, wide(plain).c_str());
+        if (!f) {
+            const int saved = errno;
+            _close(fd);
+            return Fail(reason, saved != 0 ? std::strerror(saved) : "unknown error");
+        }
+        return f;
+    }
+    std::FILE* f = _wfopen(wide(utf8Path).c_str(), wide(plain).c_str());
     if (!f)
         return Fail(reason, errno != 0 ? std::strerror(errno) : "unknown error");
     return f;
