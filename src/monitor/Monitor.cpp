@@ -252,7 +252,8 @@ void Monitor::PollStatus(PollKind kind) {
             return;
         }
         OffThread([this, kind] {
-            // An empty body may have come without a chunk.
+            // Every answer's body opens the sink, an empty one too; should none have, the
+            // poll reads an empty file.
             std::unique_ptr<StatusStream> stream = std::exchange(stream_, nullptr);
             if (!stream)
                 stream = std::make_unique<StatusStream>(state_.Games, state_.Users);
