@@ -3,6 +3,7 @@
 #include "monitor/ActivityFile.h"
 #include "monitor/Monitor.h"
 #include "monitor/Notifier.h"
+#include "monitor/SessionsFile.h"
 #include "platform/WindowsConsole.h"
 #include "net/InstanceChannel.h"
 
@@ -41,6 +42,8 @@ private:
     Monitor monitor_;
     Notifier notifier_;
     ActivityFile activity_{&monitor_};
+    // After the notifier, so that it finds each poll's watch list read again.
+    SessionsFile sessions_{&monitor_, notifier_.Watch(), notifier_.Online()};
     QString channel_;
     net::InstanceServer launches_{net::InstanceAnswer::Console};
 };

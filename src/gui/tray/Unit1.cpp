@@ -47,6 +47,7 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     // window shows the poll.
     notifier_ = new Notifier(Monitor1, config.notify, this);
     activity_ = new ActivityFile(Monitor1, this);
+    sessions_ = new SessionsFile(Monitor1, notifier_->Watch(), notifier_->Online(), this);
     look_ = config.tray;
     notifier_->SetCountWatched(look_.count == IconCount::Watched);
     ImageList1 = TrayPictures(look_.style);
@@ -114,12 +115,16 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     connect(notifier_, &Notifier::commandFailed, this, &TForm1::Warn);
     connect(notifier_, &Notifier::watchListFailed, this, &TForm1::Warn);
     connect(activity_, &ActivityFile::writeFailed, this, &TForm1::Warn);
+    connect(sessions_, &SessionsFile::writeFailed, this, &TForm1::Warn);
     connect(notifier_->Online(), &Presence::writeFailed, this, &TForm1::Warn);
     Monitor1->Start();
 }
 
 TForm1::~TForm1() {
     form2_.reset();
+    // Its last lines end the run's sessions, and may fail: said while the form
+    // can still say it.
+    delete std::exchange(sessions_, nullptr);
     if (Form1 == this)
         Form1 = nullptr;
 }

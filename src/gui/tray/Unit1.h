@@ -7,6 +7,7 @@
 #include "monitor/ActivityFile.h"
 #include "monitor/Monitor.h"
 #include "monitor/Notifier.h"
+#include "monitor/SessionsFile.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -68,6 +69,7 @@ public:
 
     Notifier* Notices() const { return notifier_; }
     ActivityFile* Activity() const { return activity_; }
+    SessionsFile* Sessions() const { return sessions_; }
     // A warning that holds nothing up, in a box of its own.
     void Warn(const QString& message);
 
@@ -131,6 +133,7 @@ private:
     bool ending_ = false;
     Notifier* notifier_;
     ActivityFile* activity_;
+    SessionsFile* sessions_;
     // Before the separator, so the design's items keep their order.
     QAction* mute_;
     TrayLook look_;
