@@ -2,6 +2,7 @@
 #include "app/ConsoleFrontEnd.h"
 #include "app/Options.h"
 #include "app/SeenQuery.h"
+#include "app/SessionsQuery.h"
 #include "app/Settings.h"
 #include "gui/Desktop.h"
 #include "gui/MessageBoxes.h"
@@ -11,9 +12,9 @@
 #include "monitor/DataFolderCheck.h"
 #include "monitor/FolderLock.h"
 #include "monitor/TerminationSignals.h"
+#include "net/VisibleText.h"
 #include "platform/WideArguments.h"
 #include "platform/WindowsConsole.h"
-#include "net/VisibleText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     // makes it print must still reach the window it was typed in. The desktop
     // program prints nothing and must open no console.
     const bool prints = !first || first->help || first->version || first->console ||
-                        first->autostart || first->seen;
+                        first->autostart || first->seen || first->sessionsName;
     const kevrola::ConsoleStreams streams =
         prints ? kevrola::ConnectConsole() : kevrola::StandardStreams();
     std::unique_ptr<QCoreApplication> app = prints ? std::make_unique<QCoreApplication>(argc, argv)
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
     // Only a run that polls takes its settings from the data folder, and only
     // it tells of their faults in a box: started from a menu, the desktop
     // program has no terminal to say it in.
-    const bool polls =
-        first && !first->help && !first->version && !first->autostart && !first->seen;
+    const bool polls = first && !first->help && !first->version && !first->autostart &&
+                       !first->seen && !first->sessionsName;
     QString error;
     auto failSettings = [&] {
         if (!first->console) {
@@ -151,6 +152,13 @@ int main(int argc, char** argv) {
         dataDir = kevrola::ResolveDataDir(options.dataDir, QCoreApplication::applicationDirPath(),
                                           &error);
         return dataDir ? kevrola::PrintSeen(*dataDir, options.seenNames, streams)
+                       : Fail(streams.err, error, 2);
+    }
+    if (options.sessionsName) {
+        dataDir = kevrola::ResolveDataDir(options.dataDir, QCoreApplication::applicationDirPath(),
+                                          &error);
+        return dataDir ? kevrola::PrintSessions(*dataDir, *options.sessionsName,
+                                                options.sessionDays, streams)
                        : Fail(streams.err, error, 2);
     }
     options.config.dataDir = *dataDir;

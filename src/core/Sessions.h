@@ -45,6 +45,8 @@ public:
     // The user's first event; none before one.
     std::optional<std::int64_t> FirstTime() const { return first_; }
     bool Empty() const { return !first_; }
+    // The start of the session the record leaves open; none when it ends them all.
+    std::optional<std::int64_t> OpenSince() const { return openSince_; }
 
 private:
     std::vector<Session> closed_;
