@@ -1,11 +1,7 @@
 #pragma once
 
-#include "monitor/ActivityFile.h"
-#include "monitor/Monitor.h"
-#include "monitor/Notifier.h"
-#include "monitor/SessionsFile.h"
+#include "monitor/Backend.h"
 #include "platform/WindowsConsole.h"
-#include "net/InstanceChannel.h"
 
 #include <QObject>
 #include <string_view>
@@ -39,13 +35,7 @@ private:
     void PrintLine(const QString& text);
 
     ConsoleStreams streams_;
-    Monitor monitor_;
-    Notifier notifier_;
-    ActivityFile activity_{&monitor_};
-    // After the notifier, so that it finds each poll's watch list read again.
-    SessionsFile sessions_{&monitor_, notifier_.Watch(), notifier_.Online()};
-    QString channel_;
-    net::InstanceServer launches_{net::InstanceAnswer::Console};
+    Backend backend_;
 };
 
 } // namespace kevrola

@@ -69,6 +69,8 @@ SessionsFile::SessionsFile(Monitor* monitor, WatchFile* watch, const Presence* p
 }
 
 SessionsFile::~SessionsFile() {
+    // Whoever would hear of a failure may be half gone by now.
+    blockSignals(true);
     EndRun();
 }
 
