@@ -135,7 +135,7 @@ void TForm1::StartupFinished() {
     connect(form2_.get(), &TForm2::activityRequested, this, &TForm1::ActivityClick);
     if (windowIsFace_)
         SayNoTray();
-    const QString unreadable = form2_->PendingLines->ErrorString();
+    const QString unreadable = form2_->HistorySource->ErrorString();
     if (!unreadable.isEmpty())
         historyWarnings_.ReadFailed(unreadable);
 }
