@@ -8,13 +8,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace kevrola {
 
 namespace {
 
-constexpr std::size_t SliceBytes = std::size_t(1) << 20;
+// Small enough to stay in the cache, and never zeroed: a command that reads
+// the record once pays for every page it touches.
+constexpr std::size_t SliceBytes = std::size_t(64) << 10;
 
 // 64-bit positions on every system: a long has 32 bits on Windows.
 bool SeekTo(std::FILE* f, qint64 offset, int whence) {
@@ -49,6 +51,8 @@ SessionsReader::Result SessionsReader::Read(const QString& path, std::string_vie
             tr("Cannot read file %1: %2").arg(shown, QString::fromLocal8Bit(reason.c_str()));
         return result;
     }
+    // The stream's own buffer would copy every byte once more.
+    std::setvbuf(f, nullptr, _IONBF, 0);
     SessionRecordParser parser([&result, name](const SessionEvent& event, std::string_view who) {
         if (who == name)
             result.events.Add(event);
@@ -69,17 +73,17 @@ SessionsReader::Result SessionsReader::Read(const QString& path, std::string_vie
     }
     // The file may grow while it is read: no more than its size then.
     qint64 left = size - from;
-    std::vector<char> slice(SliceBytes);
+    const std::unique_ptr<char[]> slice(new char[SliceBytes]);
     while (left > 0 && !(stop && *stop)) {
-        const std::size_t want = std::size_t(std::min<qint64>(left, qint64(slice.size())));
-        const std::size_t got = std::fread(slice.data(), 1, want, f);
+        const std::size_t want = std::size_t(std::min<qint64>(left, qint64(SliceBytes)));
+        const std::size_t got = std::fread(slice.get(), 1, want, f);
         if (got == 0) {
             if (std::ferror(f))
                 result.error = tr("Cannot read file %1: %2")
                                    .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
             break;
         }
-        parser.Feed(slice.data(), got);
+        parser.Feed(slice.get(), got);
         left -= qint64(got);
     }
     std::fclose(f);

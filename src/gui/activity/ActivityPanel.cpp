@@ -173,10 +173,15 @@ void ActivityPanel::Redraw() {
         note = error_;
     note_->setText(note);
     note_->setToolTip(note);
+    Layout();
 }
 
 void ActivityPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    Layout();
+}
+
+void ActivityPanel::Layout() {
     const int w = width();
     const int h = height();
     const int row = range_->sizeHint().height();
@@ -185,9 +190,11 @@ void ActivityPanel::resizeEvent(QResizeEvent* event) {
     view_->setGeometry(w / 2 + 1, 2, w - w / 2 - 3, row);
     const int noteTop = h - line - 2;
     const int recordTop = noteTop - line;
-    const int busiestTop = recordTop - 2 * line - 2;
+    // The busiest hour takes a second line only where it needs one.
+    const int busiestLines = busiest_->heightForWidth(w - 8) > line ? 2 : 1;
+    const int busiestTop = recordTop - busiestLines * line - 2;
     chart_->setGeometry(0, row + 4, w, std::max(20, busiestTop - row - 6));
-    busiest_->setGeometry(4, busiestTop, w - 8, 2 * line);
+    busiest_->setGeometry(4, busiestTop, w - 8, busiestLines * line);
     record_->setGeometry(4, recordTop, w - 8, line);
     note_->setGeometry(4, noteTop, w - 8, line);
 }

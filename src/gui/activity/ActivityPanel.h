@@ -70,6 +70,8 @@ private:
     // read, no more often than every RedrawEveryMs.
     void Refresh();
     void Redraw();
+    // Places the boxes, the chart and the lines under it for the panel's size.
+    void Layout();
 
     std::vector<ActivitySample> samples_;
     std::vector<ActivitySeries::Hour> hours_;
