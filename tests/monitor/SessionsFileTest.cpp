@@ -3,14 +3,20 @@
 #include "core/ActivityRecord.h"
 #include "monitor/MonitorFixture.h"
 #include "monitor/Presence.h"
+#include "monitor/SessionsReader.h"
 #include "monitor/WatchFile.h"
 
 #include <QFileInfo>
 #include <memory>
 
+#if defined(Q_OS_UNIX)
+#include <sys/stat.h>
+#endif
+
 using kevrola::Monitor;
 using kevrola::Presence;
 using kevrola::SessionsFile;
+using kevrola::SessionsReader;
 using kevrola::WatchFile;
 using kevrola::test::MonitorRig;
 using kevrola::test::ReadFile;
@@ -27,6 +33,8 @@ private slots:
     void linesOfAScript();
     void aKilledRunIsClosedByTheNext();
     void aFileThatCannotBeWrittenLosesNothing();
+    void somethingPlantedInItsPlace_data();
+    void somethingPlantedInItsPlace();
 };
 
 namespace {
@@ -212,6 +220,51 @@ void SessionsFileTest::aFileThatCannotBeWrittenLosesNothing() {
     QVERIFY(run.Poll({}));
     QVERIFY(ReadFile(run.record->Path())
                 .endsWith("2026-12-17T04:0\n2026-12-17T04:03:00Z,left,\"Ann\"\n"));
+}
+
+void SessionsFileTest::somethingPlantedInItsPlace_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a pipe") << "pipe"
+                            << "not a regular file";
+    QTest::newRow("a link to an endless device") << "zero"
+                                                 << "symbolic link";
+    QTest::newRow("a link to the user's own file") << "precious"
+                                                   << "symbolic link";
+}
+
+// Neither the writer, which reads the record's end at start, nor a reader
+// blocks on a pipe, reads an endless device, or writes through a link.
+void SessionsFileTest::somethingPlantedInItsPlace() {
+#if !defined(Q_OS_UNIX)
+    QSKIP("links and pipes in the data folder are Unix matters");
+#else
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    MonitorRig rig(600000, 20);
+    rig.Write("watch.txt", "Ann\n");
+    QTemporaryDir elsewhere;
+    const QString precious = QDir(elsewhere.path()).filePath(QStringLiteral("precious"));
+    QFile own(precious);
+    QVERIFY(own.open(QIODevice::WriteOnly));
+    own.write("mine\n");
+    own.close();
+    const QString path = rig.File("sessions.csv");
+    if (kind == QLatin1String("pipe"))
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else
+        QVERIFY(QFile::link(kind == QLatin1String("zero") ? QStringLiteral("/dev/zero") : precious,
+                            path));
+    SessionsRig run(rig);
+    QSignalSpy failed(run.record.get(), &SessionsFile::writeFailed);
+    QVERIFY(run.Poll({"Ann"}));
+    QCOMPARE(failed.size(), 1);
+    QVERIFY2(failed[0][0].toString().contains(says), qPrintable(failed[0][0].toString()));
+    QCOMPARE(ReadFile(precious), QByteArray("mine\n"));
+    const SessionsReader::Result read = SessionsReader::Read(path, "Ann");
+    QVERIFY2(read.error.contains(says), qPrintable(read.error));
+    QVERIFY(read.events.Empty());
+#endif
 }
 
 QTEST_GUILESS_MAIN(SessionsFileTest)
