@@ -7,6 +7,7 @@
 #include "monitor/ActivityFile.h"
 #include "monitor/Monitor.h"
 #include "monitor/Notifier.h"
+#include "gui/tray/ServersMenu.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -39,6 +40,9 @@ struct DesktopSeams {
     // A notification by the tray icon (a balloon, or the desktop's notification
     // service): QSystemTrayIcon::showMessage by default.
     std::function<void(const QString& title, const QString& text)> showNotification;
+    // Starts the program for another profile (the "Servers" menu): detached, without a shell,
+    // by default.
+    ServersMenu::Starter startProgram;
 };
 
 // The main form: never shown, it holds the poll cycle and with it the roster
@@ -67,6 +71,8 @@ public:
     QSystemTrayIcon* TrayIcon = nullptr;
 
     Notifier* Notices() const { return notifier_; }
+    // The menu's "Servers", in the menu while it has profiles to list.
+    ServersMenu* Servers() const { return servers_; }
     ActivityFile* Activity() const { return activity_; }
     // A warning that holds nothing up, in a box of its own.
     void Warn(const QString& message);
@@ -117,6 +123,10 @@ private:
 
     DesktopSeams seams_;
     QString dataDir_;
+    // Empty for the program without a profile, which shows itself as the design has it.
+    QString profile_;
+    // The caption of the program's boxes and messages: ApplicationTitle(profile_).
+    QString title_;
     TrayWatch* trayWatch_;
     std::unique_ptr<TForm2> form2_;
     HistoryWarnings historyWarnings_;
@@ -133,6 +143,7 @@ private:
     ActivityFile* activity_;
     // Before the separator, so the design's items keep their order.
     QAction* mute_;
+    ServersMenu* servers_;
     TrayLook look_;
     // What the icon showed last, to draw it again when the desktop's colours change.
     int shownPicture_ = 0;
