@@ -7,18 +7,18 @@
 #   fuzz/run-fuzzers.sh [seconds per target, default 60]
 #
 # KEVROLA_FUZZ_BUILD_DIR  build folder (default build/fuzz)
-# KEVROLA_FUZZ_TARGETS    the targets to run (default all four)
+# KEVROLA_FUZZ_TARGETS    the targets to run (default all five)
 # KEVROLA_JOBS            parallel compile jobs (default 2)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${1:-60}
 BUILD=${KEVROLA_FUZZ_BUILD_DIR:-build/fuzz}
-TARGETS=${KEVROLA_FUZZ_TARGETS:-fuzz_status_parser fuzz_change_log fuzz_answer_reader fuzz_http_address}
+TARGETS=${KEVROLA_FUZZ_TARGETS:-fuzz_status_parser fuzz_change_log fuzz_answer_reader fuzz_http_address fuzz_channel_request}
 JOBS=${KEVROLA_JOBS:-2}
 
-# Only the core is configured; the answer reader's and the address parser's fuzzers take their
-# few source files and Qt themselves, so the rest of the program need not build for fuzzing.
+# Only the core is configured; the answer reader's, the address parser's and the channel
+# request's fuzzers take their few source files and Qt themselves, so the rest of the program need not build for fuzzing.
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKEVROLA_FUZZ=ON -DKEVROLA_CORE_ONLY=ON -DBUILD_TESTING=OFF >/dev/null
 # shellcheck disable=SC2086

@@ -1,8 +1,7 @@
 #include "gui/statistics/Unit2.h"
 
-#include "gui/statistics/OnlineTips.h"
 #include "gui/Pictures.h"
-#include "gui/tray/Unit1.h"
+#include "gui/statistics/OnlineTips.h"
 #include "gui/statistics/WatchMenu.h"
 
 #include <QCoreApplication>
@@ -160,8 +159,7 @@ FindBar* TForm2::Finder(const MemoView* memo) const {
 void TForm2::FormShow() {
     if (!sources_.state)
         return;
-    if (isVisible() && Form1)
-        Form1->RefreshTrayIcon(NormalPicture, TForm1::Change);
+    emit refreshed(isVisible());
     userLines_->Clear();
     gameLines_->Clear();
     ShowSummary();
