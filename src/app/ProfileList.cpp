@@ -2,11 +2,14 @@
 
 #include "app/Settings.h"
 #include "monitor/AppFolder.h"
+#include "net/ChannelName.h"
+#include "net/InstanceChannel.h"
 #include "net/VisibleText.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QList>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 
@@ -17,6 +20,10 @@ namespace {
 struct ProfileListText {
     Q_DECLARE_TR_FUNCTIONS(kevrola::ProfileListText)
 };
+
+// A monitor answers at once, even while a box of its waits for the user: its event loop runs.
+// Ten profiles that all hang cost ten times this, which no hang of one should cost more.
+constexpr std::chrono::milliseconds HolderTimeout{2000};
 
 struct Row {
     QString name;
@@ -54,6 +61,19 @@ int PrintProfiles(const QString& defaultServer, const ConsoleStreams& streams) {
                 ProfileListText::tr("(unreadable %1)").arg(QLatin1String(SettingsFileName));
         else if (settings->values.contains(QStringLiteral("server")))
             row.server = settings->values.value(QStringLiteral("server"));
+        // What runs is what it polls, whatever the settings say since.
+        const std::optional<net::ChannelStatus> status =
+            net::AskStatus(net::InstanceChannelName(folder), HolderTimeout);
+        if (status) {
+            row.server = QString::fromUtf8(status->server);
+            // The counts as its tooltip has them.
+            const QString counts =
+                status->users
+                    ? QStringLiteral("Users:%1 Games:%2").arg(*status->users).arg(*status->games)
+                    : ProfileListText::tr("no poll yet");
+            row.state = ProfileListText::tr("running (pid %1)").arg(status->pid) +
+                        QStringLiteral("  ") + counts;
+        }
         row.server = net::Visible(row.server, net::QuotedValueChars);
         nameWidth = std::max(nameWidth, row.name.size());
         serverWidth = std::max(serverWidth, row.server.size());

@@ -1,9 +1,19 @@
 #include "gui/tray/ServersMenu.h"
 
 #include "monitor/AppFolder.h"
+#include "net/ChannelName.h"
+#include "net/InstanceChannel.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <chrono>
+
+namespace {
+
+// A monitor answers at once; one that does not within this is stuck, and is told of.
+constexpr std::chrono::milliseconds HolderTimeout{5000};
+
+} // namespace
 
 namespace kevrola {
 
@@ -46,7 +56,27 @@ void ServersMenu::Choose(const QString& name) {
         emit ownChosen();
         return;
     }
-    Start(name);
+    // Asked without waiting: the tray and the polls go on meanwhile.
+    net::AskToShowLater(
+        net::InstanceChannelName(ProfileFolder(name)), HolderTimeout, this,
+        [this, name](net::ShowOutcome outcome, const QString& error) {
+            switch (outcome) {
+            case net::ShowOutcome::Shown:
+                return;
+            case net::ShowOutcome::NoHolder:
+                Start(name);
+                return;
+            case net::ShowOutcome::Console:
+                emit failed(tr("The profile %1 is watched by a console monitor, which has no "
+                               "window to open.")
+                                .arg(name));
+                return;
+            case net::ShowOutcome::Failed:
+                emit failed(
+                    tr("The profile %1 did not open its window when asked: %2.").arg(name, error));
+                return;
+            }
+        });
 }
 
 void ServersMenu::Start(const QString& name) {
