@@ -73,9 +73,10 @@ public:
     MemoView* Memo1; // History
     MemoView* Memo2; // Users
     MemoView* Memo3; // Games
-    // The History tab's lines: the log as its index grows, the polls' lines
-    // waiting for the index to be complete, then everything in order.
-    HistoryLines* PendingLines;
+    // Everything the History tab shows: the log as its index grows, the polls'
+    // lines waiting for the index to be complete (what the design keeps in its
+    // PendingLines), then everything in order.
+    HistoryLines* HistorySource;
     ActivityTab* Activity1;
 
     // Empties the Users and Games tabs and writes the summary now, and points

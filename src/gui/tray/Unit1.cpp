@@ -141,7 +141,7 @@ void TForm1::StartupFinished() {
     connect(form2_.get(), &TForm2::refreshed, this, &TForm1::WindowRefreshed);
     if (windowIsFace_)
         SayNoTray();
-    const QString unreadable = form2_->PendingLines->ErrorString();
+    const QString unreadable = form2_->HistorySource->ErrorString();
     if (!unreadable.isEmpty())
         historyWarnings_.ReadFailed(unreadable);
 }
