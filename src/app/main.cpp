@@ -191,7 +191,11 @@ int main(int argc, char** argv) {
     if (!folderLock && (options.console || !holder))
         return Fail(streams.err, error, holder ? 3 : 2);
     if (!folderLock)
-        return kevrola::HandOverToHolder(*dataDir, *holder, error);
+        return kevrola::HandOverToHolder(
+            *dataDir, *holder, error, [&options](kevrola::MessageRequest request) {
+                request.caption = kevrola::ApplicationTitle(options.profile);
+                kevrola::ShowMessageBox(request);
+            });
     // Only the run that holds the folder writes its settings.
     if (options.saveSettings && !kevrola::WriteSettings(settings.path, options.settings, &error))
         return failSettings();

@@ -147,6 +147,15 @@ check "... into the same log.txt, which it only appends to" \
 stop "$US_PID"
 US_PID=
 
+# A profile's folder that others may write is refused as any data folder is, before anything
+# in it is read.
+chmod 777 "$PROFILES/us"
+"$KEVROLA" --console --profile us > "$WORK/open.out" 2> "$WORK/open.err"
+code=$?
+check "a profile's folder that every user may write is refused with exit code 2" \
+    eval 'test $code = 2 && grep -qF "Refusing $PROFILES/us: every user can write it" "$WORK/open.err"'
+chmod 700 "$PROFILES/us"
+
 # --- autostart for one of two profiles, beside the default program's entry
 AUTOSTART=$XDG_CONFIG_HOME/autostart
 "$KEVROLA" --autostart on > /dev/null 2>&1
