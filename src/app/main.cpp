@@ -1,6 +1,7 @@
 #include "app/Autostart.h"
 #include "app/ConsoleFrontEnd.h"
 #include "app/Options.h"
+#include "app/ProfileList.h"
 #include "app/SeenQuery.h"
 #include "app/Settings.h"
 #include "gui/Desktop.h"
@@ -14,7 +15,6 @@
 #include "platform/WideArguments.h"
 #include "platform/WindowsConsole.h"
 #include "net/VisibleText.h"
-#include "app/ProfileList.h"
 
 #include <QApplication>
 #include <QCoreApplication>
