@@ -98,8 +98,14 @@ EU_PID=
 check "--autostart on for a profile ends with 0" test $? = 0
 "$WINE_RUN" "$EXE" --autostart on --profile us > /dev/null 2>&1
 eu_value=$(reg_value "$RUN_KEY" "Kevrola eu")
-check "the Run value \"Kevrola eu\" starts the exe for eu" \
-    eval 'grep -qF "\"$(winpath "$APP")\\kevrola.exe\" --profile eu --interval 30" <<< "$eu_value"'
+# The exe in quotes where its path needs them, as Windows splits a command line.
+starts_eu() {
+    local exe
+    exe="$(winpath "$APP")\\kevrola.exe"
+    [ "$eu_value" = "$exe --profile eu --interval 30" ] ||
+        [ "$eu_value" = "\"$exe\" --profile eu --interval 30" ]
+}
+check "the Run value \"Kevrola eu\" starts the exe for eu" starts_eu
 check "\"Kevrola us\" starts it for us" grep -qF -- "--profile us" <<< "$(reg_value "$RUN_KEY" "Kevrola us")"
 check "\"Kevrola\" is the default program's, without a profile" \
     eval 'v=$(reg_value "$RUN_KEY" Kevrola); test -n "$v" && ! grep -q -- --profile <<< "$v"'
