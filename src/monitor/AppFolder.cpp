@@ -38,13 +38,14 @@ struct ProfileText {
 };
 
 // Windows opens the device for any of these names, with or without an extension, whatever
-// folder it stands in.
+// folder it stands in; so it does for COM and LPT with a digit.
+constexpr const char* DeviceNames[] = {"CON", "PRN", "AUX", "NUL"};
+
 bool IsWindowsDeviceName(const QString& name) {
-    static const QStringList Devices = {QStringLiteral("CON"), QStringLiteral("PRN"),
-                                        QStringLiteral("AUX"), QStringLiteral("NUL")};
     const QString upper = name.toUpper();
-    if (Devices.contains(upper))
-        return true;
+    for (const char* device : DeviceNames)
+        if (upper == QLatin1String(device))
+            return true;
     return upper.size() == 4 &&
            (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT"))) &&
            upper.at(3).isDigit();
