@@ -419,8 +419,12 @@ void InstanceChannelTest::squatterOfAnotherUserIsNotBelieved() {
                                    "print('ready', flush=True)\n"
                                    "while True:\n"
                                    "    c, _ = s.accept()\n"
-                                   "    c.recv(64)\n"
-                                   "    c.sendall(b'kevrola shown\\n')\n"
+                                   // A launch that does not believe it hangs up at once.
+                                   "    try:\n"
+                                   "        c.recv(64)\n"
+                                   "        c.sendall(b'kevrola shown\\n')\n"
+                                   "    except OSError:\n"
+                                   "        pass\n"
                                    "    c.close()\n"),
                     name});
     QVERIFY2(squatter.waitForReadyRead(10000), squatter.readAllStandardError().constData());
