@@ -185,7 +185,7 @@ int RunWindow(const QString& grab) {
     QElapsedTimer clock;
     clock.start();
     kevrola::SessionsWindow window(Friend(7).toStdString(),
-                                   kevrola::SessionsSources{path, nullptr, nullptr});
+                                   kevrola::SessionsSources{path, nullptr, nullptr, {}});
     window.Open();
     double shownMs = -1;
     double shownCpu = -1;

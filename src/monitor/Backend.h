@@ -56,6 +56,8 @@ private:
     SessionsFile* sessions_;
     net::InstanceServer* launches_;
     QString channel_;
+    // A poll has completed: the counts a status request is told are the server's.
+    bool polled_ = false;
 };
 
 // A message as text and nothing more: control and format characters shown as escapes, line

@@ -24,7 +24,9 @@ ActivityWindow::ActivityWindow(ActivitySources sources, QWidget* parent)
     : QWidget(parent, Qt::Window), sources_(std::move(sources)),
       panel_(new ActivityPanel(sources_.activityFile, sources_.interval, this)) {
     setObjectName(QStringLiteral("ActivityWindow"));
-    setWindowTitle(tr("Activity"));
+    setWindowTitle(sources_.profile.isEmpty()
+                       ? tr("Activity")
+                       : tr("Activity") + QStringLiteral(" \u2014 ") + sources_.profile);
     setWindowIcon(ApplicationIcon());
     setMinimumSize(MinimumWidth, MinimumHeight);
     auto* layout = new QVBoxLayout(this);

@@ -19,6 +19,8 @@ struct ActivitySources {
     std::chrono::seconds interval{60};
     // "kevrola.ini", where the window keeps its place; none, nothing is kept.
     QString settingsFile;
+    // The profile whose window it is, named in the caption; empty for none.
+    QString profile;
 };
 
 // The Activity chart in a window of its own, resizable, opened from the tray

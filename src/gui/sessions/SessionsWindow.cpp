@@ -34,7 +34,9 @@ SessionsWindow::SessionsWindow(std::string name, SessionsSources sources, QWidge
       table_(new QTableView(this)), longest_(new QLabel(this)), total_(new QLabel(this)),
       note_(new QLabel(this)), tick_(new QTimer(this)) {
     setObjectName(QStringLiteral("SessionsWindow"));
-    setWindowTitle(tr("Sessions of %1").arg(shownName_));
+    const QString title = tr("Sessions of %1").arg(shownName_);
+    setWindowTitle(
+        sources_.profile.isEmpty() ? title : title + QStringLiteral(" \u2014 ") + sources_.profile);
     setWindowIcon(ApplicationIcon());
     setMinimumSize(320, 300);
     resize(DefaultWidth, DefaultHeight);

@@ -27,6 +27,8 @@ struct SessionsSources {
     const SessionsFile* record = nullptr;
     // The last poll known to have seen a user, for a session a killed run left open.
     const Presence* presence = nullptr;
+    // The profile whose window it is, named in the caption; empty for none.
+    QString profile;
 };
 
 // "Sessions of anna": a bar for each of the last 30 days (time played, local

@@ -134,7 +134,7 @@ void SessionsWindowTest::showsTheRecord() {
     file.write(record);
     file.close();
 
-    SessionsWindow window("anna", SessionsSources{path, nullptr, nullptr});
+    SessionsWindow window("anna", SessionsSources{path, nullptr, nullptr, {}});
     window.SetNow([] { return Now; });
     window.SetDays(std::make_unique<OffsetDays>([](std::int64_t) { return 0; }));
     QSignalSpy loaded(&window, &SessionsWindow::loaded);
