@@ -3,6 +3,7 @@
 #include "app/Autostart.h"
 #include "app/OptionTable.h"
 #include "core/DataFiles.h"
+#include "monitor/AppFolder.h"
 #include "net/Failure.h"
 #include "net/ProxyChoice.h"
 #include "net/VisibleText.h"
@@ -26,11 +27,11 @@ constexpr qsizetype HelpColumns = 79;
 
 // The order the help has always shown the options in; one not named here follows them.
 const char* const HelpOrder[] = {
-    "server",          "interval",    "data-dir",       "console",
-    "max-status-size", "notify",      "notify-command", "keep-running",
-    "no-keep-running", "quiet-hours", "settle",         "icon-style",
-    "icon-count",      "ca-file",     "proxy",          "no-proxy",
-    "save-settings",   "autostart",   "seen",
+    "server",          "interval", "data-dir",       "profile",      "console",
+    "max-status-size", "notify",   "notify-command", "keep-running", "no-keep-running",
+    "quiet-hours",     "settle",   "icon-style",     "icon-count",   "ca-file",
+    "proxy",           "no-proxy", "save-settings",  "autostart",    "seen",
+    "sessions",        "days",     "profiles",
 };
 
 qsizetype HelpRank(const char* name) {
@@ -139,6 +140,28 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     } else if (!parser.positionalArguments().isEmpty())
         return Fail<Options>(error, CommandLine::tr("Unexpected argument: %1")
                                         .arg(parser.positionalArguments().constFirst()));
+    if (isSet("sessions")) {
+        if (options.seen)
+            return Fail<Options>(error,
+                                 CommandLine::tr("--seen and --sessions exclude each other"));
+        options.sessionsName = parser.value(QStringLiteral("sessions"));
+        if (options.sessionsName->isEmpty())
+            return Fail<Options>(error,
+                                 CommandLine::tr("Bad value for --sessions: the name is empty"));
+    }
+    if (isSet("days")) {
+        if (!options.sessionsName)
+            return Fail<Options>(error, CommandLine::tr("--days goes with --sessions"));
+        const QString value = parser.value(QStringLiteral("days"));
+        bool ok = false;
+        const int days = value.toInt(&ok);
+        if (!ok || days < 1 || days > MaxSessionDays || value.trimmed() != value)
+            return Fail<Options>(error,
+                                 CommandLine::tr("Bad value for --days: \"%1\" (expected 1 to %2)")
+                                     .arg(net::Visible(value, net::QuotedValueChars))
+                                     .arg(MaxSessionDays));
+        options.sessionDays = days;
+    }
 
     // Each setting's value from the command line, else from the file, else the default.
     SettingValues commandLine;
@@ -185,6 +208,20 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     if (isSet("data-dir") && options.dataDir.isEmpty())
         return Fail<Options>(error,
                              CommandLine::tr("Bad value for --data-dir: the folder is empty"));
+    if (isSet("profile")) {
+        const QString name = parser.value(QStringLiteral("profile"));
+        const QString fault = ProfileNameFault(name);
+        if (!fault.isEmpty())
+            return Fail<Options>(error, CommandLine::tr("Bad value for --profile: \"%1\" (%2)")
+                                            .arg(net::Visible(name, net::QuotedValueChars), fault));
+        // Two folders named for one run: whichever were taken, the other would be a surprise.
+        if (isSet("data-dir"))
+            return Fail<Options>(error, CommandLine::tr("--profile and --data-dir both name the "
+                                                        "data folder: use one of them"));
+        options.profile = name;
+        options.config.profile = name;
+    }
+    options.profiles = isSet("profiles");
     options.console = isSet("console");
     options.saveSettings = isSet("save-settings");
     if (isSet("autostart")) {

@@ -2,10 +2,12 @@
 
 #include "gui/MessageBoxes.h"
 #include "gui/SummaryLine.h"
+#include "gui/activity/ActivityWindow.h"
 #include "gui/tray/HistoryWarnings.h"
 #include "gui/tray/TrayIconLook.h"
 #include "gui/tray/TrayWatch.h"
 #include "monitor/Backend.h"
+#include "gui/tray/ServersMenu.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -38,6 +40,9 @@ struct DesktopSeams {
     // A notification by the tray icon (a balloon, or the desktop's notification
     // service): QSystemTrayIcon::showMessage by default.
     std::function<void(const QString& title, const QString& text)> showNotification;
+    // Starts the program for another profile (the "Servers" menu): detached, without a shell,
+    // by default.
+    ServersMenu::Starter startProgram;
 };
 
 // The main form: never shown, it holds the poll cycle and with it the roster
@@ -65,11 +70,15 @@ public:
     QMenu* PopupMenu1;
     QAction* Open;
     QAction* Hide;
+    // "Activity", after the design's "Скрыть": the Activity window.
+    QAction* ActivityItem;
     QAction* N1;
     QAction* Close;
     // Null until the first initial poll completes and a tray is there.
     QSystemTrayIcon* TrayIcon = nullptr;
 
+    // The menu's "Servers", in the menu while it has profiles to list.
+    ServersMenu* Servers() const { return servers_; }
     // A warning that holds nothing up, in a box of its own and on stderr.
     void Warn(const QString& message);
 
@@ -86,6 +95,10 @@ public:
     void CloseClick();
     // "Mute for 1 hour", or while muted, "Unmute (until 15:42)".
     void MuteClick();
+    // The Activity window, made the first time and raised.
+    void ActivityClick();
+    // Null until it is first opened.
+    ActivityWindow* Activity() const { return activityWindow_.get(); }
     // `reason` is what the check met, shown below the design's words.
     void ServerNotFound(const QString& reason = QString());
     // The session ends (logout, SIGTERM): the icon goes, exit code 0.
@@ -123,8 +136,13 @@ private:
 
     DesktopSeams seams_;
     QString dataDir_;
+    // Empty for the program without a profile, which shows itself as the design has it.
+    QString profile_;
+    // The caption of the program's boxes and messages: ApplicationTitle(profile_).
+    QString title_;
     TrayWatch* trayWatch_;
     std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<ActivityWindow> activityWindow_;
     HistoryWarnings historyWarnings_;
     // Added by the initial poll (or, with keepRunning, by a server that cannot
     // be reached) and not removed since, shown or still waiting
@@ -137,6 +155,7 @@ private:
     bool ending_ = false;
     // Before the separator, so the design's items keep their order.
     QAction* mute_;
+    ServersMenu* servers_;
     TrayIconLook* look_;
     // Whether the periodic poll whose refresh of the window is under way changed something.
     bool pollChanged_ = false;
