@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 
 namespace kevrola {
 
@@ -23,20 +24,12 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
                 // come out with the poll that writes them.
                 if (!poll->written || (poll->queued.Empty() && poll->lines.Empty()))
                     return;
-                // In writes of 64 KiB: a first poll's million lines, one stdio call each,
-                // cost more than making them.
-                std::string out;
-                auto print = [&](std::string_view head, std::string_view name) {
-                    AddHistoryLine(out, head, name, terminal);
-                    if (out.size() >= 64 * 1024) {
-                        std::fwrite(out.data(), 1, out.size(), streams_.out);
-                        out.clear();
-                    }
-                };
+                HistoryOut out(streams_.out, terminal);
                 for (std::size_t i = 0; i < poll->queued.Count(); ++i)
-                    print(poll->queued[i], {});
-                poll->lines.ForEach(print);
-                std::fwrite(out.data(), 1, out.size(), streams_.out);
+                    out.Line(poll->queued[i], {});
+                poll->lines.ForEach(
+                    [&out](std::string_view head, std::string_view name) { out.Line(head, name); });
+                out.Flush();
                 std::fflush(streams_.out);
             });
     connect(monitor, &Monitor::pollFailed, this, &ConsoleFrontEnd::PrintError);
@@ -61,17 +54,33 @@ void ConsoleFrontEnd::Start() {
     backend_.Start();
 }
 
-void ConsoleFrontEnd::AddHistoryLine(std::string& out, std::string_view head, std::string_view name,
-                                     bool terminal) {
-    if (terminal) {
+void ConsoleFrontEnd::HistoryOut::Line(std::string_view head, std::string_view name) {
+    if (terminal_) {
         QByteArray line(head.data(), static_cast<qsizetype>(head.size()));
         line.append(name.data(), static_cast<qsizetype>(name.size()));
         const QByteArray shown = net::VisibleLocal8Bit(line);
-        out.append(shown.constData(), static_cast<std::size_t>(shown.size()));
+        Put(std::string_view(shown.constData(), static_cast<std::size_t>(shown.size())));
     } else {
-        out.append(head).append(name);
+        Put(head);
+        Put(name);
     }
-    out += '\n';
+    Put("\n");
+}
+
+void ConsoleFrontEnd::HistoryOut::Put(std::string_view bytes) {
+    if (used_ + bytes.size() > sizeof buffer_)
+        Flush();
+    if (bytes.size() > sizeof buffer_) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out_);
+        return;
+    }
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+}
+
+void ConsoleFrontEnd::HistoryOut::Flush() {
+    std::fwrite(buffer_, 1, used_, out_);
+    used_ = 0;
 }
 
 void ConsoleFrontEnd::PrintError(const QString& message) {

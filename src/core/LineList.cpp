@@ -6,9 +6,13 @@ namespace kevrola {
 
 void LineList::Stamped(const Timestamp& stamp) {
     // A clock formats once a second: a poll's lines share a stamp or a few.
-    if (!stamps_.empty() && stamps_.back().stamp.time == stamp.time &&
-        stamps_.back().stamp.date == stamp.date)
-        return;
+    if (!stamps_.empty()) {
+        const Timestamp& last = stamps_.back().stamp;
+        if (stamp.second >= 0
+                ? stamp.second == last.second
+                : last.second < 0 && last.time == stamp.time && last.date == stamp.date)
+            return;
+    }
     stamps_.push_back(Stamp{events_, stamp});
 }
 

@@ -84,6 +84,11 @@ void StatusStream::Header(bool users) {
 }
 
 void StatusStream::Line(std::string_view line) {
+    const auto name = ExtractName(line);
+    Line(line, name ? name->data() - 1 : nullptr);
+}
+
+void StatusStream::Line(std::string_view line, const char* comma) {
     if (line.size() == 7 && line[0] == '[') {
         if (line == "[USERS]") {
             Header(true);
@@ -94,38 +99,111 @@ void StatusStream::Line(std::string_view line) {
             return;
         }
     }
-    if (!usersFound_ && !gamesOpen_)
+    if (!comma || (!usersFound_ && !gamesOpen_))
         return;
-    const auto name = ExtractName(line);
-    if (!name)
-        return;
+    const std::string_view name(comma + 1,
+                                static_cast<std::size_t>(line.data() + line.size() - comma - 1));
     if (usersFound_)
-        users_.Add(*name);
+        users_.Add(name);
     if (gamesOpen_)
-        nextGames_.Add(*name);
+        nextGames_.Add(name);
+}
+
+namespace {
+
+constexpr std::uint64_t Ones = 0x0101010101010101ull;
+constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7full;
+
+// The high bit of each byte of `x` that is zero, and of no other: no carry crosses bytes.
+inline std::uint64_t ZeroBytes(std::uint64_t x) {
+    return ~(((x & Low7) + Low7) | x | Low7);
+}
+
+// The first line break (CR or LF) in [p, end), or null, and the last comma before it, or null.
+// Eight bytes a step where the compiler can count a word's zero bits: every byte of a roster
+// passes here.
+inline const char* FindBreak(const char* p, const char* end, const char*& comma) {
+    comma = nullptr;
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__BYTE_ORDER__) &&                        \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t breaks =
+            ZeroBytes(word ^ (Ones * '\n')) | ZeroBytes(word ^ (Ones * '\r'));
+        std::uint64_t commas = ZeroBytes(word ^ (Ones * ','));
+        if (breaks != 0) {
+            const int at = __builtin_ctzll(breaks);
+            // Only the commas before the break; the byte's high bit is bit 8k + 7.
+            commas &= (std::uint64_t(1) << at) - 1;
+            if (commas != 0)
+                comma = p + (63 - __builtin_clzll(commas)) / 8;
+            return p + at / 8;
+        }
+        if (commas != 0)
+            comma = p + (63 - __builtin_clzll(commas)) / 8;
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\n' || *p == '\r')
+            return p;
+        if (*p == ',')
+            comma = p;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const char* StatusStream::AfterBreak(const char* brk, const char* end) {
+    if (*brk == '\r') {
+        if (brk + 1 == end) {
+            // The LF of a CR LF may open the next slice.
+            skipLf_ = !ended_;
+            return end;
+        }
+        if (brk[1] == '\n')
+            return brk + 2;
+    }
+    return brk + 1;
 }
 
 void StatusStream::Feed(const char* data, std::size_t size) {
-    if (finished_ || splitter_.Ended())
+    if (finished_ || ended_)
         return;
-    const std::uint64_t base = splitter_.Consumed();
-    splitter_.Feed(data, size, [&](std::uint64_t start, std::size_t length) {
-        if (start >= base) {
-            Line(std::string_view(data + (start - base), length));
+    // A NUL byte ends the text: nothing after it, in this slice or later ones, is read.
+    if (const void* nul = std::memchr(data, '\0', size)) {
+        size = static_cast<std::size_t>(static_cast<const char*>(nul) - data);
+        ended_ = true;
+    }
+    const char* p = data;
+    const char* const end = data + size;
+    if (skipLf_ && p < end) {
+        skipLf_ = false;
+        if (*p == '\n')
+            ++p;
+    }
+    const char* comma = nullptr;
+    if (!carry_.empty() && p < end) {
+        // The line an earlier slice ended inside.
+        const char* brk = FindBreak(p, end, comma);
+        if (!brk) {
+            carry_.append(p, static_cast<std::size_t>(end - p));
             return;
         }
-        // Begun in an earlier slice.
-        carry_.append(data, static_cast<std::size_t>(start + length - base));
+        carry_.append(p, static_cast<std::size_t>(brk - p));
         Line(carry_);
         carry_.clear();
-    });
-    // What is left of the slice after its last line belongs to the next line; after a NUL,
-    // nothing does.
-    const std::uint64_t rest = splitter_.LineStart();
-    const std::uint64_t end = splitter_.Consumed();
-    if (rest < end) {
-        const std::uint64_t from = rest > base ? rest - base : 0;
-        carry_.append(data + from, static_cast<std::size_t>(end - base - from));
+        p = AfterBreak(brk, end);
+    }
+    while (p < end) {
+        const char* brk = FindBreak(p, end, comma);
+        if (!brk) {
+            carry_.assign(p, static_cast<std::size_t>(end - p));
+            return;
+        }
+        Line(std::string_view(p, static_cast<std::size_t>(brk - p)), comma);
+        p = AfterBreak(brk, end);
     }
 }
 
@@ -133,7 +211,9 @@ void StatusStream::Finish() {
     if (finished_)
         return;
     finished_ = true;
-    splitter_.Finish([&](std::uint64_t, std::size_t) { Line(carry_); });
+    // A last line without a break counts.
+    if (!carry_.empty())
+        Line(carry_);
     carry_ = std::string();
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/LineSplitter.h"
 #include "core/NameTable.h"
 #include "core/RosterState.h"
 
@@ -13,9 +12,9 @@
 namespace kevrola {
 
 // Reads a status file as it arrives, in slices of any size, to the tables LoadStatus makes of
-// the whole file: the same lines, the same sections (the last "[USERS]", the last "[GAMES]"
-// above it), the same names. It keeps no byte of the file but the line a slice cut in two,
-// and of each line only its name.
+// the whole file: the same lines (cut as LineSplitter cuts them), the same sections (the last
+// "[USERS]", the last "[GAMES]" above it), the same names. It keeps no byte of the file but the
+// line a slice cut in two, and of each line only its name.
 //
 // The names are held against the committed tables as they come: while a section repeats its
 // table name for name, nothing is copied, and a status file whose tables are the committed
@@ -91,16 +90,23 @@ private:
     };
 
     void Line(std::string_view line);
+    // A line whose last comma, if any, is known.
+    void Line(std::string_view line, const char* comma);
     void Header(bool users);
+    // Where the line after the break at `brk` begins.
+    const char* AfterBreak(const char* brk, const char* end);
 
     NameTable committedGames_;
     NameTable committedUsers_;
     std::uint64_t expectedBytes_;
     NameTable spare_;
 
-    LineSplitter splitter_;
     // The start of a line that the last slice ended inside.
     std::string carry_;
+    // The last slice ended in CR: an LF next belongs to it.
+    bool skipLf_ = false;
+    // A NUL byte has ended the text.
+    bool ended_ = false;
     bool finished_ = false;
 
     // After the last "[USERS]" line so far.
