@@ -120,6 +120,9 @@ bool HttpClient::Start(Method method, const QString& address, const QString& bod
     redirects_ = 0;
     allPermanent_ = true;
     visited_ = {address_.Url()};
+    // One deadline for the request and every redirect it follows: a chain of slow hops must not
+    // hold a poll for the time-out times the hops.
+    timer_.start(timeout_);
     BeginHop();
     return true;
 }
@@ -141,7 +144,6 @@ void HttpClient::BeginHop() {
         return;
     }
     proxy_ = choice.proxy;
-    timer_.start(timeout_);
     // Even the first step waits for the event loop: a connection can fail at once, and the
     // caller must not hear about it from inside this call.
     QMetaObject::invokeMethod(
@@ -424,10 +426,18 @@ void HttpClient::OnTimeout() {
         during = tr("while receiving the body (%1 bytes so far)").arg(reader_.BodyBytesReceived());
         break;
     }
-    End(false, tr("request to %1 timed out after %2 ms %3")
-                   .arg(address_.Endpoint())
-                   .arg(timeout_.count())
-                   .arg(during));
+    if (redirects_ > 0)
+        End(false, tr("request to %1 timed out after %2 ms %3 (redirect %4 of the request for %5)")
+                       .arg(address_.Endpoint())
+                       .arg(timeout_.count())
+                       .arg(during)
+                       .arg(redirects_)
+                       .arg(requested_.Url()));
+    else
+        End(false, tr("request to %1 timed out after %2 ms %3")
+                       .arg(address_.Endpoint())
+                       .arg(timeout_.count())
+                       .arg(during));
 }
 
 void HttpClient::ReadAvailable() {

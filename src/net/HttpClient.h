@@ -26,7 +26,8 @@
 
 namespace kevrola::net {
 
-// The whole request, from name lookup to the server's close, must be done within this.
+// The whole request, from name lookup to the server's close and with every redirect it follows,
+// must be done within this.
 inline constexpr std::chrono::milliseconds DefaultTimeout{30000};
 
 // Looks up a host name and calls done once, on the client's thread, with the addresses or with
@@ -45,7 +46,8 @@ using Resolver = std::function<void(const QString& host, ResolveDone done)>;
 // failure: a 404 completes normally, with its body stored.
 //
 // Redirects (301, 302, 303, 307, 308) are followed up to MaxRedirects times, each over a new
-// connection with the time-out started afresh; the body of a redirect is never stored. Leaving
+// connection and all within the one time-out of the request; the body of a redirect is never
+// stored. Leaving
 // HTTPS for plain HTTP, a loop, one redirect too many or one without a usable Location fail the
 // request. A chain of permanent redirects that ends in an answer is remembered for the client's
 // life: later requests for the same address go straight to where it led.

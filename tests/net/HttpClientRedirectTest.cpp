@@ -16,6 +16,7 @@ namespace {
 const QByteArray Final = "[USERS]\r\n1,2,final\r\n";
 // What every redirect carries as its body: it must never become the status file.
 const QByteArray RedirectPage = "<html>moved</html>\n";
+constexpr std::chrono::milliseconds SlowHop{300};
 
 kevrola::net::Resolver GameResolver() {
     return [](const QString& host, kevrola::net::ResolveDone done) {
@@ -46,6 +47,7 @@ private slots:
     void followsRedirects_data();
     void followsRedirects();
     void remembersAPermanentMoveForTheRun();
+    void oneDeadlineCoversEveryHop();
     void resolvesLocations_data();
     void resolvesLocations();
 
@@ -74,8 +76,12 @@ void HttpClientRedirectTest::init() {
     QVERIFY(tls_->UseTls(pki_.Path(QStringLiteral("good.pem")), pki_.Key()));
     for (TestHttpServer* server : {plain_.get(), tls_.get()}) {
         QVERIFY(server->Listen());
-        server->SetResponder(
-            [this](const QByteArray& request) { return Step::Respond(Route(request)); });
+        server->SetResponder([this](const QByteArray& request) {
+            // A server that takes its time over every redirect of a chain.
+            if (PathOf(request).startsWith("/slow/"))
+                return Step::Later(SlowHop, Route(request));
+            return Step::Respond(Route(request));
+        });
     }
     client_ = std::make_unique<HttpClient>();
     client_->SetResolver(GameResolver());
@@ -123,7 +129,11 @@ QByteArray HttpClientRedirectTest::Route(const QByteArray& request) const {
         answer = Redirect(302, "/loop-b");
     else if (path == "/loop-b")
         answer = Redirect(302, "/loop-a");
-    else if (path.startsWith("/chain/")) {
+    else if (path.startsWith("/slow/")) {
+        const int left = path.mid(6).toInt();
+        answer = Redirect(302, left <= 1 ? QByteArray("/final")
+                                         : "/slow/" + QByteArray::number(left - 1));
+    } else if (path.startsWith("/chain/")) {
         const int left = path.mid(7).toInt();
         answer = Redirect(302, left <= 1 ? QByteArray("/final")
                                          : "/chain/" + QByteArray::number(left - 1));
@@ -247,6 +257,27 @@ void HttpClientRedirectTest::remembersAPermanentMoveForTheRun() {
     QCOMPARE(notices.at(1).at(0).toString(),
              Url(QStringLiteral("the server moved to https://game.example:%S/status/server.dat; "
                                 "use `--server https://game.example:%S`")));
+}
+
+// Five hops of 300 ms each would pass a time-out of a second that started afresh at each hop;
+// the request's one deadline ends the chain in its fourth hop at the latest.
+void HttpClientRedirectTest::oneDeadlineCoversEveryHop() {
+    client_->SetTimeout(std::chrono::milliseconds(1000));
+    const QString file = dir_->filePath(QStringLiteral("server.dat"));
+    WriteFile(file, "previous\n");
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(Url(QStringLiteral("127.0.0.1:%P/slow/5")), file));
+    Finished finished;
+    WaitForFinished(spy, &finished);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!finished.ok);
+    QVERIFY2(finished.error.contains(QLatin1String("timed out after 1000 ms")) &&
+                 finished.error.contains(
+                     Url(QStringLiteral("of the request for http://127.0.0.1:%P/slow/5)"))),
+             qPrintable(finished.error));
+    QVERIFY2(plain_->ConnectionCount() <= 4, qPrintable(finished.error));
+    QCOMPARE(ContentOf(file), QByteArray("previous\n"));
 }
 
 void HttpClientRedirectTest::resolvesLocations_data() {

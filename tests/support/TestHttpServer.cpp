@@ -267,6 +267,12 @@ void TestHttpServer::Perform(QTcpSocket* socket, const Step& step) {
         socket->write(step.bytes);
         SendEndlessly(socket);
         break;
+    case Step::Kind::Later:
+        QTimer::singleShot(step.pause, socket, [socket, bytes = step.bytes] {
+            socket->write(bytes);
+            socket->disconnectFromHost();
+        });
+        break;
     }
 }
 

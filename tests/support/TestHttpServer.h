@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -26,15 +27,20 @@ struct Step {
                  // the server goes
         Endless, // send the bytes, then roster lines without end, as fast as the client takes
                  // them, until the client or the server goes
+        Later,   // wait for the pause, then send the bytes and close normally
     };
     Kind kind = Kind::Respond;
     QByteArray bytes;
+    std::chrono::milliseconds pause{0};
 
     static Step Respond(QByteArray bytes) { return {Kind::Respond, std::move(bytes)}; }
     static Step Trickle(QByteArray bytes) { return {Kind::Trickle, std::move(bytes)}; }
     static Step ResetAfter(QByteArray bytes) { return {Kind::ResetAfter, std::move(bytes)}; }
     static Step Stall(QByteArray bytes = {}) { return {Kind::Stall, std::move(bytes)}; }
     static Step Endless(QByteArray bytes) { return {Kind::Endless, std::move(bytes)}; }
+    static Step Later(std::chrono::milliseconds pause, QByteArray bytes) {
+        return {Kind::Later, std::move(bytes), pause};
+    }
 };
 
 // A scripted HTTP server on 127.0.0.1 for tests. Each request takes the next scripted step; when
