@@ -234,6 +234,12 @@ void HttpClient::StartTls() {
 void HttpClient::OnEncrypted() {
     if (phase_ != Phase::Handshaking)
         return;
+    // The library also takes a name from the common name, and an address from a DNS entry.
+    const QString refusal = CertificateNameRefusal(socket_.peerCertificate(), address_.host);
+    if (!refusal.isEmpty()) {
+        End(false, refusal);
+        return;
+    }
     phase_ = Phase::AwaitingHeader;
     socket_.write(BuildRequest(method_, address_));
 }

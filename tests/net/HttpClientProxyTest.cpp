@@ -66,7 +66,7 @@ private:
 
 void HttpClientProxyTest::initTestCase() {
     QString error;
-    if (!pki_.Make(&error))
+    if (!pki_.Load(&error))
         QSKIP(qPrintable(error));
 }
 

@@ -65,7 +65,7 @@ private:
 
 void HttpClientRedirectTest::initTestCase() {
     QString error;
-    if (!pki_.Make(&error))
+    if (!pki_.Load(&error))
         QSKIP(qPrintable(error));
 }
 

@@ -162,7 +162,10 @@ bool TestHttpServer::UseTls(const QString& certificatePath, const QString& keyPa
     QFile keyFile(keyPath);
     if (!keyFile.open(QIODevice::ReadOnly))
         return false;
-    const QSslKey key(&keyFile, QSsl::Ec, QSsl::Pem);
+    const QByteArray pem = keyFile.readAll();
+    QSslKey key(pem, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(pem, QSsl::Ec, QSsl::Pem);
     const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificatePath, QSsl::Pem);
     if (key.isNull() || chain.isEmpty())
         return false;
