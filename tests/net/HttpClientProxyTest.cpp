@@ -52,6 +52,8 @@ private slots:
     void goesThroughTheProxy();
     void choosesTheProxyAsCurlDoes_data();
     void choosesTheProxyAsCurlDoes();
+    void neverShowsThePassword_data();
+    void neverShowsThePassword();
 
 private:
     QString Fill(QString text) const;
@@ -258,6 +260,103 @@ void HttpClientProxyTest::choosesTheProxyAsCurlDoes() {
         kevrola::net::ChooseProxy(ProxySetting{}, *target, Variables(environment));
     QVERIFY2(choice.error.isEmpty(), qPrintable(choice.error));
     QCOMPARE(choice.proxy ? choice.proxy->Endpoint() : QString(), proxy);
+}
+
+void HttpClientProxyTest::neverShowsThePassword_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::addColumn<QString>("endpoint"); // empty: refused
+    QTest::addColumn<QString>("password"); // as read; never in a message
+
+    QTest::newRow("plain") << "http://bob:secret@proxy.example:3128"
+                           << "http://bob:***@proxy.example:3128"
+                           << "proxy.example:3128"
+                           << "secret";
+    QTest::newRow("a slash") << "http://bob:pa/ss@proxy.example:3128"
+                             << "http://bob:***@proxy.example:3128"
+                             << "proxy.example:3128"
+                             << "pa/ss";
+    QTest::newRow("a scheme") << "http://bob:pa://ss@proxy.example"
+                              << "http://bob:***@proxy.example"
+                              << "proxy.example:1080"
+                              << "pa://ss";
+    QTest::newRow("a scheme, none before it") << "bob:pa://ss@proxy.example/"
+                                              << "bob:***@proxy.example/"
+                                              << "proxy.example:1080"
+                                              << "pa://ss";
+    QTest::newRow("an at sign") << "http://bob:p@ss@proxy.example"
+                                << "http://bob:***@proxy.example"
+                                << "proxy.example:1080"
+                                << "p@ss";
+    QTest::newRow("escaped") << "HTTP://bob:pa%2Fss@[::1]:3128/"
+                             << "HTTP://bob:***@[::1]:3128/"
+                             << "[::1]:3128"
+                             << "pa/ss";
+    QTest::newRow("blanks around") << "  http://bob:secret@proxy.example  "
+                                   << "  http://bob:***@proxy.example  "
+                                   << "proxy.example:1080"
+                                   << "secret";
+    QTest::newRow("empty password") << "http://bob:@proxy.example"
+                                    << "http://bob:***@proxy.example"
+                                    << "proxy.example:1080"
+                                    << "";
+    QTest::newRow("no password") << "http://bob@proxy.example"
+                                 << "http://bob@proxy.example"
+                                 << "proxy.example:1080"
+                                 << "";
+    QTest::newRow("other scheme, a slash") << "socks5://bob:pa/ss@proxy.example"
+                                           << "socks5://bob:***@proxy.example"
+                                           << ""
+                                           << "pa/ss";
+    QTest::newRow("bad port, a slash") << "http://bob:pa/ss@proxy.example:99999"
+                                       << "http://bob:***@proxy.example:99999"
+                                       << ""
+                                       << "pa/ss";
+    QTest::newRow("a path after the host") << "http://bob:secret@proxy.example/x"
+                                           << "http://bob:***@proxy.example/x"
+                                           << ""
+                                           << "secret";
+    QTest::newRow("no host") << "http://bob:pa/ss@"
+                             << "http://bob:***@"
+                             << ""
+                             << "pa/ss";
+    QTest::newRow("no user") << "http://:secret@proxy.example"
+                             << "http://:***@proxy.example"
+                             << ""
+                             << "secret";
+}
+
+// Whatever the form, and wherever it comes from: the proxy's messages and the environment's
+// show the URL with its password masked.
+void HttpClientProxyTest::neverShowsThePassword() {
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QFETCH(QString, endpoint);
+    QFETCH(QString, password);
+    QCOMPARE(kevrola::net::MaskedProxyText(text), masked);
+    QString error;
+    const std::optional<kevrola::net::ProxyServer> server =
+        kevrola::net::ParseProxyUrl(text, &error);
+    const auto secretIn = [&](const QString& message) {
+        return !password.isEmpty() && message.contains(password);
+    };
+    if (endpoint.isEmpty()) {
+        QVERIFY(!server);
+        QVERIFY2(error.contains(masked.trimmed()) && !secretIn(error), qPrintable(error));
+        const HttpAddress target = *HttpAddress::Parse(QStringLiteral("https://game.example/s"));
+        for (const char* variable : {"https_proxy", "all_proxy"}) {
+            const kevrola::net::ProxyChoice choice = kevrola::net::ChooseProxy(
+                ProxySetting{}, target,
+                Variables({QLatin1String(variable) + QLatin1Char('=') + text}));
+            QVERIFY2(choice.error.startsWith(QLatin1String(variable)) && !secretIn(choice.error),
+                     qPrintable(choice.error));
+        }
+        return;
+    }
+    QVERIFY2(server, qPrintable(error));
+    QCOMPARE(server->Endpoint(), endpoint);
+    QCOMPARE(server->password, password);
+    QCOMPARE(server->user, QStringLiteral("bob"));
 }
 
 QTEST_GUILESS_MAIN(HttpClientProxyTest)
