@@ -86,7 +86,8 @@ QString CertificateNameRefusal(const QSslCertificate& certificate, const QString
     for (auto it = alternatives.cbegin(); it != alternatives.cend(); ++it) {
         if (it.key() == QSsl::IpAddressEntry) {
             namesAny = true;
-            if (!address.isNull() && QHostAddress(it.value()).isEqual(address))
+            if (!address.isNull() &&
+                QHostAddress(it.value()).isEqual(address, QHostAddress::StrictConversion))
                 return QString();
         } else if (it.key() == QSsl::DnsEntry) {
             namesAny = true;

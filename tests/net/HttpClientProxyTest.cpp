@@ -54,6 +54,8 @@ private slots:
     void choosesTheProxyAsCurlDoes();
     void neverShowsThePassword_data();
     void neverShowsThePassword();
+    void refusesARedirectHomeThroughTheProxy_data();
+    void refusesARedirectHomeThroughTheProxy();
 
 private:
     QString Fill(QString text) const;
@@ -357,6 +359,55 @@ void HttpClientProxyTest::neverShowsThePassword() {
     QCOMPARE(server->Endpoint(), endpoint);
     QCOMPARE(server->password, password);
     QCOMPARE(server->user, QStringLiteral("bob"));
+}
+
+void HttpClientProxyTest::refusesARedirectHomeThroughTheProxy_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("error"); // empty: followed
+
+    QTest::newRow("from a name to an address at home")
+        << "game.example:%P/status.txt"
+        << "http://127.0.0.1:%P/final"
+        << "refused the redirect from http://game.example:%P/status.txt to "
+           "http://127.0.0.1:%P/final: it leads from a public address to 127.0.0.1";
+    QTest::newRow("from a name to localhost") << "game.example:%P/status.txt"
+                                              << "http://localhost:%P/final"
+                                              << "it leads from a public address to localhost";
+    QTest::newRow("from a name to a private address in IPv6 form")
+        << "game.example:%P/status.txt"
+        << "http://[::ffff:192.168.0.1]:%P/final"
+        << "it leads from a public address to ::ffff:192.168.0.1";
+    QTest::newRow("from home to home") << "127.0.0.1:%P/status.txt"
+                                       << "http://localhost:%P/final"
+                                       << "";
+}
+
+// Through a proxy the names are the proxy's to resolve: what an address or a name says of itself
+// is all the client knows, and it is enough for these.
+void HttpClientProxyTest::refusesARedirectHomeThroughTheProxy() {
+    QFETCH(QString, start);
+    QFETCH(QString, location);
+    QFETCH(QString, error);
+    client_->SetProxy(*kevrola::net::ParseProxySetting(proxy_->Url()));
+    plain_->Enqueue(Step::Respond(
+        TestHttpServer::HttpAnswer(302, "moved\n", {"Location: " + Fill(location).toLatin1()})));
+    const QString file = dir_->filePath(QStringLiteral("server.dat"));
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(Fill(start), file));
+    Finished finished;
+    WaitForFinished(spy, &finished);
+    if (QTest::currentTestFailed())
+        return;
+    if (error.isEmpty()) {
+        QVERIFY2(finished.ok, qPrintable(finished.error));
+        QCOMPARE(proxy_->Requests().size(), 2);
+        return;
+    }
+    QVERIFY(!finished.ok);
+    QVERIFY2(finished.error.contains(Fill(error)), qPrintable(finished.error));
+    QCOMPARE(proxy_->Requests().size(), 1);
+    QVERIFY(!QFile::exists(file));
 }
 
 QTEST_GUILESS_MAIN(HttpClientProxyTest)
