@@ -157,5 +157,21 @@ code=$?
 check "a settings file of 100 MB is not read: exit code 2" test "$code" = 2
 check "... and says why" grep -q 'is larger than 65536 bytes' "$WORK/err-huge"
 
+# --- a proxy password: out of the process's command line, which every user may read, and out
+# of every message
+mkdir -m 700 "$WORK/proxy"
+"$KEVROLA" --console --keep-running --server "127.0.0.1:$PORT" --data-dir "$WORK/proxy" \
+    --proxy 'http://bob:pa/ss@127.0.0.1:1' > /dev/null 2> "$WORK/err-proxy" &
+MON_PID=$!
+check "a proxy that cannot be reached is told of" \
+    wait_for 10 grep -q 'the proxy 127.0.0.1:1' "$WORK/err-proxy"
+tr '\0' ' ' < "/proc/$MON_PID/cmdline" > "$WORK/cmdline"
+check "the command line others read shows the password as stars" \
+    grep -qF -- '--proxy http://bob:*****@127.0.0.1:1' "$WORK/cmdline"
+check "... and ps does too" bash -c "ps -o args= -p $MON_PID | grep -qF 'bob:*****@'"
+check "... and the message never names it" bash -c "! grep -q 'pa/ss' '$WORK/err-proxy'"
+stop "$MON_PID"
+MON_PID=
+
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]
