@@ -7,8 +7,8 @@
 //   kevrola_activity_bench --lines N [--grab PNG] [--view week]
 // --grab saves a picture of the window on its Activity tab once it is read.
 
-#include "gui/ActivityTab.h"
-#include "gui/Unit2.h"
+#include "gui/activity/ActivityTab.h"
+#include "gui/statistics/Unit2.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/WindowsConsole.h"
+#include "platform/WindowsConsole.h"
 
 #include <QString>
 #include <QStringList>

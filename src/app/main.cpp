@@ -6,14 +6,14 @@
 #include "app/Settings.h"
 #include "gui/Desktop.h"
 #include "gui/MessageBoxes.h"
-#include "gui/SecondLaunch.h"
+#include "gui/tray/SecondLaunch.h"
 #include "i18n/Translations.h"
 #include "monitor/AppFolder.h"
 #include "monitor/DataFolderCheck.h"
 #include "monitor/FolderLock.h"
 #include "monitor/TerminationSignals.h"
-#include "monitor/WideArguments.h"
-#include "monitor/WindowsConsole.h"
+#include "platform/WideArguments.h"
+#include "platform/WindowsConsole.h"
 #include "net/VisibleText.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/Unit1.h"
+#include "gui/tray/Unit1.h"
 #include "monitor/MonitorConfig.h"
 
 namespace kevrola {

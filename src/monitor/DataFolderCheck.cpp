@@ -1,7 +1,7 @@
 #include "monitor/DataFolderCheck.h"
 
 #include "core/DataFiles.h"
-#include "monitor/FileTrust.h"
+#include "platform/FileTrust.h"
 
 #include <QDir>
 #include <QFileInfo>

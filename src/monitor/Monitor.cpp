@@ -4,7 +4,7 @@
 #include "core/Errors.h"
 #include "core/StatusParser.h"
 #include "monitor/QtClock.h"
-#include "monitor/RegularFile.h"
+#include "platform/RegularFile.h"
 #include "net/HttpClient.h"
 
 #include <QDir>

@@ -13,7 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #else
-#include "monitor/ConsoleBreak.h"
+#include "platform/ConsoleBreak.h"
 
 #include <mutex>
 #endif

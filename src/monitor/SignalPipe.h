@@ -14,7 +14,7 @@ namespace kevrola {
 // time in a process. The signals it watched get their default action back when it goes.
 //
 // Windows has no such signals: there SIGINT stands for Ctrl+C and Ctrl+Break in the program's
-// console (monitor/ConsoleBreak.h), and the other numbers are accepted and never caught.
+// console (platform/ConsoleBreak.h), and the other numbers are accepted and never caught.
 class SignalPipe : public QObject {
     Q_OBJECT
 

@@ -17,6 +17,7 @@ namespace kevrola::net {
 // connection is looked up in the system's table of TCP connections by its addresses. When that
 // lookup cannot find the connection while it is still up, the probe stays silent rather than
 // call a good answer reset. Elsewhere WasReset() is always false and a reset counts as a close.
+// One source file per system: ResetProbeLinux.cpp, ResetProbeWindows.cpp, ResetProbeOther.cpp.
 class ResetProbe {
 public:
     ResetProbe() = default;
@@ -31,12 +32,10 @@ public:
 
 private:
     qintptr descriptor_ = -1;
-#ifdef _WIN32
-    // The connection's own address and its peer's (sockaddr bytes), taken while it is up: a
-    // reset socket no longer has a peer to ask for.
+    // Windows: the connection's own address and its peer's (sockaddr bytes), taken while it is
+    // up: a reset socket no longer has a peer to ask for.
     QByteArray local_;
     QByteArray peer_;
-#endif
 };
 
 } // namespace kevrola::net

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gui/MemoView.h"
+#include "gui/memo/MemoView.h"
 #include "gui/lines/LineSource.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The Qt-free conversion must give exactly the bytes of QString::toLocal8Bit(),
 // which the desktop program writes its stamps with: UTF-8 on Linux, the ANSI
 // code page on Windows. The Windows cross build checks the code page itself.
-#include "monitor/LocalEncoding.h"
+#include "platform/LocalEncoding.h"
 
 #include <QTest>
 

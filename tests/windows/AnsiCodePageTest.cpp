@@ -4,7 +4,7 @@
 // bytes. The ANSI code page is fixed for a whole process, so CTest starts this
 // test once per locale, naming it in KEVROLA_TEST_LOCALE and (for Wine) LC_ALL.
 #include "core/ChangeLog.h"
-#include "monitor/LocalEncoding.h"
+#include "platform/LocalEncoding.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>

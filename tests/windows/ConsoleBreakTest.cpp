@@ -1,6 +1,6 @@
 // Ctrl+C and Ctrl+Break in the console must reach the program as a request to end, which it
 // answers itself, rather than end it on the spot with its history half written.
-#include "monitor/ConsoleBreak.h"
+#include "platform/ConsoleBreak.h"
 
 #include <atomic>
 #include <chrono>

@@ -6,7 +6,7 @@
 //
 // It sets the event READY once it has printed and waits for RELEASE before it
 // ends, so a test can read a console that lives only as long as the probe.
-#include "monitor/WindowsConsole.h"
+#include "platform/WindowsConsole.h"
 
 #include <cstdio>
 #include <cstdlib>
