@@ -10,8 +10,9 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
-#include <shellapi.h>
 #include <windows.h>
+// Needs windows.h before it.
+#include <shellapi.h>
 #endif
 
 namespace kevrola {
