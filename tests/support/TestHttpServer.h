@@ -69,8 +69,11 @@ public:
     QString Address(const QString& path = QStringLiteral("/status.txt"),
                     const QString& host = QString()) const;
 
-    // From now on every connection is TLS with this certificate (PEM) and key; false when
-    // either cannot be read. A client that refuses the certificate sees no request through.
+    // From now on every connection is TLS with this certificate (PEM, the chain to send) and
+    // key; false when either cannot be read. A client that refuses the certificate sees no
+    // request through. Under Wine, whose Schannel cannot serve, a front of the host's
+    // (tls-front.py) does the TLS, started by Listen(): the requests, the answers and the
+    // connections that made it through a handshake are the same as without it.
     bool UseTls(const QString& certificatePath, const QString& keyPath);
     bool UsesTls() const { return tls_.has_value(); }
 
@@ -102,6 +105,8 @@ private:
     };
 
     void AcceptConnections();
+    // Under Wine: the front on port (0: any), in front of this server's plain port.
+    bool StartFront(quint16 port);
     void ReadRequest(QTcpSocket* socket, Connection& connection);
     void Perform(QTcpSocket* socket, const Step& step);
 
@@ -118,6 +123,10 @@ private:
 
     Listener server_;
     std::optional<QSslConfiguration> tls_;
+    QString certificatePath_;
+    QString keyPath_;
+    QTcpServer frontControl_;
+    QPointer<QTcpSocket> frontLine_; // the front ends when it closes
     quint16 port_ = 0;
     QHostAddress address_{QHostAddress::LocalHost};
     QList<Step> script_;

@@ -5,7 +5,8 @@
 # of every system it builds for (openssl need not be where they run); the end-to-end scripts and
 # the benchmarks make theirs as they start.
 #
-#   ca.pem                 the authority the tests trust
+#   ca.pem                 the authority the tests trust; each certificate it issued is followed
+#                          in its file by the authority's, as a server sends its chain
 #   good.pem               for game.example, localhost and 127.0.0.1, issued by ca.pem
 #   expired.pem            the same names, its validity already over
 #   wrong-host.pem         for other.example only
@@ -42,6 +43,9 @@ issue() { # out, authority, days, subject, names (empty: no subjectAltName)
         > "$1.ext"
     openssl x509 -req -in "$1.csr" -CA "$2.pem" -CAkey "$2.key" -CAcreateserial -out "$1" \
         -days "$3" -extfile "$1.ext" 2>/dev/null
+    # The chain as servers send it, the issuer after the certificate: a client finds the
+    # authority it trusts by it alone (Wine's Schannel looks nowhere else).
+    cat "$2.pem" >> "$1"
     rm -f "$1.ext" "$1.csr"
 }
 issue good.pem ca "$days" /CN=game.example "$names"
