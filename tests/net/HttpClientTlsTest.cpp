@@ -3,6 +3,7 @@
 #include "net/TlsFailure.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPki.h"
+#include "support/Wine.h"
 
 #include <QtTest>
 
@@ -198,6 +199,10 @@ void HttpClientTlsTest::verifiesTheCertificate() {
         return;
     }
     QVERIFY(!finished.ok);
+    // Wine's Schannel does not tell a certificate signed by itself from one whose issuer is
+    // unknown: refused all the same, with the other reason.
+    if (UnderWine() && certificate == QLatin1String("self-signed.pem"))
+        reason = QStringLiteral("certificate for game.example is not trusted");
     QVERIFY2(finished.error.startsWith(reason), qPrintable(finished.error));
     QVERIFY(server_->Requests().isEmpty());
     QCOMPARE(ContentOf(body), QByteArray("previous\n"));

@@ -137,7 +137,7 @@ bool TestHttpServer::StartFront(quint16 port) {
     using namespace std::chrono_literals;
     if (!frontControl_.isListening() && !frontControl_.listen(QHostAddress::LocalHost))
         return false;
-    const QStringList arguments{QStringLiteral("python3"),
+    const QStringList arguments{QStringLiteral(KEVROLA_TEST_PYTHON),
                                 QStringLiteral(KEVROLA_TEST_TLS_FRONT),
                                 HostPath(certificatePath_),
                                 HostPath(keyPath_),
@@ -216,6 +216,9 @@ bool TestHttpServer::UseTls(const QString& certificatePath, const QString& keyPa
     configuration.setPrivateKey(key);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     tls_ = configuration;
+    // Already listening: the front goes before the port it has.
+    if (UnderWine() && server_.isListening() && !frontLine_)
+        return StartFront(0);
     return true;
 }
 

@@ -47,12 +47,14 @@ def serve(context, client, backend_port):
             if not data:
                 break
             tls.sendall(data)
-        # close_notify, then the close: the client reads the answer to its end.
-        tls.settimeout(2)
-        tls.unwrap().close()
+        # close_notify, then the close at once: the client reads the answer to its end, and
+        # need not answer the close_notify for the connection to go.
+        tls.setblocking(False)
+        tls.unwrap()
     except (OSError, ssl.SSLError, ValueError):
-        tls.close()
+        pass
     finally:
+        tls.close()
         backend.close()
 
 
