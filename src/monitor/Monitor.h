@@ -67,6 +67,8 @@ public:
     HistoryLog& Log() { return log_; }
     // The data folder, ending in a path separator.
     QString AppDir() const { return config_.dataDir; }
+    // The profile it watches the server for; empty for the program without one.
+    QString Profile() const { return config_.profile; }
     std::chrono::milliseconds Interval() const { return config_.periodicInterval; }
     QString StatusFilePath() const;
     QString LogFilePath() const;

@@ -25,6 +25,9 @@ struct MonitorConfig {
     QString statusUrl;
     // The program's folder, where "server.dat" and "log.txt" live.
     QString dataDir;
+    // The profile this monitor watches a server for; empty for the program without one. What
+    // the user sees of one profile is told apart from another's by it.
+    QString profile;
     std::chrono::milliseconds periodicInterval{60000};
     std::chrono::milliseconds initialInterval{1000};
     std::chrono::milliseconds requestTimeout{30000};
