@@ -114,10 +114,12 @@ roster "Duel" -- Ann > "$WORK/status.dat"
 "$WINE_RUN" "$EXE" --console --server "127.0.0.1:$PORT" --interval 1 --data-dir "$(winpath "$LEFT")" \
     --notify-command "$(winpath "$LEFT/leave.cmd")" > "$WORK/out7" 2> "$WORK/err7" &
 MON_PID=$!
+# Functions, not bash -c: a shell whose own command line names the program would match too.
 left_running() { pgrep -f "ping.exe -n $LEFT_N " > /dev/null; }
+left_stopped() { ! left_running; }
 check "a notify command's program in the background runs on after the command ended" \
     wait_for 30 left_running
-check "... until the command's limit stops it" wait_for 20 bash -c "! pgrep -f 'ping.exe -n $LEFT_N ' > /dev/null"
+check "... until the command's limit stops it" wait_for 20 left_stopped
 stop "$MON_PID"
 MON_PID=
 
