@@ -28,19 +28,21 @@ struct ProxyValue {
     std::size_t offset = 0;
 };
 
+const std::u16string ProxyOption = u"--proxy";
+
 std::vector<ProxyValue> ProxyValues(const std::vector<std::u16string>& arguments) {
-    static const std::u16string Option = u"--proxy";
     std::vector<ProxyValue> values;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::u16string& argument = arguments[i];
         // What follows "--" is no option.
         if (argument == u"--")
             break;
-        if (argument == Option && i + 1 < arguments.size())
+        if (argument == ProxyOption && i + 1 < arguments.size())
             values.push_back({++i, 0});
-        else if (argument.size() > Option.size() &&
-                 argument.compare(0, Option.size(), Option) == 0 && argument[Option.size()] == u'=')
-            values.push_back({i, Option.size() + 1});
+        else if (argument.size() > ProxyOption.size() &&
+                 argument.compare(0, ProxyOption.size(), ProxyOption) == 0 &&
+                 argument[ProxyOption.size()] == u'=')
+            values.push_back({i, ProxyOption.size() + 1});
     }
     return values;
 }
