@@ -4,6 +4,7 @@
 #include "app/Options.h"
 #include "app/ProfileList.h"
 #include "app/SeenQuery.h"
+#include "app/SessionsQuery.h"
 #include "app/Settings.h"
 #include "gui/Desktop.h"
 #include "gui/MessageBoxes.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     // makes it print must still reach the window it was typed in. The desktop
     // program prints nothing and must open no console.
     const bool prints = !first || first->help || first->version || first->console ||
-                        first->autostart || first->seen || first->profiles;
+                        first->autostart || first->seen || first->sessionsName || first->profiles;
     const kevrola::ConsoleStreams streams =
         prints ? kevrola::ConnectConsole() : kevrola::StandardStreams();
     std::unique_ptr<QCoreApplication> app = prints ? std::make_unique<QCoreApplication>(argc, argv)
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
     // it tells of their faults in a box: started from a menu, the desktop
     // program has no terminal to say it in.
     const bool polls = first && !first->help && !first->version && !first->autostart &&
-                       !first->seen && !first->profiles;
+                       !first->seen && !first->sessionsName && !first->profiles;
     QString error;
     auto failSettings = [&] {
         if (!first->console) {
@@ -183,6 +184,12 @@ int main(int argc, char** argv) {
     if (options.seen) {
         dataDir = ReadingDataDir(options, &error);
         return dataDir ? kevrola::PrintSeen(*dataDir, options.seenNames, streams)
+                       : Fail(streams.err, error, 2);
+    }
+    if (options.sessionsName) {
+        dataDir = ReadingDataDir(options, &error);
+        return dataDir ? kevrola::PrintSessions(*dataDir, *options.sessionsName,
+                                                options.sessionDays, streams)
                        : Fail(streams.err, error, 2);
     }
     options.config.dataDir = *dataDir;
