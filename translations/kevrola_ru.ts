@@ -1368,10 +1368,6 @@ Without --file the games and users are made up and change every period.</source>
         <translation>больше %1 перенаправлений, начиная с %2; последнее вело на %3</translation>
     </message>
     <message>
-        <source>%1 redirects to %2, a host not named in the address; following it</source>
-        <translation>%1 перенаправляет на %2 — хост, не названный в адресе; переход выполняется</translation>
-    </message>
-    <message>
         <source>while the proxy opened the tunnel</source>
         <translation>пока прокси открывал туннель</translation>
     </message>
@@ -1394,6 +1390,14 @@ Without --file the games and users are made up and change every period.</source>
     <message>
         <source>the status file moved to %1</source>
         <translation>файл состояния переехал на %1</translation>
+    </message>
+    <message>
+        <source>refused the redirect from %1 to %2: it leads from a public address to %3, a loopback or private one, which a server on the Internet must not aim the monitor at</source>
+        <translation>перенаправление с %1 на %2 отклонено: оно ведёт с публичного адреса на %3 — адрес петли или частной сети, куда сервер из Интернета не должен направлять монитор</translation>
+    </message>
+    <message>
+        <source>request to %1 timed out after %2 ms %3 (redirect %4 of the request for %5)</source>
+        <translation>запрос к %1 не завершился за %2 мс %3 (перенаправление %4 запроса %5)</translation>
     </message>
 </context>
 <context>
@@ -1496,6 +1500,14 @@ Without --file the games and users are made up and change every period.</source>
         <source>the Location names no host</source>
         <translation>в Location не указан хост</translation>
     </message>
+    <message>
+        <source>%1 redirects to another host, %2; following it</source>
+        <translation>%1 перенаправляет на другой хост, %2; переход выполняется</translation>
+    </message>
+    <message>
+        <source>%1 redirects to another port of the same host, %2; following it</source>
+        <translation>%1 перенаправляет на другой порт того же хоста, %2; переход выполняется</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::net::TlsText</name>
@@ -1546,6 +1558,14 @@ Without --file the games and users are made up and change every period.</source>
     <message>
         <source>&quot;%1&quot; holds no PEM certificate</source>
         <translation>в «%1» нет сертификата PEM</translation>
+    </message>
+    <message>
+        <source>certificate for %1 names the address only as a DNS name, not as an IP address</source>
+        <translation>сертификат для %1 называет этот адрес только как DNS-имя, а не как IP-адрес</translation>
+    </message>
+    <message>
+        <source>certificate for %1 names its host only in the common name, with no subjectAltName, which clients no longer accept</source>
+        <translation>сертификат для %1 называет свой хост только в общем имени (CN), без subjectAltName, а такие сертификаты клиенты больше не принимают</translation>
     </message>
 </context>
 </TS>

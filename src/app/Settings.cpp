@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include "net/Failure.h"
+#include "net/ProxyChoice.h"
 #include "net/VisibleText.h"
 
 #include <QCoreApplication>
@@ -55,13 +56,16 @@ std::optional<SettingsFile> ReadSettings(const QString& path, QString* error) {
         const QVariant value = settings.value(key);
         // The ini format reads an unquoted comma as a list: the text as
         // written is no longer there to take.
-        if (value.typeId() == QMetaType::QStringList)
+        if (value.typeId() == QMetaType::QStringList) {
+            QString text = value.toStringList().join(QLatin1Char(','));
+            // A comma in a proxy's password splits it like any other value.
+            if (key == QLatin1String("proxy"))
+                text = net::MaskedProxyText(text);
             return fail(
                 SettingsText::tr("%1: bad value for %2: \"%3\" (a value with a comma must be in "
                                  "double quotes)")
-                    .arg(Shown(path), key,
-                         net::Visible(value.toStringList().join(QLatin1Char(',')),
-                                      net::QuotedValueChars)));
+                    .arg(Shown(path), key, net::Visible(text, net::QuotedValueChars)));
+        }
         if (!value.canConvert<QString>())
             return fail(
                 SettingsText::tr("%1: bad value for %2: it is not text").arg(Shown(path), key));

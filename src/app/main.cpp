@@ -1,5 +1,6 @@
 #include "app/Autostart.h"
 #include "app/ConsoleFrontEnd.h"
+#include "app/HiddenPassword.h"
 #include "app/Options.h"
 #include "app/ProfileList.h"
 #include "app/SeenQuery.h"
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
     }
+    // Read once, and from here on out of sight of other users. The application object below
+    // reads argv again, but only for the options of Qt's own.
+    kevrola::HideProxyPasswords(argc, argv);
     const QString defaultServer = QStringLiteral(KEVROLA_DEFAULT_SERVER);
     const std::optional<kevrola::Options> first = kevrola::ParseOptions(arguments, defaultServer);
     // The Windows program starts without a console; whatever the command line

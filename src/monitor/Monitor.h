@@ -102,7 +102,7 @@ signals:
     void serverUnreachable(const QDateTime& since, const QString& reason);
     // keepRunning only: a check has passed again; a poll follows at once.
     void serverBack();
-    // Once per text and run: the server redirected to a host not named, or moved for good.
+    // Once per text and run: the server redirected to another host or port, or moved for good.
     void serverNotice(const QString& message);
     // Each step of start-up and of a poll as it begins, so a test can make the
     // world change between two of them.

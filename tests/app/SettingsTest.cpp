@@ -82,6 +82,9 @@ void SettingsTest::unreadableFiles_data() {
     QTest::addColumn<QString>("says");
     QTest::newRow("a comma outside quotes") << "comma"
                                             << "notify-command";
+    // The message quotes the value, but not a proxy's password with a comma in it.
+    QTest::newRow("a comma in a proxy's password") << "proxy comma"
+                                                   << "\"http://bob:***@proxy.example\"";
     QTest::newRow("a folder") << "folder"
                               << "not a file";
     QTest::newRow("a file far larger than settings") << "large"
@@ -95,6 +98,8 @@ void SettingsTest::unreadableFiles() {
     QDir().rmdir(Path());
     if (kind == QLatin1String("comma"))
         QVERIFY(WriteFile(Path(), "notify-command=/usr/bin/say, loud\n"));
+    else if (kind == QLatin1String("proxy comma"))
+        QVERIFY(WriteFile(Path(), "proxy=http://bob:hunter,2@proxy.example\n"));
     else if (kind == QLatin1String("large"))
         QVERIFY(WriteFile(Path(), "server=" + QByteArray(1 << 20, 'a') + "\n"));
     else
@@ -103,6 +108,7 @@ void SettingsTest::unreadableFiles() {
     QVERIFY(!kevrola::ReadSettings(Path(), &error));
     QVERIFY2(error.contains(QDir::toNativeSeparators(Path())), qPrintable(error));
     QVERIFY2(error.contains(says), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1String("hunter")), qPrintable(error));
     QDir().rmdir(Path());
 }
 
