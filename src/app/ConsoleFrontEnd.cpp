@@ -48,6 +48,7 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
     connect(&notifier_, &Notifier::watchListFailed, this, &ConsoleFrontEnd::PrintError);
     connect(&activity_, &ActivityFile::writeFailed, this, &ConsoleFrontEnd::PrintError);
     connect(notifier_.Online(), &Presence::writeFailed, this, &ConsoleFrontEnd::PrintError);
+    connect(notifier_.Online(), &Presence::readFailed, this, &ConsoleFrontEnd::PrintError);
     launches_.SetSeenAnswer([this](const QList<QByteArray>& names) {
         return SeenAnswers::Answer(monitor_.State().Users, *notifier_.Online(), names);
     });

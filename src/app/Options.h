@@ -1,7 +1,7 @@
 #pragma once
 
 #include "monitor/MonitorConfig.h"
-#include "monitor/StatusPath.h"
+#include "core/DataFiles.h"
 
 #include <QMap>
 #include <QString>

@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -110,22 +109,21 @@ int main(int argc, char** argv) {
         return Fail(streams.err, error, 2);
     };
     std::optional<QString> dataDir;
+    std::optional<kevrola::DataFolder> folder;
     kevrola::SettingsFile settings;
     if (polls) {
         dataDir =
             kevrola::ResolveDataDir(first->dataDir, QCoreApplication::applicationDirPath(), &error);
         if (!dataDir)
             return Fail(streams.err, error, 2);
-        // Whoever else may write the folder decides what its settings run: it is
-        // looked at before anything in it is read.
-        if (const std::optional<QString> refusal = kevrola::UntrustedDataFile(*dataDir)) {
-            error = *refusal;
+        // Whoever else may write the folder, or one on the way to it, decides what its
+        // settings run: it is looked at, and held from then on, before anything in it is read.
+        folder = kevrola::TrustedDataFolder(*dataDir, &error);
+        if (!folder)
             return failSettings();
-        }
         // The settings fill in what the command line leaves out. Whatever is
         // wrong with them ends the program before it writes anything.
-        std::optional<kevrola::SettingsFile> read = kevrola::ReadSettings(
-            QDir(*dataDir).filePath(QLatin1String(kevrola::SettingsFileName)), &error);
+        std::optional<kevrola::SettingsFile> read = kevrola::ReadSettings(*folder, &error);
         if (!read)
             return failSettings();
         settings = *read;
@@ -146,26 +144,30 @@ int main(int argc, char** argv) {
 
     if (options.autostart)
         return SetAutostart(options, streams);
-    // Only asks and reads: it leaves the folder and its lock to the monitor.
+    // Only asks and reads: it leaves the folder and its lock to the monitor. What it reads
+    // is looked at as the monitor looks at it.
     if (options.seen) {
         dataDir = kevrola::ResolveDataDir(options.dataDir, QCoreApplication::applicationDirPath(),
                                           &error);
-        return dataDir ? kevrola::PrintSeen(*dataDir, options.seenNames, streams)
-                       : Fail(streams.err, error, 2);
+        if (dataDir)
+            folder = kevrola::TrustedDataFolder(*dataDir, &error);
+        return folder ? kevrola::PrintSeen(*folder, options.seenNames, streams)
+                      : Fail(streams.err, error, 2);
     }
     options.config.dataDir = *dataDir;
+    options.config.folder = *folder;
 
     // One monitor per data folder, held for the program's life; a desktop
     // launch on a folder in use hands over to the monitor that has it.
     std::optional<kevrola::FolderHolder> holder;
     const std::unique_ptr<kevrola::FolderLock> folderLock =
-        kevrola::FolderLock::Acquire(*dataDir, &holder, &error);
+        kevrola::FolderLock::Acquire(*folder, &holder, &error);
     if (!folderLock && (options.console || !holder))
         return Fail(streams.err, error, holder ? 3 : 2);
     if (!folderLock)
         return kevrola::HandOverToHolder(*dataDir, *holder, error);
     // Only the run that holds the folder writes its settings.
-    if (options.saveSettings && !kevrola::WriteSettings(settings.path, options.settings, &error))
+    if (options.saveSettings && !kevrola::WriteSettings(*folder, options.settings, &error))
         return failSettings();
 
     if (!options.console)

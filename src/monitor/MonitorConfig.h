@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TrayLook.h"
+#include "monitor/DataFolder.h"
 #include "monitor/NotifyConfig.h"
 #include "net/ProxyChoice.h"
 
@@ -30,6 +31,9 @@ struct MonitorConfig {
     QString statusUrl;
     // The program's folder, where "server.dat" and "log.txt" live.
     QString dataDir;
+    // The same folder as the program holds and has checked it; none: the monitor holds dataDir
+    // itself from its first file on.
+    DataFolder folder;
     std::chrono::milliseconds periodicInterval{60000};
     std::chrono::milliseconds initialInterval{1000};
     std::chrono::milliseconds requestTimeout{30000};

@@ -78,6 +78,13 @@ public:
     void SetProxy(const ProxySetting& setting);
     // Where the automatic proxy setting reads its variables; empty: the process's environment.
     void SetEnvironment(Environment environment);
+    // How the body file of a GET is made anew and opened for writing, and taken away again,
+    // for a caller that keeps the file's folder open itself; without them both go by its path.
+    struct BodyFilePlace {
+        std::function<bool(QFile& file, QString* error)> create;
+        std::function<bool()> remove;
+    };
+    void SetBodyFilePlace(BodyFilePlace place) { bodyFilePlace_ = std::move(place); }
 
     bool IsBusy() const { return phase_ != Phase::Idle; }
 
@@ -180,6 +187,7 @@ private:
     QSslSocket socket_;
     ResetProbe resetProbe_;
     QFile bodyFile_;
+    BodyFilePlace bodyFilePlace_;
     QByteArray readBuffer_;
     StreamHash bodyHash_;
     QTimer timer_;

@@ -79,7 +79,7 @@ void SettingsTest::unreadableFiles_data() {
     QTest::newRow("a comma outside quotes") << "comma"
                                             << "notify-command";
     QTest::newRow("a folder") << "folder"
-                              << "not a file";
+                              << "not a regular file";
     QTest::newRow("a file far larger than settings") << "large"
                                                      << "is larger than 65536 bytes";
 }

@@ -115,6 +115,7 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     connect(notifier_, &Notifier::watchListFailed, this, &TForm1::Warn);
     connect(activity_, &ActivityFile::writeFailed, this, &TForm1::Warn);
     connect(notifier_->Online(), &Presence::writeFailed, this, &TForm1::Warn);
+    connect(notifier_->Online(), &Presence::readFailed, this, &TForm1::Warn);
     Monitor1->Start();
 }
 
