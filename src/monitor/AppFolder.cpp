@@ -1,5 +1,7 @@
 #include "monitor/AppFolder.h"
 
+#include "platform/HeldFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +41,11 @@ std::optional<QString> CannotCreate(const QString& dir, QString* error) {
     return std::nullopt;
 }
 
+// Whatever the umask: a folder made for the monitor's files is the user's alone (0700).
+bool MakeFolders(const QString& dir) {
+    return HeldFolder::MakeFolders(QDir::toNativeSeparators(dir).toStdString(), nullptr);
+}
+
 } // namespace
 
 QString AbsoluteDataDir(const QString& option, const QString& base) {
@@ -49,14 +56,14 @@ std::optional<QString> ResolveDataDir(const QString& dataDirOption, const QStrin
                                       QString* error) {
     if (!dataDirOption.isEmpty()) {
         const QString dir = AbsoluteDataDir(dataDirOption, QDir::currentPath());
-        if (!QDir().mkpath(dir))
+        if (!MakeFolders(dir))
             return CannotCreate(dir, error);
         return dir;
     }
     if (!IsInstalledCopy(executableDir) && IsWritableFolder(executableDir))
         return executableDir;
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (perUser.isEmpty() || !QDir().mkpath(perUser))
+    if (perUser.isEmpty() || !MakeFolders(perUser))
         return CannotCreate(perUser, error);
     return perUser;
 }
