@@ -3,9 +3,16 @@
 #include "gui/activity/ActivityTab.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <mutex>
+
+#if !defined(Q_OS_WIN)
+#include <sys/stat.h>
+#endif
 
 using kevrola::ActivityReader;
 using kevrola::ActivitySample;
@@ -28,6 +35,8 @@ private slots:
     void damagedLines_data();
     void damagedLines();
     void tabReadsThenFollowsThePolls();
+    void specialFileIsNotRead_data();
+    void specialFileIsNotRead();
 };
 
 namespace {
@@ -206,6 +215,55 @@ void ActivityTest::tabReadsThenFollowsThePolls() {
     tab.Add({Monday + 20000 * 60, 1, 1}); // the clock set back
     QCOMPARE(tab.Samples().size(), std::size_t(20002));
     QVERIFY(!tab.Busiest()->text().isEmpty());
+}
+
+void ActivityTest::specialFileIsNotRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+#if !defined(Q_OS_WIN)
+    // Another process keeps it full: read, it would never end, and the window waits for the
+    // reader when it closes.
+    QTest::newRow("a FIFO another process fills") << "fifo"
+                                                  << "not a regular file";
+    QTest::newRow("a link to /dev/zero") << "zero"
+                                         << "symbolic link";
+#endif
+}
+
+void ActivityTest::specialFileIsNotRead() {
+#if defined(Q_OS_WIN)
+    QSKIP("FIFOs and links are Unix matters");
+#else
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("activity.csv"));
+    QProcess writer;
+    if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec yes > \"$0\""), path});
+        QVERIFY(writer.waitForStarted());
+    }
+    std::mutex mutex;
+    QString error;
+    std::atomic<bool> done{false};
+    {
+        ActivityReader reader(path, QTimeZone::utc(), [&](std::unique_ptr<ActivityReader::Batch> b) {
+            if (!b->done)
+                return;
+            const std::lock_guard<std::mutex> guard(mutex);
+            error = b->error;
+            done = true;
+        });
+        reader.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    }
+    writer.kill();
+    writer.waitForFinished();
+    QVERIFY2(error.contains(path) && error.contains(says), qPrintable(error));
+#endif
 }
 
 QTEST_MAIN(ActivityTest)
