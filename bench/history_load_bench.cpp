@@ -222,10 +222,10 @@ int RunCase(long long lines, bool open) {
             // The initial poll, a second after start, comes first.
             QTimer::singleShot(1500, settle);
         };
-        if (Form2->PendingLines->Indexed())
+        if (Form2->HistorySource->Indexed())
             reached();
         else
-            QObject::connect(Form2->PendingLines, &kevrola::HistoryLines::indexed, reached);
+            QObject::connect(Form2->HistorySource, &kevrola::HistoryLines::indexed, reached);
     });
     QTimer::singleShot(120000, [] { qFatal("the history took longer than two minutes"); });
     QCoreApplication::exec();
@@ -237,7 +237,7 @@ int RunCase(long long lines, bool open) {
         "| wc -l %6.1f ms\n",
         lines, megabytes, open ? "shown" : "hidden", reachableAt - windowAt, reachableCpu,
         std::max(0.0, double(longestGap) / 1e6 - 5.0), longestGapAt, settledRss,
-        double(Form2->PendingLines->IndexBytes()) / (1024.0 * 1024.0), recent.first, recent.done,
+        double(Form2->HistorySource->IndexBytes()) / (1024.0 * 1024.0), recent.first, recent.done,
         oldest.first, oldest.done, wc);
     std::fflush(stdout);
     return 0;

@@ -10,6 +10,7 @@
 #
 # KEVROLA_MINGW_BUILD_DIR     build folder (default build/mingw)
 # KEVROLA_JOBS                parallel compile jobs (default 2)
+# KEVROLA_WINE_TEST_JOBS      test programs run under Wine at once (default 2)
 # KEVROLA_QT_WINDOWS_TARBALL  Qt for Windows, packed (default: the team's shared copy,
 #                             ../shared/qt6-windows/qt6-windows-6.4.2-mingw64.tar.xz); where it
 #                             is missing, scripts/build-qt-windows.sh builds the same Qt once
@@ -91,8 +92,10 @@ echo "not built for Windows (see the README): monitor.SignalPipeTest monitor.Pla
 exclude=$(IFS='|'; echo "^(${not_under_wine[*]})\$")
 # No registered test means CMake found no Wine when it configured: that must not pass quietly.
 status=0
+# Two test programs at a time, each in a Wine process of its own; the end-to-end scripts of the
+# Windows program run alone (RUN_SERIAL in tests/windows/CMakeLists.txt).
 ctest --test-dir "$(cd "$BUILD" && pwd)" --output-on-failure --no-tests=error --timeout 600 -V \
-    -E "$exclude" || status=1
+    -j"${KEVROLA_WINE_TEST_JOBS:-2}" -E "$exclude" || status=1
 done_=$(date +%s)
 echo "Windows: Qt and build $((built - begin)) s, packages $((packed - built)) s," \
     "Wine prefix $((ready - packed)) s, tests under Wine $((done_ - ready)) s," \

@@ -1,7 +1,6 @@
 #include "app/ConsoleFrontEnd.h"
 
 #include "monitor/NewsText.h"
-#include "monitor/SeenAnswers.h"
 #include "monitor/TerminationSignals.h"
 #include "net/VisibleText.h"
 
@@ -12,13 +11,13 @@ namespace kevrola {
 
 ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams streams,
                                  QObject* parent)
-    : QObject(parent), streams_(streams), monitor_(config), notifier_(&monitor_, config.notify),
-      channel_(net::InstanceChannelName(config.dataDir)) {
+    : QObject(parent), streams_(streams), backend_(config, net::InstanceAnswer::Console) {
+    Monitor* monitor = backend_.Cycle();
     // A name could be an escape sequence that retitles the terminal or writes
     // the clipboard: a terminal is shown the names escaped. A pipe or a file
     // gets the log's own bytes, which scripts compare with log.txt.
     const bool terminal = IsTerminal(streams_.out);
-    connect(&monitor_, &Monitor::pollLinesReady, this,
+    connect(monitor, &Monitor::pollLinesReady, this,
             [this, terminal](const std::shared_ptr<const PollLines>& poll) {
                 // Only what is in "log.txt" now: lines the log has queued
                 // come out with the poll that writes them.
@@ -29,38 +28,26 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
                         PrintHistoryLine((*lines)[i], terminal);
                 std::fflush(streams_.out);
             });
-    connect(&monitor_, &Monitor::pollFailed, this, &ConsoleFrontEnd::PrintError);
-    connect(&monitor_, &Monitor::historyWriteFailed, this, &ConsoleFrontEnd::PrintError);
-    connect(&monitor_, &Monitor::historyLinesDropped, this,
-            [this](qint64, const QString& message) { PrintError(message); });
-    connect(&monitor_, &Monitor::serverNotFound, this, [this](const QString& reason) {
+    connect(monitor, &Monitor::pollFailed, this, &ConsoleFrontEnd::PrintError);
+    connect(monitor, &Monitor::serverNotFound, this, [this](const QString& reason) {
         PrintError(reason);
         PrintLine(QString::fromUtf8(ServerNotFoundText));
         QCoreApplication::exit(1);
     });
-    connect(&monitor_, &Monitor::serverUnreachable, this,
+    connect(monitor, &Monitor::serverUnreachable, this,
             [this](const QDateTime& since, const QString& reason) {
                 PrintError(tr("%1: %2").arg(NewsText::Offline(since), reason));
             });
-    connect(&monitor_, &Monitor::serverBack, this, [this] { PrintError(NewsText::Back()); });
-    connect(&monitor_, &Monitor::serverNotice, this, &ConsoleFrontEnd::PrintError);
-    connect(&notifier_, &Notifier::commandFailed, this, &ConsoleFrontEnd::PrintError);
-    connect(&notifier_, &Notifier::watchListFailed, this, &ConsoleFrontEnd::PrintError);
-    connect(&activity_, &ActivityFile::writeFailed, this, &ConsoleFrontEnd::PrintError);
-    connect(notifier_.Online(), &Presence::writeFailed, this, &ConsoleFrontEnd::PrintError);
-    connect(notifier_.Online(), &Presence::readFailed, this, &ConsoleFrontEnd::PrintError);
-    launches_.SetSeenAnswer([this](const QList<QByteArray>& names) {
-        return SeenAnswers::Answer(monitor_.State().Users, *notifier_.Online(), names);
-    });
+    connect(monitor, &Monitor::serverBack, this, [this] { PrintError(NewsText::Back()); });
+    connect(&backend_, &Backend::warning, this, &ConsoleFrontEnd::PrintError);
+    connect(&backend_, &Backend::historyWriteFailed, this, &ConsoleFrontEnd::PrintError);
     auto* termination = new TerminationSignals(this);
     connect(termination, &TerminationSignals::terminationRequested, this,
             [] { QCoreApplication::exit(0); });
 }
 
 void ConsoleFrontEnd::Start() {
-    if (!launches_.Listen(channel_))
-        PrintError(launches_.LastError());
-    monitor_.Start();
+    backend_.Start();
 }
 
 void ConsoleFrontEnd::PrintHistoryLine(std::string_view line, bool terminal) {
@@ -81,7 +68,7 @@ void ConsoleFrontEnd::PrintError(const QString& message) {
 void ConsoleFrontEnd::PrintLine(const QString& text) {
     // The last guard for text that quotes a server or a file: messages have
     // their own line breaks, and nothing else that steers a terminal.
-    const QByteArray bytes = (net::Visible(text, -1, net::LineBreaks::Keep) + u'\n').toLocal8Bit();
+    const QByteArray bytes = (ShownText(text) + u'\n').toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), streams_.err);
     std::fflush(streams_.err);
 }

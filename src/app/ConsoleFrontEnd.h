@@ -1,10 +1,7 @@
 #pragma once
 
-#include "monitor/ActivityFile.h"
-#include "monitor/Monitor.h"
-#include "monitor/Notifier.h"
+#include "monitor/Backend.h"
 #include "platform/WindowsConsole.h"
-#include "net/InstanceChannel.h"
 
 #include <QObject>
 #include <string_view>
@@ -38,11 +35,7 @@ private:
     void PrintLine(const QString& text);
 
     ConsoleStreams streams_;
-    Monitor monitor_;
-    Notifier notifier_;
-    ActivityFile activity_{&monitor_};
-    QString channel_;
-    net::InstanceServer launches_{net::InstanceAnswer::Console};
+    Backend backend_;
 };
 
 } // namespace kevrola

@@ -21,9 +21,6 @@ constexpr qint64 Mib = 1024 * 1024;
 constexpr int MaxIntervalSeconds = 24 * 3600;
 // The status file is read into memory whole: a limit beyond this protects nothing.
 constexpr qint64 MaxStatusMiB = 4096;
-// One poll of grace: a watched user whose connection drops for a moment makes no
-// message, and one who leaves is told of a poll late.
-constexpr int DefaultSettlePolls = 1;
 // A day of one-minute polls: longer than any reconnect a user would wait out.
 constexpr int MaxSettlePolls = 1440;
 // A floor of a terabyte and more is no floor any disk could keep.
@@ -171,8 +168,8 @@ std::vector<OptionRow> OptionTable(const QString& defaultServer) {
              "A watched user who leaves and is back within POLLS polls makes no message; one who "
              "stays away is told of POLLS polls late (default %1, 0 at once). log.txt has every "
              "change.")
-             .arg(DefaultSettlePolls),
-         Repeat::AsGiven, QString::number(DefaultSettlePolls),
+             .arg(config.notify.settlePolls),
+         Repeat::AsGiven, QString::number(config.notify.settlePolls),
          [](const QString& value, Options& options) {
              bool ok = false;
              const int polls = value.toInt(&ok);
@@ -212,8 +209,8 @@ std::vector<OptionRow> OptionTable(const QString& defaultServer) {
          CommandLine::tr("Stop appending to log.txt, and say so, while its disk would keep less "
                          "than MIB free (default %1, 0: no floor); the lines wait in memory "
                          "until there is room.")
-             .arg(DefaultLogMinFreeBytes / Mib),
-         Repeat::AsGiven, QString::number(DefaultLogMinFreeBytes / Mib),
+             .arg(config.logMinFreeBytes / Mib),
+         Repeat::AsGiven, QString::number(config.logMinFreeBytes / Mib),
          [](const QString& value, Options& options) {
              bool ok = false;
              const qint64 mib = value.toLongLong(&ok);

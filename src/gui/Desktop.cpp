@@ -1,7 +1,6 @@
 #include "gui/Desktop.h"
 
 #include "gui/Pictures.h"
-#include "gui/tray/SecondLaunch.h"
 #include "monitor/TerminationSignals.h"
 
 #include <QApplication>
@@ -17,7 +16,6 @@ int RunDesktop(const MonitorConfig& config, DesktopSeams seams) {
 
     TerminationSignals termination;
     TForm1 form1(config, std::move(seams));
-    ServeLaterLaunches(form1, config.dataDir);
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &form1,
                      [&form1](int) { form1.EndSession(); });
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, &form1,

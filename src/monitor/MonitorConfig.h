@@ -21,11 +21,6 @@ inline constexpr const char* ServerNotFoundText = "Сервер не найде�
 // below what would fill a disk or the memory.
 inline constexpr qint64 DefaultMaxStatusBytes = qint64(64) * 1024 * 1024;
 
-// What "log.txt" leaves free on its disk unless the user says otherwise: a
-// server that floods the history stops being logged here instead of filling
-// the disk.
-inline constexpr qint64 DefaultLogMinFreeBytes = qint64(64) * 1024 * 1024;
-
 struct MonitorConfig {
     // "host[:port]/path" of the status file.
     QString statusUrl;
@@ -43,9 +38,9 @@ struct MonitorConfig {
     QList<QSslCertificate> caCertificates;
     net::ProxySetting proxy;
     // The history is not appended to while its disk would keep less free
-    // than this; the lines wait, queued. 0, unless the options set it (to
-    // DefaultLogMinFreeBytes, by default): no floor.
-    qint64 logMinFreeBytes = 0;
+    // than this; the lines wait, queued. 0: no floor. By default a server that
+    // floods the history stops being logged here instead of filling the disk.
+    qint64 logMinFreeBytes = qint64(64) * 1024 * 1024;
     // A server check that fails leaves the program in an offline state, from
     // which it checks again after offlineRetry, then after twice as long each
     // time up to periodicInterval, instead of ending it.

@@ -28,7 +28,7 @@ public:
     ~Notifier() override;
 
     WatchFile* Watch() const { return watch_; }
-    Presence* Online() const { return presence_; }
+    Presence* PresenceRecord() const { return presence_; }
     MessageGate* Gate() const { return gate_; }
     // Keeps count of the watched users online, for WatchedOnline.
     void SetCountWatched(bool count) { countWatched_ = count; }

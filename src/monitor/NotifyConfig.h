@@ -18,8 +18,10 @@ struct NotifyConfig {
     // Local time in which neither the tray nor the command hears anything.
     std::optional<QuietHours> quietHours;
     // How many polls a watched user's leaving waits for their return before
-    // it is told; 0 tells it at once. The command line's default is 1.
-    int settlePolls = 0;
+    // it is told; 0 tells it at once. One poll of grace by default: a watched
+    // user whose connection drops for a moment makes no message, and one who
+    // leaves is told of a poll late.
+    int settlePolls = 1;
 };
 
 } // namespace kevrola

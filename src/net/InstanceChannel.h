@@ -1,5 +1,8 @@
 #pragma once
 
+#include "net/ChannelName.h"
+#include "net/ChannelRequest.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -9,28 +12,19 @@
 #include <optional>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace kevrola::net {
 
 // How a later launch on the same data folder reaches the monitor that holds it: over a local
-// socket (a named pipe on Windows) whose name comes from the folder. The launch asks the holder
-// to show itself; the holder says whether it did, or that it is a console monitor, which has
-// nothing to show.
+// socket (a named pipe on Windows) whose name comes from the folder (ChannelName.h). The launch
+// asks the holder to show itself, and the holder says whether it did, or that it is a console
+// monitor, which has nothing to show; or it asks who of some names is on.
 //
-// Only the user's own processes may take part. On Unix the socket lives in the user's runtime
-// folder ($XDG_RUNTIME_DIR, else a folder of the user's own in the temporary folder), where no
-// one else can put a name first, and each end checks whose the other is where the system says
-// (Linux); on Windows the pipe has Qt's per-user security.
+// Only the user's own processes take part: the socket lives where no one else can make it,
+// and on every request each end checks whose the other is where the system says (Linux,
+// PeerCheck.h); on Windows the pipe has Qt's per-user security.
 enum class InstanceAnswer { Shown, Console };
-
-// The same for every path to one folder (a trailing separator, "..", a symbolic link), and
-// different for another folder. Empty, with the reason in `error` if given, when there is no
-// runtime folder that only this user can write.
-QString InstanceChannelName(const QString& dataDir, QString* error = nullptr);
-
-// Whether the process at the other end of a connected local socket runs as this user; none
-// where the system does not say.
-std::optional<bool> PeerIsThisUser(qintptr socketDescriptor);
 
 // The holder's end. It answers each request with its answer, and emits showRequested() for
 // each when that answer is Shown.
@@ -52,17 +46,18 @@ public:
     using SeenAnswer = std::function<QList<QByteArray>(const QList<QByteArray>& names)>;
     void SetSeenAnswer(SeenAnswer answer) { seenAnswer_ = std::move(answer); }
 
-    // At most this many names in one request, each at most MaxNameBytes.
-    static constexpr int MaxSeenNames = 1000;
-    static constexpr int MaxNameBytes = 4096;
+    static constexpr int MaxSeenNames = ChannelRequest::MaxSeenNames;
+    static constexpr int MaxNameBytes = ChannelRequest::MaxNameBytes;
 
 signals:
     void showRequested();
 
 private:
-    void Serve();
-    SeenAnswer seenAnswer_;
+    void Serve(QLocalSocket* peer);
+    // The answer's bytes, none to turn the peer away.
+    std::optional<QByteArray> Answer(const ChannelRequest& request);
 
+    SeenAnswer seenAnswer_;
     InstanceAnswer answer_;
     QLocalServer* server_;
     QString lastError_;

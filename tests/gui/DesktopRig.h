@@ -69,6 +69,9 @@ struct DesktopRig {
         config.periodicInterval = std::chrono::milliseconds(periodic);
         config.initialInterval = std::chrono::milliseconds(initial);
         config.requestTimeout = std::chrono::milliseconds(3000);
+        // Messages at once and no free-space floor, unless a test asks for them.
+        config.notify.settlePolls = 0;
+        config.logMinFreeBytes = 0;
         if (configure)
             configure(config);
         DesktopSeams seams;
@@ -112,7 +115,7 @@ struct DesktopRig {
     QString History() const {
         if (!Form2)
             return {};
-        if (!WaitUntil([] { return Form2->PendingLines->Idle(); }))
+        if (!WaitUntil([] { return Form2->HistorySource->Idle(); }))
             return QStringLiteral("<history still loading>");
         return Form2->Memo1->PlainText();
     }

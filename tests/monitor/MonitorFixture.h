@@ -20,7 +20,8 @@ inline QByteArray ReadFile(const QString& path) {
 }
 
 // A monitor with millisecond periods in a fresh data folder, talking to a
-// scripted server on 127.0.0.1, stamping lines with a fixed clock.
+// scripted server on 127.0.0.1, stamping lines with a fixed clock. Its disk may
+// be a small one of the test's: no free-space floor unless a test sets one.
 struct MonitorRig {
     explicit MonitorRig(int periodicMs = 200, int initialMs = 20, int timeoutMs = 2000,
                         qint64 maxStatusBytes = DefaultMaxStatusBytes) {
@@ -31,6 +32,7 @@ struct MonitorRig {
         config.initialInterval = std::chrono::milliseconds(initialMs);
         config.requestTimeout = std::chrono::milliseconds(timeoutMs);
         config.maxStatusBytes = maxStatusBytes;
+        config.logMinFreeBytes = 0;
         monitor = std::make_unique<Monitor>(config);
         monitor->SetClock(std::make_unique<FixedClock>(Timestamp{"D", "T"}));
     }

@@ -20,10 +20,18 @@ Q_DECLARE_METATYPE(kevrola::NotifyMode)
 
 namespace {
 
+// Every message at once, without the grace polls a user gets by default: what a test of the
+// messages themselves needs; the grace is tested where a test sets it.
+NotifyConfig AtOnce() {
+    NotifyConfig notify;
+    notify.settlePolls = 0;
+    return notify;
+}
+
 // A monitor and its notifier against the scripted server; every summary is
 // kept, and periodic polls come when a test asks for them.
 struct NotifierRig : MonitorRig {
-    explicit NotifierRig(NotifyConfig notify = {}) : MonitorRig(600000, 20) {
+    explicit NotifierRig(NotifyConfig notify = AtOnce()) : MonitorRig(600000, 20) {
         Reconfigure([](MonitorConfig& config) {
             config.keepRunning = true;
             config.offlineRetry = 30ms;
@@ -123,7 +131,7 @@ void NotifierTest::theFirstPollIsTheInitialOneWhicheverTimerStartsIt() {
     NotifierRig rig;
     rig.config.initialInterval = std::chrono::minutes(10);
     rig.Reconfigure([](MonitorConfig&) {});
-    rig.notifier = std::make_unique<Notifier>(rig.monitor.get(), NotifyConfig());
+    rig.notifier = std::make_unique<Notifier>(rig.monitor.get(), AtOnce());
     QObject::connect(rig.notifier.get(), &Notifier::summaryReady,
                      [&rig](const QString& text) { rig.summaries << text; });
     rig.Write("watch.txt", "anna\n");
@@ -190,7 +198,7 @@ void NotifierTest::modes_data() {
 void NotifierTest::modes() {
     QFETCH(NotifyMode, mode);
     QFETCH(QStringList, expected);
-    NotifyConfig notify;
+    NotifyConfig notify = AtOnce();
     notify.mode = mode;
     NotifierRig rig(notify);
     rig.Write("watch.txt", "anna\nbob\n");
@@ -207,7 +215,7 @@ void NotifierTest::modes() {
 void NotifierTest::everyoneIsNewAfterAnEmptyRoster() {
     // The poll after an empty roster finds every name new, the one case in which the
     // names are read from the committed tables rather than from the poll's own.
-    NotifyConfig notify;
+    NotifyConfig notify = AtOnce();
     notify.mode = NotifyMode::All;
     NotifierRig rig(notify);
     rig.Write("watch.txt", "bob\n");
@@ -251,7 +259,7 @@ void NotifierTest::theCommandHearsWhatTheTrayHears() {
     script.write("#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + heard.toUtf8() + "'\n");
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
-    NotifyConfig notify;
+    NotifyConfig notify = AtOnce();
     notify.command = program;
     NotifierRig rig(notify);
     rig.Write("watch.txt", "anna\n");
@@ -277,7 +285,7 @@ void NotifierTest::failuresAreReportedOnce() {
     script.close();
     QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
     QFile(flag).open(QIODevice::WriteOnly);
-    NotifyConfig notify;
+    NotifyConfig notify = AtOnce();
     notify.mode = NotifyMode::All;
     notify.command = program;
     NotifierRig rig(notify);
@@ -318,7 +326,7 @@ void NotifierTest::failuresAreReportedOnce() {
 void NotifierTest::quietHoursSilenceTheTrayAndTheCommand() {
     QTemporaryDir tools;
     const QString heard = QDir(tools.path()).filePath(QStringLiteral("heard"));
-    NotifyConfig notify;
+    NotifyConfig notify = AtOnce();
     notify.command = Recorder(tools, heard);
     notify.quietHours = kevrola::QuietHours::Parse("23:00-07:00");
     NotifierRig rig(notify);
@@ -385,7 +393,7 @@ void NotifierTest::aMuteLastsAnHourOrUntilLifted() {
 }
 
 void NotifierTest::settleDampsOnlyTheMessages() {
-    NotifyConfig notify;
+    NotifyConfig notify = AtOnce();
     notify.settlePolls = 1;
     NotifierRig rig(notify);
     rig.Write("watch.txt", "anna\nbob\n");

@@ -333,8 +333,8 @@ void PlantedFilesTest::specialFileAtEachFile() {
         connect(rig.monitor.get(), signal, this, hear);
     connect(&notifier, &kevrola::Notifier::watchListFailed, this, hear);
     connect(&activity, &kevrola::ActivityFile::writeFailed, this, hear);
-    connect(notifier.Online(), &kevrola::Presence::readFailed, this, hear);
-    connect(notifier.Online(), &kevrola::Presence::writeFailed, this, hear);
+    connect(notifier.PresenceRecord(), &kevrola::Presence::readFailed, this, hear);
+    connect(notifier.PresenceRecord(), &kevrola::Presence::writeFailed, this, hear);
     // Known from the first poll on, so that she is on record from then on.
     notifier.Watch()->Reload();
 

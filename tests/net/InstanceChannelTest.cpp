@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+using kevrola::net::AskSeen;
 using kevrola::net::AskToShow;
 using kevrola::net::InstanceAnswer;
 using kevrola::net::InstanceChannelName;
@@ -321,13 +322,19 @@ void InstanceChannelTest::squatterOfAnotherUserIsNotBelieved() {
                                    "os.chmod(sys.argv[1], 0o777)\n"
                                    "s.listen()\n"
                                    "print('ready', flush=True)\n"
-                                   "c, _ = s.accept()\n"
-                                   "c.recv(64)\n"
-                                   "c.sendall(b'kevrola shown\\n')\n"),
+                                   "while True:\n"
+                                   "    c, _ = s.accept()\n"
+                                   "    c.recv(64)\n"
+                                   "    c.sendall(b'kevrola shown\\n')\n"
+                                   "    c.close()\n"),
                     name});
     QVERIFY2(squatter.waitForReadyRead(10000), squatter.readAllStandardError().constData());
     QString error;
     QVERIFY(!AskToShow(name, 5s, &error));
+    QVERIFY2(error.contains(QLatin1String("another user")), qPrintable(error));
+    // Nor does it tell such a process the names it would ask about.
+    error.clear();
+    QVERIFY(!AskSeen(name, {"anna"}, 5s, &error));
     QVERIFY2(error.contains(QLatin1String("another user")), qPrintable(error));
     squatter.kill();
     squatter.waitForFinished();

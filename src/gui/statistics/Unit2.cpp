@@ -1,8 +1,7 @@
 #include "gui/statistics/Unit2.h"
 
-#include "gui/statistics/OnlineTips.h"
 #include "gui/Pictures.h"
-#include "gui/tray/Unit1.h"
+#include "gui/statistics/OnlineTips.h"
 #include "gui/statistics/WatchMenu.h"
 
 #include <QCoreApplication>
@@ -104,11 +103,11 @@ TForm2::TForm2(StatisticsSources sources, QWidget* parent)
     gameLines_ = new RosterLines(this);
     Memo2->SetSource(userLines_);
     Memo3->SetSource(gameLines_);
-    PendingLines = new HistoryLines(this);
+    HistorySource = new HistoryLines(this);
     Memo1->SetFollowEnd(true);
-    Memo1->SetSource(PendingLines);
+    Memo1->SetSource(HistorySource);
     if (!sources_.logFile.isEmpty())
-        PendingLines->Open(sources_.logFile);
+        HistorySource->Open(sources_.logFile);
     if (sources_.watch) {
         auto* watchMenu = new WatchMenu(Memo2, userLines_, sources_.watch, this);
         connect(watchMenu, &WatchMenu::failed, this, [this](const QString& message) {
@@ -158,8 +157,7 @@ FindBar* TForm2::Finder(const MemoView* memo) const {
 void TForm2::FormShow() {
     if (!sources_.state)
         return;
-    if (isVisible() && Form1)
-        Form1->RefreshTrayIcon(NormalPicture, TForm1::Change);
+    emit refreshed(isVisible());
     userLines_->Clear();
     gameLines_->Clear();
     ShowSummary();
@@ -187,7 +185,7 @@ void TForm2::Timer1Timer() {
 }
 
 void TForm2::AppendHistory(std::shared_ptr<const StringList> lines, qint64 writtenAt) {
-    PendingLines->Append(std::move(lines), writtenAt);
+    HistorySource->Append(std::move(lines), writtenAt);
 }
 
 } // namespace kevrola

@@ -2,12 +2,12 @@
 
 #include "core/RosterState.h"
 #include "core/StringList.h"
-#include "gui/activity/ActivityTab.h"
-#include "gui/memo/FindBar.h"
-#include "gui/memo/MemoView.h"
 #include "gui/SummaryLine.h"
+#include "gui/activity/ActivityTab.h"
 #include "gui/lines/HistoryLines.h"
 #include "gui/lines/RosterLines.h"
+#include "gui/memo/FindBar.h"
+#include "gui/memo/MemoView.h"
 #include "monitor/ActivityFile.h"
 #include "monitor/Presence.h"
 #include "monitor/WatchFile.h"
@@ -71,15 +71,16 @@ public:
     MemoView* Memo1; // History
     MemoView* Memo2; // Users
     MemoView* Memo3; // Games
-    // The History tab's lines: the log as its index grows, the polls' lines
-    // waiting for the index to be complete, then everything in order.
-    HistoryLines* PendingLines;
+    // Everything the History tab shows: the log as its index grows, the polls'
+    // lines waiting for the index to be complete (what the design keeps in its
+    // PendingLines), then everything in order.
+    HistoryLines* HistorySource;
     ActivityTab* Activity1;
 
     // Empties the Users and Games tabs and writes the summary now, and points
-    // the tabs at the tables at the next tick of Timer1; while visible, also
-    // gives the tray icon its normal picture. Runs when the window appears and
-    // after every periodic poll.
+    // the tabs at the tables at the next tick of Timer1; first it tells
+    // whether it is on screen (refreshed()), which decides the tray icon's
+    // picture. Runs when the window appears and after every periodic poll.
     void FormShow();
     void Timer1Timer();
     // Writes the summary line from the committed counts and the summary's state.
@@ -92,6 +93,10 @@ public:
     RosterLines* GameLines() const { return gameLines_; }
     // The find bar of the tab that shows `memo`.
     FindBar* Finder(const MemoView* memo) const;
+
+signals:
+    // FormShow has begun, with the window on screen or not.
+    void refreshed(bool visible);
 
 protected:
     void showEvent(QShowEvent* event) override;

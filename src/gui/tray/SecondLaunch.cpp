@@ -1,8 +1,6 @@
 #include "gui/tray/SecondLaunch.h"
 
-#include "gui/tray/Unit1.h"
-#include "gui/statistics/Unit2.h"
-#include "monitor/SeenAnswers.h"
+#include "monitor/Backend.h"
 #include "net/InstanceChannel.h"
 
 #include <QCoreApplication>
@@ -41,30 +39,9 @@ int HandOverToHolder(const QString& dataDir, const FolderHolder& holder, const Q
     } else {
         text = inUse + SecondLaunch::tr("\n\nIt did not open its window when asked: %1.").arg(why);
     }
-    qWarning("kevrola: %s", qPrintable(text));
+    qWarning("kevrola: %s", qPrintable(ShownText(text)));
     message({text, ApplicationTitle(), QMessageBox::Warning, true, {}});
     return 3;
-}
-
-void ServeLaterLaunches(TForm1& form1, const QString& dataDir) {
-    auto* launches = new net::InstanceServer(net::InstanceAnswer::Shown, &form1);
-    QObject::connect(launches, &net::InstanceServer::showRequested, &form1, [&form1] {
-        if (Form2) {
-            form1.OpenClick();
-            return;
-        }
-        // Still checking the server: the window comes with the end of start-up, after the
-        // form's own handler has made it.
-        QObject::connect(
-            form1.Monitor1, &Monitor::startupFinished, &form1, [&form1] { form1.OpenClick(); },
-            Qt::SingleShotConnection);
-    });
-    launches->SetSeenAnswer([&form1](const QList<QByteArray>& names) {
-        return SeenAnswers::Answer(form1.Monitor1->State().Users, *form1.Notices()->Online(),
-                                   names);
-    });
-    if (!launches->Listen(net::InstanceChannelName(dataDir)))
-        qWarning("kevrola: %s", qPrintable(launches->LastError()));
 }
 
 } // namespace kevrola

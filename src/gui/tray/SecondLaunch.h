@@ -8,8 +8,6 @@
 
 namespace kevrola {
 
-class TForm1;
-
 // How long a second launch waits for the holder of the folder to answer.
 inline constexpr std::chrono::milliseconds HolderAnswerTimeout{5000};
 
@@ -19,9 +17,5 @@ inline constexpr std::chrono::milliseconds HolderAnswerTimeout{5000};
 // folder's lock said about the holder.
 int HandOverToHolder(const QString& dataDir, const FolderHolder& holder, const QString& inUse,
                      MessagePresenter message = ShowMessageBox);
-
-// The holder's side: later desktop launches on the folder open form1's Statistics window, once
-// it exists. What serves them lives as long as form1.
-void ServeLaterLaunches(TForm1& form1, const QString& dataDir);
 
 } // namespace kevrola

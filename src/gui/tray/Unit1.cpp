@@ -1,9 +1,9 @@
 #include "gui/tray/Unit1.h"
 
-#include "gui/tray/NoTrayText.h"
 #include "gui/Pictures.h"
-#include "gui/tray/TrayProbe.h"
 #include "gui/statistics/Unit2.h"
+#include "gui/tray/NoTrayText.h"
+#include "gui/tray/TrayProbe.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,8 +20,7 @@ TForm1* Form1 = nullptr;
 TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     : QWidget(nullptr), seams_(std::move(seams)), dataDir_(config.dataDir),
       historyWarnings_([this](const MessageRequest& request) { seams_.message(request); }) {
-    // The statistics window gives the icon its normal picture through the
-    // global, and may be made while this constructor still runs.
+    // The design's global names the form from the start of its construction.
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     if (!seams_.exit)
@@ -42,16 +41,17 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
                                   QSystemTrayIcon::Information, 10000);
         };
 
-    Monitor1 = new Monitor(config, this);
-    // Before the form's own handlers: the watch list is read again before the
-    // window shows the poll.
-    notifier_ = new Notifier(Monitor1, config.notify, this);
-    activity_ = new ActivityFile(Monitor1, this);
-    look_ = config.tray;
-    notifier_->SetCountWatched(look_.count == IconCount::Watched);
-    ImageList1 = TrayPictures(look_.style);
-    if (look_.style == IconStyle::Auto)
-        qApp->installEventFilter(this);
+    // What the desktop shows of the poll cycle it connects to below, after the back end's own
+    // handlers: the watch list is read again, and the records have taken the poll in, before
+    // the window shows the poll.
+    Backend1 = new Backend(config, net::InstanceAnswer::Shown, this);
+    Monitor1 = Backend1->Cycle();
+    Notifier* notifier = Backend1->Messages();
+    look_ = new TrayIconLook(
+        config.tray, [notifier] { return notifier->WatchedOnline(); }, this);
+    notifier->SetCountWatched(look_->CountsWatched());
+    ImageList1 = look_->Pictures();
+    connect(look_, &TrayIconLook::picturesChanged, this, &TForm1::PicturesChanged);
 
     PopupMenu1 = new QMenu(this);
     Open = PopupMenu1->addAction(QStringLiteral("Открыть"), this, &TForm1::OpenClick);
@@ -68,55 +68,44 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
 
     connect(Monitor1, &Monitor::startupFinished, this, &TForm1::StartupFinished);
     connect(Monitor1, &Monitor::serverNotFound, this, [this](const QString& reason) {
-        qWarning("kevrola: %s", qPrintable(tr("status server not found: %1").arg(reason)));
+        qWarning("kevrola: %s",
+                 qPrintable(ShownText(tr("status server not found: %1").arg(reason))));
         ServerNotFound(reason);
     });
     connect(Monitor1, &Monitor::pollLinesReady, this,
-            [](const std::shared_ptr<const PollLines>& poll) {
+            [this](const std::shared_ptr<const PollLines>& poll) {
                 // The History tab keeps this poll's own lines, shared with the
                 // rest of the poll's: those queued earlier it has shown already.
-                if (Form2)
-                    Form2->AppendHistory(std::shared_ptr<const StringList>(poll, &poll->lines),
-                                         poll->writtenAt);
+                if (form2_)
+                    form2_->AppendHistory(std::shared_ptr<const StringList>(poll, &poll->lines),
+                                          poll->writtenAt);
             });
     connect(Monitor1, &Monitor::initialPollCompleted, this, &TForm1::InitialPollCompleted);
     connect(Monitor1, &Monitor::periodicPollCompleted, this, &TForm1::PeriodicPollCompleted);
     connect(Monitor1, &Monitor::pollFailed, this, &TForm1::PollFailed);
-    connect(Monitor1, &Monitor::historyWriteFailed, this,
+    connect(Backend1, &Backend::historyWriteFailed, this,
             [this](const QString& message) { historyWarnings_.WriteFailed(message); });
-    connect(Monitor1, &Monitor::historyLinesDropped, this, [this](qint64, const QString& message) {
-        // Said where a terminal or the journal keeps it, too: the box
-        // goes away.
-        qWarning("kevrola: %s", qPrintable(message));
-        Warn(message);
-    });
+    connect(Backend1, &Backend::warning, this, &TForm1::Warn);
+    connect(Backend1, &Backend::showRequested, this, &TForm1::ShowRequested);
 
     trayWatch_ = new TrayWatch(seams_.trayAvailable, seams_.trayGrace, seams_.trayRecheck, this);
     connect(trayWatch_, &TrayWatch::trayAvailable, this, &TForm1::TrayAvailable);
     connect(trayWatch_, &TrayWatch::trayMissing, this, &TForm1::TrayMissing);
     trayWatch_->Start();
     connect(Monitor1, &Monitor::serverUnreachable, this, &TForm1::ServerUnreachable);
-    connect(
-        Monitor1, &Monitor::serverUnreachable, this, [](const QDateTime&, const QString& reason) {
-            // A refused certificate, say, is nothing the grey icon can tell.
-            qWarning("kevrola: %s", qPrintable(tr("status server not reachable: %1").arg(reason)));
-        });
+    connect(Monitor1, &Monitor::serverUnreachable, this,
+            [](const QDateTime&, const QString& reason) {
+                // A refused certificate, say, is nothing the grey icon can tell.
+                qWarning("kevrola: %s",
+                         qPrintable(ShownText(tr("status server not reachable: %1").arg(reason))));
+            });
     connect(Monitor1, &Monitor::serverBack, this, &TForm1::ServerBack);
-    connect(Monitor1, &Monitor::serverNotice, this, [this](const QString& message) {
-        qWarning("kevrola: %s", qPrintable(message));
-        Warn(message);
-    });
-    connect(notifier_, &Notifier::summaryReady, this,
+    connect(notifier, &Notifier::summaryReady, this,
             [this](const QString& text) { seams_.showNotification(ApplicationTitle(), text); });
-    connect(notifier_->Gate(), &MessageGate::muteChanged, this, &TForm1::ShowMuteState);
+    connect(notifier->Gate(), &MessageGate::muteChanged, this, &TForm1::ShowMuteState);
     // The expiry timer may be late after a suspend; the menu reads the clock.
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::ShowMuteState);
-    connect(notifier_, &Notifier::commandFailed, this, &TForm1::Warn);
-    connect(notifier_, &Notifier::watchListFailed, this, &TForm1::Warn);
-    connect(activity_, &ActivityFile::writeFailed, this, &TForm1::Warn);
-    connect(notifier_->Online(), &Presence::writeFailed, this, &TForm1::Warn);
-    connect(notifier_->Online(), &Presence::readFailed, this, &TForm1::Warn);
-    Monitor1->Start();
+    Backend1->Start();
 }
 
 TForm1::~TForm1() {
@@ -130,18 +119,19 @@ void TForm1::StartupFinished() {
     sources.state = &Monitor1->State();
     sources.summary = &summary_;
     sources.logFile = Monitor1->LogFilePath();
-    sources.activityFile = activity_->Path();
+    sources.activityFile = Backend1->Activity()->Path();
     sources.interval = std::chrono::duration_cast<std::chrono::seconds>(Monitor1->Interval());
-    sources.watch = notifier_->Watch();
-    sources.online = notifier_->Online();
-    sources.activity = activity_;
+    sources.watch = Backend1->Watch();
+    sources.online = Backend1->PresenceRecord();
+    sources.activity = Backend1->Activity();
     sources.warn = [this](const QString& message) { Warn(message); };
     form2_ = std::make_unique<TForm2>(std::move(sources));
     Form2 = form2_.get();
-    Form2->installEventFilter(this);
+    form2_->installEventFilter(this);
+    connect(form2_.get(), &TForm2::refreshed, this, &TForm1::WindowRefreshed);
     if (windowIsFace_)
         SayNoTray();
-    const QString unreadable = Form2->PendingLines->ErrorString();
+    const QString unreadable = form2_->HistorySource->ErrorString();
     if (!unreadable.isEmpty())
         historyWarnings_.ReadFailed(unreadable);
 }
@@ -152,11 +142,35 @@ void TForm1::InitialPollCompleted() {
 }
 
 void TForm1::PeriodicPollCompleted(bool changed) {
-    if (changed && Form2 && !Form2->isVisible())
-        RefreshTrayIcon(NewsPicture, Change);
-    if (Form2)
-        Form2->FormShow();
+    if (form2_) {
+        // The window's refresh tells whether it is on screen, and the picture follows.
+        pollChanged_ = changed;
+        form2_->FormShow();
+        pollChanged_ = false;
+    }
     NoteHistoryLogWorks();
+}
+
+void TForm1::WindowRefreshed(bool visible) {
+    UpdatePicture(visible, pollChanged_);
+}
+
+void TForm1::UpdatePicture(bool windowShows, bool pollChanged) {
+    if (windowShows)
+        RefreshTrayIcon(NormalPicture, Change);
+    else if (pollChanged)
+        RefreshTrayIcon(NewsPicture, Change);
+}
+
+void TForm1::ShowRequested() {
+    if (form2_) {
+        OpenClick();
+        return;
+    }
+    // Still checking the server: the window comes with the end of start-up, after the form's
+    // own handler has made it.
+    connect(Monitor1, &Monitor::startupFinished, this, &TForm1::OpenClick,
+            Qt::SingleShotConnection);
 }
 
 void TForm1::PollFailed(const QString& message) {
@@ -170,8 +184,12 @@ void TForm1::NoteHistoryLogWorks() {
 }
 
 void TForm1::Warn(const QString& message) {
+    // Said where a terminal or the journal keeps it, too: the box goes away. What comes from
+    // the back end is text already; what the desktop words itself becomes text here.
+    const QString text = ShownText(message);
+    qWarning("kevrola: %s", qPrintable(text));
     // Nothing waits for it: the polls and the window go on.
-    seams_.message({message, ApplicationTitle(), QMessageBox::Warning, false, {}});
+    seams_.message({text, ApplicationTitle(), QMessageBox::Warning, false, {}});
 }
 
 void TForm1::ServerUnreachable(const QDateTime& since, const QString& reason) {
@@ -188,8 +206,8 @@ void TForm1::ServerBack() {
 }
 
 void TForm1::ShowSummary() {
-    if (Form2)
-        Form2->ShowSummary();
+    if (form2_)
+        form2_->ShowSummary();
 }
 
 void TForm1::RefreshTrayIcon(int imageIndex, int action) {
@@ -205,7 +223,7 @@ void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
     // While the server cannot be reached the icon says so, whoever updates it.
     const bool offline = summary_.Offline() && action != Remove;
     const int shown = offline ? OfflinePicture : imageIndex;
-    const QIcon picture = PictureFor(shown, users, games);
+    const QIcon picture = look_->Picture(shown, users, games);
     if (action != Remove) {
         shownPicture_ = shown;
         shownUsers_ = users;
@@ -243,17 +261,8 @@ void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
     }
 }
 
-QIcon TForm1::PictureFor(int imageIndex, int users, int games) const {
-    if (look_.count == IconCount::None || imageIndex < 0 || imageIndex >= ImageList1.size())
-        return ImageList1.value(imageIndex);
-    const int count = look_.count == IconCount::Users   ? users
-                      : look_.count == IconCount::Games ? games
-                                                        : notifier_->WatchedOnline();
-    return CountedPicture(look_.style, static_cast<kevrola::TrayPicture>(imageIndex), count);
-}
-
-void TForm1::ColoursChanged() {
-    ImageList1 = TrayPictures(look_.style);
+void TForm1::PicturesChanged() {
+    ImageList1 = look_->Pictures();
     UpdateTrayIcon(shownUsers_, shownGames_, shownPicture_, Change);
 }
 
@@ -282,7 +291,7 @@ void TForm1::TrayMissing() {
     windowIsFace_ = true;
     // Not before the server check has passed: a server that is gone at
     // start-up is all the user hears of then, and not once the program ends.
-    if (Form2 && !ending_)
+    if (form2_ && !ending_)
         SayNoTray();
 }
 
@@ -294,14 +303,9 @@ void TForm1::SayNoTray() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    // A desktop that switches between light and dark tells the program by a
-    // new palette, sent to the application alone: this form, never shown, has
-    // no window to hear it through.
-    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
-        ColoursChanged();
     // The close box hides the window, as the design has it, unless the window
     // is all there is of the program: then it ends the program as "Выход" does.
-    if (watched == Form2 && event->type() == QEvent::Close && windowIsFace_)
+    if (watched == form2_.get() && event->type() == QEvent::Close && windowIsFace_)
         CloseClick();
     return QWidget::eventFilter(watched, event);
 }
@@ -319,21 +323,21 @@ void TForm1::TrayMessage(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void TForm1::OpenClick() {
-    if (!Form2)
+    if (!form2_)
         return;
-    Form2->show();
-    Form2->raise();
-    Form2->activateWindow();
-    RefreshTrayIcon(NormalPicture, Change);
+    form2_->show();
+    form2_->raise();
+    form2_->activateWindow();
+    UpdatePicture(true, false);
 }
 
 void TForm1::HideClick() {
-    if (Form2)
-        Form2->hide();
+    if (form2_)
+        form2_->hide();
 }
 
 void TForm1::MuteClick() {
-    MessageGate* gate = notifier_->Gate();
+    MessageGate* gate = Backend1->Messages()->Gate();
     if (gate->Muted())
         gate->Unmute();
     else
@@ -341,7 +345,7 @@ void TForm1::MuteClick() {
 }
 
 void TForm1::ShowMuteState() {
-    const QDateTime until = notifier_->Gate()->MutedUntil();
+    const QDateTime until = Backend1->Messages()->Gate()->MutedUntil();
     if (!until.isValid()) {
         mute_->setText(tr("Mute for 1 hour"));
         return;

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "gui/tray/HistoryWarnings.h"
 #include "gui/MessageBoxes.h"
 #include "gui/SummaryLine.h"
+#include "gui/tray/HistoryWarnings.h"
+#include "gui/tray/TrayIconLook.h"
 #include "gui/tray/TrayWatch.h"
-#include "monitor/ActivityFile.h"
-#include "monitor/Monitor.h"
-#include "monitor/Notifier.h"
+#include "monitor/Backend.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -42,9 +41,10 @@ struct DesktopSeams {
 };
 
 // The main form: never shown, it holds the poll cycle and with it the roster
-// state, owns the tray icon and its menu, and decides how the program ends.
-// Where no tray turns up after a grace period, the statistics window is the
-// program's face instead, and closing it ends the program, until a tray comes.
+// state (through the back end both front ends share), owns the tray icon and
+// its menu, and decides how the program ends. Where no tray turns up after a
+// grace period, the statistics window is the program's face instead, and
+// closing it ends the program, until a tray comes.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -56,7 +56,11 @@ public:
     explicit TForm1(const MonitorConfig& config, DesktopSeams seams = {});
     ~TForm1() override;
 
+    // What the console runs too: the poll cycle, the messages, the records, the
+    // channel to later launches. Monitor1 is its poll cycle.
+    Backend* Backend1;
     Monitor* Monitor1;
+    // The pictures by TrayPicture, as the icon's look draws them.
     QList<QIcon> ImageList1;
     QMenu* PopupMenu1;
     QAction* Open;
@@ -66,9 +70,7 @@ public:
     // Null until the first initial poll completes and a tray is there.
     QSystemTrayIcon* TrayIcon = nullptr;
 
-    Notifier* Notices() const { return notifier_; }
-    ActivityFile* Activity() const { return activity_; }
-    // A warning that holds nothing up, in a box of its own.
+    // A warning that holds nothing up, in a box of its own and on stderr.
     void Warn(const QString& message);
 
     void UpdateTrayIcon(int users, int games, int imageIndex, int action);
@@ -95,6 +97,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The one rule for the icon's picture: the normal picture whenever the
+    // window is on screen, the news picture when a poll changed something
+    // while it was not; otherwise the picture stays.
+    void UpdatePicture(bool windowShows, bool pollChanged);
+    void WindowRefreshed(bool visible);
+    void ShowRequested();
     void StartupFinished();
     void InitialPollCompleted();
     void PeriodicPollCompleted(bool changed);
@@ -111,9 +119,7 @@ private:
     // The window's summary line, by the rule of SummaryText.
     void ShowSummary();
     void ShowMuteState();
-    // The picture at `imageIndex`, with the count on it when one is asked for.
-    QIcon PictureFor(int imageIndex, int users, int games) const;
-    void ColoursChanged();
+    void PicturesChanged();
 
     DesktopSeams seams_;
     QString dataDir_;
@@ -129,11 +135,11 @@ private:
     bool windowIsFace_ = false;
     // "Выход", a server that is gone, or the session's end: nothing more is said.
     bool ending_ = false;
-    Notifier* notifier_;
-    ActivityFile* activity_;
     // Before the separator, so the design's items keep their order.
     QAction* mute_;
-    TrayLook look_;
+    TrayIconLook* look_;
+    // Whether the periodic poll whose refresh of the window is under way changed something.
+    bool pollChanged_ = false;
     // What the icon showed last, to draw it again when the desktop's colours change.
     int shownPicture_ = 0;
     int shownUsers_ = 0;

@@ -208,7 +208,7 @@ void StatisticsWindowTest::pollsDuringTheLoadComeAfterTheLog() {
     bool loadingDuringPoll = false;
     bool polled = false;
     connect(rig.form->Monitor1, &Monitor::initialPollCompleted, this, [&] {
-        loadingDuringPoll = !Form2->PendingLines->Indexed();
+        loadingDuringPoll = !Form2->HistorySource->Indexed();
         polled = true;
     });
     QVERIFY(kevrola::test::WaitUntil([&] { return polled; }));
@@ -344,7 +344,7 @@ void StatisticsWindowTest::historyKeepsItsNewestLineInSight() {
     rig.form->OpenClick();
     Form2->PageControl1->setCurrentIndex(2);
     MemoView* history = Form2->Memo1;
-    QVERIFY(kevrola::test::WaitUntil([] { return Form2->PendingLines->Idle(); }));
+    QVERIFY(kevrola::test::WaitUntil([] { return Form2->HistorySource->Idle(); }));
     QCOMPARE(history->BottomLine(), 2001); // the empty line, the log, the poll
     QCOMPARE(history->LineCount(), 2002);
 
@@ -375,7 +375,7 @@ void StatisticsWindowTest::historyCopiesAcrossManyLines() {
     rig.WriteFile("log.txt", log);
     rig.server.SetStatusBody(Roster({}, {}));
     QVERIFY(rig.StartAndPoll());
-    QVERIFY(kevrola::test::WaitUntil([] { return Form2->PendingLines->Idle(); }));
+    QVERIFY(kevrola::test::WaitUntil([] { return Form2->HistorySource->Idle(); }));
     MemoView* history = Form2->Memo1;
     QSignalSpy copied(history, &MemoView::copied);
     history->Select({5, 3}, {11990, 10});

@@ -172,7 +172,7 @@ void NoticesTest::failuresOfTheCommandAndTheWatchListWarnOnce() {
     QVERIFY(QDir(rig.dir.path()).mkdir(QStringLiteral("watch.txt")));
     rig.server.SetStatusBody(Roster({}, {"anna"}));
     QVERIFY(rig.StartAndPoll());
-    auto* command = rig.form->Notices()->findChild<kevrola::NotifyCommand*>();
+    auto* command = rig.form->Backend1->Messages()->findChild<kevrola::NotifyCommand*>();
     QVERIFY(command);
     QSignalSpy runs(command, &kevrola::NotifyCommand::finished);
     for (const QByteArray user : {"bob", "cid", "dan"}) {

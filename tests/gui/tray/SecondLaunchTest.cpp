@@ -52,7 +52,6 @@ void SecondLaunchTest::launchDuringTheServerCheckOpensTheWindowAfterIt() {
         return Step::Respond(TestHttpServer::HttpAnswer(200, {}));
     });
     rig.Start();
-    kevrola::ServeLaterLaunches(*rig.form, rig.dir.path());
     QVERIFY(kevrola::test::WaitUntil([&] { return Form2 != nullptr; }));
     QVERIFY(answer.valid() && Ready(answer));
     QCOMPARE(answer.get(), std::optional(kevrola::net::InstanceAnswer::Shown));

@@ -284,7 +284,7 @@ void TrayTest::muteFromTheMenu() {
     rig.server.SetStatusBody(Roster({}, {"Ann"}));
     QVERIFY(rig.StartAndPoll());
     QVERIFY(kevrola::test::WaitUntil([&] { return rig.notifications.size() == 1; }));
-    kevrola::MessageGate* gate = rig.form->Notices()->Gate();
+    kevrola::MessageGate* gate = rig.form->Backend1->Messages()->Gate();
     QDateTime now(QDate(2026, 12, 17), QTime(14, 42, 10));
     gate->SetTimeSource([&] { return now; });
     QAction* mute = rig.form->PopupMenu1->actions().at(2);

@@ -1,0 +1,50 @@
+#include "monitor/Backend.h"
+
+#include "monitor/SeenAnswers.h"
+#include "net/VisibleText.h"
+
+#include <QtGlobal>
+
+namespace kevrola {
+
+QString ShownText(const QString& message) {
+    return net::Visible(message, -1, net::LineBreaks::Keep);
+}
+
+Backend::Backend(const MonitorConfig& config, net::InstanceAnswer answer, QObject* parent)
+    : QObject(parent), monitor_(new Monitor(config, this)),
+      // Before the front end's own handlers: the watch list is read again, and the presence
+      // record has taken the poll in, before the front end shows the poll.
+      notifier_(new Notifier(monitor_, config.notify, this)),
+      activity_(new ActivityFile(monitor_, this)), launches_(new net::InstanceServer(answer, this)),
+      channel_(net::InstanceChannelName(config.dataDir)) {
+    connect(monitor_, &Monitor::historyWriteFailed, this,
+            [this](const QString& message) { emit historyWriteFailed(ShownText(message)); });
+    connect(monitor_, &Monitor::historyLinesDropped, this,
+            [this](qint64, const QString& message) { Warn(message); });
+    connect(monitor_, &Monitor::serverNotice, this, &Backend::Warn);
+    connect(notifier_, &Notifier::commandFailed, this, &Backend::Warn);
+    connect(notifier_, &Notifier::watchListFailed, this, &Backend::Warn);
+    connect(activity_, &ActivityFile::writeFailed, this, &Backend::Warn);
+    connect(notifier_->PresenceRecord(), &Presence::writeFailed, this, &Backend::Warn);
+    connect(notifier_->PresenceRecord(), &Presence::readFailed, this, &Backend::Warn);
+
+    connect(launches_, &net::InstanceServer::showRequested, this, &Backend::showRequested);
+    launches_->SetSeenAnswer([this](const QList<QByteArray>& names) {
+        return SeenAnswers::Answer(monitor_->State().Users, *notifier_->PresenceRecord(), names);
+    });
+}
+
+Backend::~Backend() = default;
+
+void Backend::Start() {
+    if (!launches_->Listen(channel_))
+        Warn(launches_->LastError());
+    monitor_->Start();
+}
+
+void Backend::Warn(const QString& message) {
+    emit warning(ShownText(message));
+}
+
+} // namespace kevrola
