@@ -79,8 +79,8 @@ HeldFolder::ReadResult DataFolder::ReadAll(const char* name, qint64 maxBytes, QB
                                            QString* reason) const {
     std::string read;
     std::string why;
-    const HeldFolder::ReadResult result =
-        held_->ReadAll(name, static_cast<std::uint64_t>(std::max<qint64>(maxBytes, 0)), &read, &why);
+    const HeldFolder::ReadResult result = held_->ReadAll(
+        name, static_cast<std::uint64_t>(std::max<qint64>(maxBytes, 0)), &read, &why);
     *bytes = QByteArray(read.data(), static_cast<qsizetype>(read.size()));
     if (reason)
         *reason = Native(why);

@@ -24,11 +24,11 @@ struct FileTrust {
         Unchecked,       // the system keeps no owner or permissions here
     };
     Verdict verdict = Verdict::Missing;
-    std::string owner; // the owner's name, or the number where it has none
-    std::string group; // Unix: the file's group
-    std::string writer; // Windows: who else may write it
-    unsigned mode = 0;  // Unix: the permission bits, as chmod takes them
-    bool sticky = false; // Unix: a folder whose entries only their owners may rename
+    std::string owner;              // the owner's name, or the number where it has none
+    std::string group;              // Unix: the file's group
+    std::string writer;             // Windows: who else may write it
+    unsigned mode = 0;              // Unix: the permission bits, as chmod takes them
+    bool sticky = false;            // Unix: a folder whose entries only their owners may rename
     bool ownerIsUserOrRoot = false; // the user's own, root's or (Windows) the system's
     // Someone other than the user and root (on Windows also SYSTEM and
     // Administrators) may read it: the user's private group does not count.

@@ -184,10 +184,9 @@ FileTrust TrustOfHandle(HANDLE handle, DWORD rights) {
     PSID owner = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const DWORD status =
-        ::GetSecurityInfo(handle, SE_FILE_OBJECT,
-                          OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                          nullptr, &dacl, nullptr, &descriptor);
+    const DWORD status = ::GetSecurityInfo(handle, SE_FILE_OBJECT,
+                                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                           &owner, nullptr, &dacl, nullptr, &descriptor);
     FileTrust trust;
     if (status != ERROR_SUCCESS) {
         // FAT and some network shares keep no security at all.
@@ -200,11 +199,9 @@ FileTrust TrustOfHandle(HANDLE handle, DWORD rights) {
 }
 
 FileTrust TrustOfPath(const std::wstring& path, DWORD rights) {
-    HANDLE handle = ::CreateFileW(path.c_str(), READ_CONTROL,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr);
+    HANDLE handle = ::CreateFileW(
+        path.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         FileTrust trust;

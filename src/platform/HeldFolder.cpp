@@ -70,8 +70,7 @@ std::FILE* StreamOf(int fd, const char* mode) {
 
 std::shared_ptr<HeldFolder> HeldFolder::Make(const std::string& utf8Path) {
     std::string path = utf8Path;
-    while (path.size() > 1 && IsSeparator(path.back()) &&
-           !(path.size() == 3 && path[1] == ':'))
+    while (path.size() > 1 && IsSeparator(path.back()) && !(path.size() == 3 && path[1] == ':'))
         path.pop_back();
     const std::string key = Key(path);
     const std::lock_guard<std::mutex> guard(registryMutex);

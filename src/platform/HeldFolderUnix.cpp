@@ -1,10 +1,9 @@
 #include "platform/HeldFolder.h"
-
 #include "platform/UnixTrust.h"
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -55,14 +54,13 @@ bool RefuseErrno(std::string* reason, int error) {
 }
 
 bool IsPlainName(std::string_view name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('/') == std::string_view::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
 // Opens `name` in `dir` (AT_FDCWD: a path) as `access` says. `made` says whether the file was
 // made by this call.
-int OpenAt(int dir, const std::string& name, FileAccess access, std::string* reason,
-           bool* missing, bool* made = nullptr) {
+int OpenAt(int dir, const std::string& name, FileAccess access, std::string* reason, bool* missing,
+           bool* made = nullptr) {
     if (missing)
         *missing = false;
     if (made)
@@ -176,9 +174,8 @@ struct HeldFolder::Lock::Native {
     ino_t inode = 0;
 };
 
-std::shared_ptr<HeldFolder::Native> HeldFolder::OpenChecked(const std::string& path,
-                                                            std::string* reason,
-                                                            FolderRefusal* refusal) {
+std::shared_ptr<HeldFolder::Native>
+HeldFolder::OpenChecked(const std::string& path, std::string* reason, FolderRefusal* refusal) {
     auto fail = [reason](const std::string& why) {
         if (reason)
             *reason = why;
@@ -309,7 +306,8 @@ bool HeldFolder::Replace(std::string_view name, std::string_view bytes, std::str
     for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
         const unsigned long long salt =
             (static_cast<unsigned long long>(::getpid()) << 32) ^ (serial++ * 2654435761u) ^
-            static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+            static_cast<unsigned long long>(
+                std::chrono::steady_clock::now().time_since_epoch().count());
         temporary = "." + target + "." + Hex(salt);
         fd = ::openat(native->fd, temporary.c_str(),
                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, PrivateFile);
@@ -403,8 +401,8 @@ HeldFolder::LockAttempt HeldFolder::TryLock(std::string_view name, std::string_v
     // name gives, or it is tried again.
     for (int round = 0; round < 8; ++round) {
         bool made = false;
-        const int fd = OpenAt(native->fd, file, FileAccess::ReadWrite, &attempt.reason, nullptr,
-                              &made);
+        const int fd =
+            OpenAt(native->fd, file, FileAccess::ReadWrite, &attempt.reason, nullptr, &made);
         if (fd < 0)
             return attempt;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -413,8 +411,8 @@ HeldFolder::LockAttempt HeldFolder::TryLock(std::string_view name, std::string_v
                 attempt.heldByOther = true;
                 attempt.holderText = holderOf(fd);
             } else {
-                attempt.reason = std::string("the file system does not lock files: ") +
-                                 std::strerror(error);
+                attempt.reason =
+                    std::string("the file system does not lock files: ") + std::strerror(error);
             }
             ::close(fd);
             return attempt;

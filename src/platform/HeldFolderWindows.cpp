@@ -1,5 +1,4 @@
 #include "platform/HeldFolder.h"
-
 #include "platform/WindowsAcl.h"
 
 #include <atomic>
@@ -7,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <io.h>
+#include <sddl.h>
 #include <windows.h>
 
 namespace kevrola {
@@ -14,19 +14,18 @@ namespace kevrola {
 namespace {
 
 std::wstring Wide(std::string_view text) {
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(),
-                                             static_cast<int>(text.size()), nullptr, 0);
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(length > 0 ? length : 0), L'\0');
     if (length > 0)
-        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                              out.data(), length);
+        ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                              length);
     return out;
 }
 
 std::string Narrow(const std::wstring& text, UINT codePage) {
-    const int bytes = ::WideCharToMultiByte(codePage, 0, text.data(),
-                                            static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                            nullptr);
+    const int bytes = ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()),
+                                            nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
     if (bytes > 0)
         ::WideCharToMultiByte(codePage, 0, text.data(), static_cast<int>(text.size()), out.data(),
@@ -64,6 +63,35 @@ std::string SystemMessage(DWORD error) {
                                 message.back() == L'.' || message.back() == L' '))
         message.pop_back();
     return message.empty() ? "error " + std::to_string(error) : Narrow(message, CP_ACP);
+}
+
+// What the program makes is the user's alone, as 0600 and 0700 are on Unix: the user, SYSTEM
+// and Administrators, and nothing handed down from the folder above (a folder under C:\ would
+// take Modify for every user from it). A folder hands the same on to what it holds.
+SECURITY_ATTRIBUTES* Private(bool folder) {
+    struct Made {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        SECURITY_ATTRIBUTES attributes{};
+    };
+    auto make = [](const wchar_t* inherit) {
+        Made made;
+        wchar_t* user = nullptr;
+        if (!CurrentUserSid() || !::ConvertSidToStringSidW(CurrentUserSid(), &user))
+            return made;
+        const std::wstring text = std::wstring(L"D:P(A;") + inherit + L";FA;;;" + user + L")(A;" +
+                                  inherit + L";FA;;;SY)(A;" + inherit + L";FA;;;BA)";
+        ::LocalFree(user);
+        if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
+                                                                   &made.descriptor, nullptr)) {
+            made.attributes.nLength = sizeof made.attributes;
+            made.attributes.lpSecurityDescriptor = made.descriptor;
+        }
+        return made;
+    };
+    static Made file = make(L"");
+    static Made dir = make(L"OICI");
+    Made& made = folder ? dir : file;
+    return made.descriptor ? &made.attributes : nullptr;
 }
 
 int Fail(std::string* reason, const std::string& why) {
@@ -153,9 +181,9 @@ HANDLE OpenHandle(const std::wstring& path, FileAccess access, std::string* reas
         }
         break;
     }
-    HANDLE handle = ::CreateFileW(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, disposition,
-                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE handle =
+        ::CreateFileW(path.c_str(), desired, FILE_SHARE_READ | FILE_SHARE_WRITE, Private(false),
+                      disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     const DWORD error = ::GetLastError();
     if (handle == INVALID_HANDLE_VALUE) {
         if (missing)
@@ -163,8 +191,8 @@ HANDLE OpenHandle(const std::wstring& path, FileAccess access, std::string* reas
         Fail(reason, IsFolder(path) ? "it is not a regular file" : SystemMessage(error));
         return INVALID_HANDLE_VALUE;
     }
-    const bool created = disposition == CREATE_NEW ||
-                         (disposition == OPEN_ALWAYS && error != ERROR_ALREADY_EXISTS);
+    const bool created =
+        disposition == CREATE_NEW || (disposition == OPEN_ALWAYS && error != ERROR_ALREADY_EXISTS);
     BY_HANDLE_FILE_INFORMATION info{};
     const char* refused = nullptr;
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info) ||
@@ -239,9 +267,8 @@ struct HeldFolder::Lock::Native {
     std::shared_ptr<HeldFolder::Native> folder;
 };
 
-std::shared_ptr<HeldFolder::Native> HeldFolder::OpenChecked(const std::string& path,
-                                                            std::string* reason,
-                                                            FolderRefusal* refusal) {
+std::shared_ptr<HeldFolder::Native>
+HeldFolder::OpenChecked(const std::string& path, std::string* reason, FolderRefusal* refusal) {
     auto fail = [reason](const std::string& why) {
         if (reason)
             *reason = why;
@@ -317,7 +344,7 @@ bool HeldFolder::MakeFolders(const std::string& utf8Path, std::string* reason) {
         const std::wstring prefix = full.substr(0, end);
         if (prefix.empty() || prefix.back() == L'\\' || prefix.back() == L'/')
             continue;
-        if (::CreateDirectoryW(prefix.c_str(), nullptr))
+        if (::CreateDirectoryW(prefix.c_str(), Private(true)))
             continue;
         const DWORD error = ::GetLastError();
         if (error == ERROR_ALREADY_EXISTS && IsFolder(prefix))
@@ -354,7 +381,7 @@ bool HeldFolder::Replace(std::string_view name, std::string_view bytes, std::str
             (static_cast<unsigned long long>(::GetCurrentProcessId()) << 32) ^
             (serial++ * 2654435761u) ^ ::GetTickCount64();
         temporary = native->File("." + std::string(name) + "." + Hex(salt));
-        handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, Private(false), CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS)
             break;
@@ -431,7 +458,7 @@ HeldFolder::LockAttempt HeldFolder::TryLock(std::string_view name, std::string_v
     // A handle that shares reading only is the lock: while it is open no one else can open
     // the file for writing.
     HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
-                                  FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                  FILE_SHARE_READ, Private(false), OPEN_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     const DWORD error = ::GetLastError();
     if (handle == INVALID_HANDLE_VALUE) {

@@ -10,7 +10,9 @@ PORTABLE=$1
 DEMO=$2
 WINE_RUN=$3
 
-WORK=$(mktemp -d)
+# Beside the build's portable folder, not under /tmp: Wine shows no sticky bit, so to a Windows
+# program every user may rename what /tmp holds, and the data folder's check refuses it.
+WORK=$(mktemp -d -p "$(cd "$PORTABLE/.." && pwd)" wine-e2e.XXXXXX)
 SERVER_PID=
 MON_PID=
 # shellcheck source=wine-lib.sh
