@@ -1,7 +1,7 @@
 #pragma once
 
-#include "monitor/MonitorConfig.h"
 #include "core/DataFiles.h"
+#include "monitor/MonitorConfig.h"
 
 #include <QMap>
 #include <QString>

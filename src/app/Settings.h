@@ -23,8 +23,7 @@ std::optional<SettingsFile> ReadSettings(const QString& path, QString* error = n
 // Writes the values into the settings file, keeping its other keys; a file it makes is the
 // user's alone. False, with the reason in `error` when it is given, when the file cannot be
 // written.
-bool WriteSettings(const DataFolder& folder, const SettingValues& values,
-                   QString* error = nullptr);
+bool WriteSettings(const DataFolder& folder, const SettingValues& values, QString* error = nullptr);
 bool WriteSettings(const QString& path, const SettingValues& values, QString* error = nullptr);
 
 } // namespace kevrola

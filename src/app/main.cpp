@@ -11,9 +11,9 @@
 #include "monitor/DataFolderCheck.h"
 #include "monitor/FolderLock.h"
 #include "monitor/TerminationSignals.h"
+#include "net/VisibleText.h"
 #include "platform/WideArguments.h"
 #include "platform/WindowsConsole.h"
-#include "net/VisibleText.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -32,8 +32,8 @@ bool ActivityFile::Append(const ActivitySample& sample) {
     QFile file(path_);
     QString why;
     if (!folder_.Open(ActivityFileName, FileAccess::ReadAppend, file, &why)) {
-        lastError_ = tr("Cannot open file %1 for appending: %2")
-                         .arg(QDir::toNativeSeparators(path_), why);
+        lastError_ =
+            tr("Cannot open file %1 for appending: %2").arg(QDir::toNativeSeparators(path_), why);
         return false;
     }
     std::string text;

@@ -43,16 +43,15 @@ FolderLock::Acquire(const DataFolder& folder, std::optional<FolderHolder>* holde
     const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
                             QCoreApplication::applicationName().toUtf8() + '\n' +
                             QSysInfo::machineHostName().toUtf8() + '\n';
-    HeldFolder::LockAttempt attempt =
-        folder.Held().TryLock(LockFileName, std::string_view(text.constData(), std::size_t(text.size())),
-                              StaleLockAge);
+    HeldFolder::LockAttempt attempt = folder.Held().TryLock(
+        LockFileName, std::string_view(text.constData(), std::size_t(text.size())), StaleLockAge);
     if (attempt.lock)
         return std::unique_ptr<FolderLock>(new FolderLock(std::move(attempt.lock), file));
     if (!attempt.heldByOther)
-        return Fail(error, tr("Cannot lock the data folder %1: the lock file %2 cannot be created "
-                              "(%3)")
-                               .arg(shownFolder, file,
-                                    QString::fromLocal8Bit(attempt.reason.c_str())));
+        return Fail(error,
+                    tr("Cannot lock the data folder %1: the lock file %2 cannot be created "
+                       "(%3)")
+                        .arg(shownFolder, file, QString::fromLocal8Bit(attempt.reason.c_str())));
 
     FolderHolder who;
     const QList<QByteArray> lines = QByteArray::fromStdString(attempt.holderText).split('\n');

@@ -4,8 +4,8 @@
 #include "core/Errors.h"
 #include "core/StatusParser.h"
 #include "monitor/QtClock.h"
-#include "platform/RegularFile.h"
 #include "net/HttpClient.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -159,12 +159,11 @@ void Monitor::DownloadStatus(const QString& url, const QString& fileName,
     onHttpFinished_ = std::move(then);
     // Made in the held folder, never by its path: the folder the path names may be another's.
     const QByteArray name = fileName.toUtf8();
-    http_->SetBodyFilePlace(
-        {[this, name](QFile& file, QString* error) {
-             return folder_.Open(name.constData(), FileAccess::CreateAnew, file, error,
-                                 QIODevice::Unbuffered);
-         },
-         [this, name] { return folder_.Remove(name.constData()); }});
+    http_->SetBodyFilePlace({[this, name](QFile& file, QString* error) {
+                                 return folder_.Open(name.constData(), FileAccess::CreateAnew, file,
+                                                     error, QIODevice::Unbuffered);
+                             },
+                             [this, name] { return folder_.Remove(name.constData()); }});
     if (!http_->Get(url, folder_.FilePath(name.constData())))
         std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
 }

@@ -120,7 +120,8 @@ Presence::ReadRecord(const DataFolder& folder, QString* error) {
         return std::map<std::string, Seen, std::less<>>();
     case HeldFolder::ReadResult::TooLarge:
         if (error)
-            *error = tr("Not reading %1: it is larger than %2 bytes").arg(shown).arg(MaxRecordBytes);
+            *error =
+                tr("Not reading %1: it is larger than %2 bytes").arg(shown).arg(MaxRecordBytes);
         return std::nullopt;
     case HeldFolder::ReadResult::Failed:
         break;

@@ -64,8 +64,8 @@ bool WatchFile::SetWatched(std::string_view name, bool watched) {
         QString why;
         if (!folder_.Replace(WatchFileName,
                              QByteArray(next.data(), static_cast<qsizetype>(next.size())), &why)) {
-            lastError_ = tr("Cannot write the watch list %1: %2")
-                             .arg(QDir::toNativeSeparators(path_), why);
+            lastError_ =
+                tr("Cannot write the watch list %1: %2").arg(QDir::toNativeSeparators(path_), why);
             return false;
         }
     }

@@ -41,7 +41,8 @@ struct FolderRefusal {
 // Holding comes with the first use, after a check of the folder and of every folder on the
 // way to it (Hold()). Should the held folder be removed (renamed is not removed), the next use
 // holds what the path names then, checked again. One handle per path and process: Make()
-// hands out the one there is. Safe to use from several threads.
+// hands out the one there is. Safe to use from several threads. Paths and names are UTF-8;
+// reasons are the system's words, in the local 8-bit encoding as strerror() gives them.
 class HeldFolder {
 public:
     static std::shared_ptr<HeldFolder> Make(const std::string& utf8Path);

@@ -84,7 +84,7 @@ int OpenAt(int dir, const std::string& name, FileAccess access, std::string* rea
         // The name is taken away first, never opened as it stands: whatever a link there
         // points at stays as it was.
         if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT)
-            return FailErrno(reason, errno == EISDIR || errno == EPERM ? EISDIR : errno);
+            return FailErrno(reason, errno);
         break;
     }
     const bool create = access != FileAccess::Read;

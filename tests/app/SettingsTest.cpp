@@ -143,8 +143,8 @@ void SettingsTest::aPasswordOthersCanRead_data() {
     QTest::addColumn<QByteArray>("proxy");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("a password, readable by all") << QByteArray("http://bob:s3cret@proxy.test:3128")
-                                                 << 0644 << true;
+    QTest::newRow("a password, readable by all")
+        << QByteArray("http://bob:s3cret@proxy.test:3128") << 0644 << true;
     QTest::newRow("a password, readable by the group")
         << QByteArray("bob:s3cret@proxy.test") << 0640 << true;
     QTest::newRow("a password, the user's alone")

@@ -20,9 +20,9 @@ using kevrola::ActivityFileName;
 using kevrola::HistoryFileName;
 using kevrola::LastSeenFileName;
 using kevrola::Monitor;
+using kevrola::NameTable;
 using kevrola::StatusFileName;
 using kevrola::WatchFileName;
-using kevrola::NameTable;
 using kevrola::test::MonitorRig;
 using kevrola::test::PollingRig;
 using kevrola::test::ReadFile;
@@ -207,7 +207,7 @@ void PlantedFilesTest::foldersOnTheWay_data() {
     QTest::addColumn<bool>("otherOwner"); // of the folder above the data folder
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("dataFolderTheirs"); // the data folder (in a folder of its own) is
-                                                 // another user's, and the one above it too
+                                                // another user's, and the one above it too
     QTest::addColumn<QString>("refusal");       // empty: accepted
 
     QTest::newRow("above: mine, 0755") << false << 0755 << false << QString();
@@ -274,7 +274,7 @@ QString Plant(const QString& kind, const QString& at, const QString& elsewhere) 
                    : QStringLiteral("cannot link");
     if (kind == QLatin1String("zero"))
         return QFile::link(QStringLiteral("/dev/zero"), at) ? QString()
-                                                             : QStringLiteral("cannot link");
+                                                            : QStringLiteral("cannot link");
     return ::mkfifo(path.constData(), 0600) == 0 ? QString() : QStringLiteral("cannot mkfifo");
 }
 
@@ -299,13 +299,12 @@ void PlantedFilesTest::specialFileAtEachFile_data() {
                                              : QStringLiteral("symbolic link");
     };
     for (const QString& kind : kinds) {
-        for (const char* file : {HistoryFileName, ActivityFileName, LastSeenFileName,
-                                 WatchFileName, StatusFileName}) {
-            const QString says = QLatin1String(file) == QLatin1String(StatusFileName)
-                                     ? QString()
-                                     : reason(kind);
-            QTest::addRow("%s at %s", qPrintable(kind), file) << QString::fromLatin1(file) << kind
-                                                              << says;
+        for (const char* file :
+             {HistoryFileName, ActivityFileName, LastSeenFileName, WatchFileName, StatusFileName}) {
+            const QString says =
+                QLatin1String(file) == QLatin1String(StatusFileName) ? QString() : reason(kind);
+            QTest::addRow("%s at %s", qPrintable(kind), file)
+                << QString::fromLatin1(file) << kind << says;
         }
     }
 }
@@ -369,8 +368,8 @@ bool AsNobody(const std::function<bool()>& work) {
     if (child < 0)
         return false;
     if (child == 0) {
-        const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 &&
-                        ::setuid(65534) == 0 && work();
+        const bool ok =
+            ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 && work();
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;
@@ -435,8 +434,8 @@ void PlantedFilesTest::folderSwappedByAnotherUserDuringPolls() {
             ::mkdir(d.constData(), 0777) != 0)
             return false;
         for (const char* name : {LastSeenFileName, ActivityFileName, HistoryFileName})
-            if (::symlink(QFile::encodeName(precious2).constData(),
-                          (d + '/' + name).constData()) != 0)
+            if (::symlink(QFile::encodeName(precious2).constData(), (d + '/' + name).constData()) !=
+                0)
                 return false;
         return ::symlink(QFile::encodeName(dangling).constData(),
                          (d + '/' + StatusFileName).constData()) == 0;
@@ -448,9 +447,9 @@ void PlantedFilesTest::folderSwappedByAnotherUserDuringPolls() {
     QVERIFY(precious.Untouched());
     QVERIFY(!QFileInfo::exists(dangling));
     // Theirs holds only what they put there.
-    QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                  QDir::NoDotAndDotDot),
-             (QStringList{"activity.csv", "lastseen.txt", "log.txt", "server.dat"}));
+    QCOMPARE(
+        QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        (QStringList{"activity.csv", "lastseen.txt", "log.txt", "server.dat"}));
     for (const char* name : {LastSeenFileName, ActivityFileName, HistoryFileName, StatusFileName})
         QVERIFY2(QFileInfo(QDir(data).filePath(QLatin1String(name))).isSymLink(), name);
     // The monitor's own files went with the folder it holds.
@@ -480,8 +479,9 @@ void PlantedFilesTest::whatItMakesIsPrivate() {
     for (const char* name : {HistoryFileName, StatusFileName, ActivityFileName, LastSeenFileName}) {
         struct stat info {};
         QVERIFY2(::stat(QFile::encodeName(rig.File(name)).constData(), &info) == 0, name);
-        QVERIFY2((info.st_mode & 07777) == 0600, qPrintable(QStringLiteral("%1: %2").arg(name).arg(
-                                                     info.st_mode & 07777, 4, 8, QLatin1Char('0'))));
+        QVERIFY2((info.st_mode & 07777) == 0600,
+                 qPrintable(QStringLiteral("%1: %2").arg(name).arg(info.st_mode & 07777, 4, 8,
+                                                                   QLatin1Char('0'))));
     }
     struct stat watch {};
     QVERIFY(::stat(QFile::encodeName(rig.File(WatchFileName)).constData(), &watch) == 0);

@@ -52,9 +52,9 @@ bool HistoryLines::Open(const QString& path) {
     // A FIFO or a device would block the reader or never end: only a regular file is opened,
     // never through a link, and never waiting (a folder says why in Qt's words).
     QString why;
-    if (info.isDir() ? !file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
-                     : !DataFolder::OpenRegular(path, FileAccess::Read, file_, &why,
-                                                QIODevice::Unbuffered))
+    if (info.isDir()
+            ? !file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+            : !DataFolder::OpenRegular(path, FileAccess::Read, file_, &why, QIODevice::Unbuffered))
         error_ = tr("Cannot open file %1: %2").arg(path, info.isDir() ? file_.errorString() : why);
     if (!error_.isEmpty()) {
         file_.close();

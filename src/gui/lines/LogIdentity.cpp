@@ -14,8 +14,7 @@ bool LogIdentity::StillAt(const QString& path) const {
         return true;
     QFile now;
     // On the window's thread: a pipe put in the log's place must not hold it.
-    if (!DataFolder::OpenRegular(path, FileAccess::Read, now, nullptr) ||
-        now.size() < openedSize_)
+    if (!DataFolder::OpenRegular(path, FileAccess::Read, now, nullptr) || now.size() < openedSize_)
         return false;
     if (now.read(head_.size()) != head_)
         return false;

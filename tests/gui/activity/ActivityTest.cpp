@@ -243,20 +243,22 @@ void ActivityTest::specialFileIsNotRead() {
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     } else {
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-        writer.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec yes > \"$0\""), path});
+        writer.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec yes > \"$0\""), path});
         QVERIFY(writer.waitForStarted());
     }
     std::mutex mutex;
     QString error;
     std::atomic<bool> done{false};
     {
-        ActivityReader reader(path, QTimeZone::utc(), [&](std::unique_ptr<ActivityReader::Batch> b) {
-            if (!b->done)
-                return;
-            const std::lock_guard<std::mutex> guard(mutex);
-            error = b->error;
-            done = true;
-        });
+        ActivityReader reader(path, QTimeZone::utc(),
+                              [&](std::unique_ptr<ActivityReader::Batch> b) {
+                                  if (!b->done)
+                                      return;
+                                  const std::lock_guard<std::mutex> guard(mutex);
+                                  error = b->error;
+                                  done = true;
+                              });
         reader.Start();
         QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
     }
