@@ -12,7 +12,7 @@ namespace kevrola {
 
 ActivityFile::ActivityFile(Monitor* monitor, QObject* parent)
     : QObject(parent), monitor_(monitor), folder_(monitor->Folder()),
-      path_(folder_.FilePath(ActivityFileName)),
+      path_(folder_.QtFilePath(ActivityFileName)),
       now_([] { return QDateTime::currentSecsSinceEpoch(); }) {
     connect(monitor_, &Monitor::initialPollCompleted, this, &ActivityFile::PollCompleted);
     connect(monitor_, &Monitor::periodicPollCompleted, this, &ActivityFile::PollCompleted);

@@ -48,6 +48,10 @@ DataFolder::DataFolder(const QString& path) {
     held_ = HeldFolder::Make(dir.toStdString());
 }
 
+QString DataFolder::QtFilePath(const char* name) const {
+    return QDir::fromNativeSeparators(FilePath(name));
+}
+
 std::optional<DataFolder> DataFolder::Hold(const QString& path, QString* error) {
     DataFolder folder(path);
     std::string reason;

@@ -32,6 +32,8 @@ public:
     QString Path() const { return path_; }
     // The one way a path of a file in the folder is made.
     QString FilePath(const char* name) const { return path_ + QLatin1String(name); }
+    // The same in Qt's separators, as QDir makes paths.
+    QString QtFilePath(const char* name) const;
 
     // Opens `file` on the named file, as `access` says (and `extra`, e.g. Unbuffered). False,
     // with the reason in the system's words in `reason`.

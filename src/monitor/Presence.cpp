@@ -14,7 +14,7 @@ namespace kevrola {
 
 Presence::Presence(Monitor* monitor, const WatchFile* watch, QObject* parent)
     : QObject(parent), monitor_(monitor), watch_(watch), folder_(monitor->Folder()),
-      path_(folder_.FilePath(LastSeenFileName)),
+      path_(folder_.QtFilePath(LastSeenFileName)),
       now_([] { return QDateTime::currentSecsSinceEpoch(); }) {
     QString error;
     if (auto record = ReadRecord(folder_, &error)) {

@@ -6,7 +6,7 @@
 namespace kevrola {
 
 WatchFile::WatchFile(const DataFolder& folder, QObject* parent)
-    : QObject(parent), folder_(folder), path_(folder_.FilePath(WatchFileName)) {}
+    : QObject(parent), folder_(folder), path_(folder_.QtFilePath(WatchFileName)) {}
 
 bool WatchFile::Read(QByteArray* text) {
     const QString shown = QDir::toNativeSeparators(path_);
