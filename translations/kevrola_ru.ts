@@ -398,6 +398,10 @@ Users tab&apos;s context menu adds and removes names.</source>
         <source>Refusing %1: every user can write the folder %2 on the way to it (owner %3, mode %4), and another user could put a folder of their own in its place. Take the permission away (chmod o-w), make it sticky as /tmp is (chmod +t), or use a data folder elsewhere (--data-dir).</source>
         <translation>Отказ от %1: в папку %2 на пути к ней может писать любой пользователь (владелец %3, права %4), и другой пользователь мог бы поставить на её место свою папку. Отнимите это право (chmod o-w), поставьте на неё бит sticky, как у /tmp (chmod +t), или возьмите папку данных в другом месте (--data-dir).</translation>
     </message>
+    <message>
+        <source>Refusing %1: in the folder %2 on the way to it, which every user can write (owner %3, mode %4), what leads on belongs to another user, %5, who could put something else in its place. Use a data folder of your own and a path through folders of your own (--data-dir).</source>
+        <translation>Отказ от %1: в папке %2 на пути к ней, в которую может писать любой пользователь (владелец %3, права %4), то, что ведёт дальше, принадлежит другому пользователю, %5, который мог бы поставить на его место что-то другое. Возьмите свою папку данных и путь через свои папки (--data-dir).</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::FindBar</name>

@@ -79,9 +79,12 @@ std::optional<QString> Refusal(const QString& path, const FileTrust& trust) {
 }
 
 // A folder on the way to the data folder.
-QString AboveRefusal(const QString& dataDir, const QString& above, const FileTrust& trust) {
+QString AboveRefusal(const QString& dataDir, const QString& above, const FileTrust& trust,
+                     const QString& entryOwner) {
     const QString owner = Text(trust.owner);
 #if defined(Q_OS_WIN)
+    // Windows has no sticky folders.
+    Q_UNUSED(entryOwner);
     if (trust.verdict == FileTrust::Verdict::OtherOwner)
         return DataFolderText::tr("Refusing %1: the folder %2 on the way to it belongs to another "
                                   "user, %3, who could put a folder of their own in its place. "
@@ -110,6 +113,13 @@ QString AboveRefusal(const QString& dataDir, const QString& above, const FileTru
                                   "(chmod g-w), or use a data folder elsewhere (--data-dir).")
             .arg(dataDir, above, owner, mode, Text(trust.group));
     default:
+        if (!entryOwner.isEmpty())
+            return DataFolderText::tr("Refusing %1: in the folder %2 on the way to it, which every "
+                                      "user can write (owner %3, mode %4), what leads on belongs to "
+                                      "another user, %5, who could put something else in its "
+                                      "place. Use a data folder of your own and a path through "
+                                      "folders of your own (--data-dir).")
+                .arg(dataDir, above, owner, mode, entryOwner);
         return DataFolderText::tr("Refusing %1: every user can write the folder %2 on the way "
                                   "to it (owner %3, mode %4), and another user could put a "
                                   "folder of their own in its place. Take the permission away "
@@ -125,7 +135,8 @@ QString AboveRefusal(const QString& dataDir, const QString& above, const FileTru
 QString FolderRefusalText(const QString& dataDir, const FolderRefusal& refusal) {
     if (refusal.above)
         return AboveRefusal(QDir::toNativeSeparators(dataDir),
-                            QDir::toNativeSeparators(Text(refusal.path)), refusal.trust);
+                            QDir::toNativeSeparators(Text(refusal.path)), refusal.trust,
+                            Text(refusal.entryOwner));
     return Refusal(dataDir, refusal.trust).value_or(QString());
 }
 

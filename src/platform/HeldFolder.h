@@ -29,6 +29,9 @@ struct FolderRefusal {
     std::string path; // as the system resolved it
     FileTrust trust;
     bool above = false; // a folder on the way, not the data folder itself
+    // A sticky folder on the way whose entry on the way (a folder, or a symbolic link) is
+    // another user's: that user's name.
+    std::string entryOwner;
 };
 
 // A data folder, opened once and held: every file in it is opened, made, replaced, removed

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -150,11 +151,6 @@ bool WriteAll(int fd, std::string_view bytes, off_t at, bool positioned) {
     return true;
 }
 
-struct Step {
-    std::string path;
-    struct stat info;
-};
-
 } // namespace
 
 struct HeldFolder::Native {
@@ -181,67 +177,139 @@ HeldFolder::OpenChecked(const std::string& path, std::string* reason, FolderRefu
             *reason = why;
         return std::shared_ptr<Native>();
     };
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return fail(std::strerror(errno));
-    const std::string real(resolved);
-    std::free(resolved);
-
-    // Each folder on the way is opened through the one before, and judged as it was opened:
-    // what is checked is what is held.
-    int fd = ::open("/", FolderFlags);
-    if (fd < 0)
-        return fail(std::strerror(errno));
-    std::vector<Step> steps(1);
-    steps[0].path = "/";
-    ::fstat(fd, &steps[0].info);
-    for (std::size_t start = 1; start < real.size();) {
-        std::size_t end = real.find('/', start);
-        if (end == std::string::npos)
-            end = real.size();
-        const std::string part = real.substr(start, end - start);
-        start = end + 1;
-        if (part.empty())
-            continue;
-        const int next = ::openat(fd, part.c_str(), FolderFlags | O_NOFOLLOW);
-        const int error = errno;
-        ::close(fd);
-        if (next < 0)
-            return fail(error == ELOOP || error == ENOTDIR
-                            ? "a folder on the way to it was replaced while it was checked"
-                            : std::strerror(error));
-        fd = next;
-        Step step{real.substr(0, end), {}};
-        ::fstat(fd, &step.info);
-        steps.push_back(step);
+    std::deque<std::string> parts;
+    auto push = [&parts](const std::string& text) {
+        std::deque<std::string> front;
+        for (std::size_t start = 0; start <= text.size();) {
+            std::size_t end = text.find('/', start);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end > start)
+                front.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+        parts.insert(parts.begin(), front.begin(), front.end());
+    };
+    push(path);
+    if (path.empty() || path[0] != '/') {
+        char* here = ::getcwd(nullptr, 0);
+        if (!here)
+            return fail(std::strerror(errno));
+        push(here);
+        std::free(here);
     }
 
-    auto refuse = [&](const Step& step, const FileTrust& trust, bool above) {
-        ::close(fd);
-        if (refusal)
-            *refusal = FolderRefusal{step.path, trust, above};
+    // The folders the way goes through, each opened through the one before and judged as it
+    // was opened: what is checked is what is held. A symbolic link on the way is followed by
+    // hand, and counts as an entry of the folder it is in, which no one else may be able to
+    // replace either.
+    struct Level {
+        std::string path;
+        struct stat info;
+        int fd;
+    };
+    std::vector<Level> levels;
+    auto closeAll = [&levels] {
+        for (const Level& level : levels)
+            ::close(level.fd);
+        levels.clear();
+    };
+    struct Entry {
+        std::string folder;
+        struct stat folderInfo;
+        struct stat info; // the folder or link it holds on the way
+    };
+    std::vector<Entry> entries;
+    Level root{"/", {}, ::open("/", FolderFlags)};
+    if (root.fd < 0 || ::fstat(root.fd, &root.info) != 0)
+        return fail(std::strerror(errno));
+    levels.push_back(root);
+    int links = 0;
+    while (!parts.empty()) {
+        const std::string part = parts.front();
+        parts.pop_front();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (levels.size() > 1) {
+                ::close(levels.back().fd);
+                levels.pop_back();
+            }
+            continue;
+        }
+        const Level& at = levels.back();
+        struct stat info {};
+        if (::fstatat(at.fd, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            const int error = errno;
+            closeAll();
+            return fail(std::strerror(error));
+        }
+        entries.push_back({at.path, at.info, info});
+        const std::string here = at.path == "/" ? "/" + part : at.path + "/" + part;
+        if (S_ISLNK(info.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t length = ::readlinkat(at.fd, part.c_str(), target, sizeof target - 1);
+            if (length <= 0 || ++links > 40) {
+                closeAll();
+                return fail(std::strerror(length <= 0 ? errno : ELOOP));
+            }
+            const std::string to(target, static_cast<std::size_t>(length));
+            if (to[0] == '/')
+                while (levels.size() > 1) {
+                    ::close(levels.back().fd);
+                    levels.pop_back();
+                }
+            push(to);
+            continue;
+        }
+        const int next = ::openat(at.fd, part.c_str(), FolderFlags | O_NOFOLLOW);
+        struct stat opened {};
+        if (next < 0 || ::fstat(next, &opened) != 0 || opened.st_dev != info.st_dev ||
+            opened.st_ino != info.st_ino) {
+            const int error = next < 0 ? errno : 0;
+            if (next >= 0)
+                ::close(next);
+            closeAll();
+            return fail(error == ENOTDIR || error == 0 || error == ELOOP
+                            ? "a folder on the way to it was replaced while it was checked, or is "
+                              "no folder"
+                            : std::strerror(error));
+        }
+        levels.push_back({here, opened, next});
+    }
+
+    auto refuse = [&](const std::string& wrong, const FileTrust& trust, bool above,
+                      const struct stat* entry = nullptr) {
+        closeAll();
+        if (refusal) {
+            *refusal = FolderRefusal{wrong, trust, above, {}};
+            if (entry && trust.sticky)
+                refusal->entryOwner = TrustOf(*entry).owner;
+        }
         return fail(above ? "another user could put a folder of their own in its place"
                           : "another user could change it");
     };
-    const FileTrust own = TrustOf(steps.back().info);
+    const FileTrust own = TrustOf(levels.back().info);
     if (!own.Accepted())
-        return refuse(steps.back(), own, false);
+        return refuse(levels.back().path, own, false);
     // The nearest first: it says the most about what is wrong.
-    for (std::size_t i = steps.size() - 1; i-- > 0;) {
-        const FileTrust above = TrustOf(steps[i].info);
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        const FileTrust above = TrustOf(entry->folderInfo);
         if (above.Accepted())
             continue;
         // In a sticky folder only an entry's owner, the folder's owner and root may rename or
-        // remove the entry: /tmp is safe for a folder of the user's.
-        const uid_t child = steps[i + 1].info.st_uid;
+        // remove the entry: /tmp is safe for a folder (or a link) of the user's.
+        const uid_t child = entry->info.st_uid;
         if (above.verdict != FileTrust::Verdict::OtherOwner && above.sticky &&
             (child == ::geteuid() || child == 0))
             continue;
-        return refuse(steps[i], above, true);
+        return refuse(entry->folder, above, true, &entry->info);
     }
     auto native = std::make_shared<Native>();
-    native->fd = fd;
-    native->real = real;
+    native->fd = levels.back().fd;
+    native->real = levels.back().path;
+    levels.pop_back();
+    closeAll();
     return native;
 }
 

@@ -302,7 +302,7 @@ HeldFolder::OpenChecked(const std::string& path, std::string* reason, FolderRefu
     const FileTrust own = TrustOfHandle(native->handle, WriteRights);
     if (!own.Accepted()) {
         if (refusal)
-            *refusal = FolderRefusal{Utf8(full), own, false};
+            *refusal = FolderRefusal{Utf8(full), own, false, {}};
         return fail("another user could change it");
     }
     for (std::wstring above = full; above.size() > root;) {
@@ -314,7 +314,7 @@ HeldFolder::OpenChecked(const std::string& path, std::string* reason, FolderRefu
         const FileTrust trust = TrustOfPath(above, ReplaceRights);
         if (!trust.Accepted()) {
             if (refusal)
-                *refusal = FolderRefusal{Utf8(above), trust, true};
+                *refusal = FolderRefusal{Utf8(above), trust, true, {}};
             return fail("another user could put a folder of their own in its place");
         }
     }

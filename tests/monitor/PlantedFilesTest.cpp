@@ -43,6 +43,8 @@ private slots:
     void untrustedFolderOrFiles();
     void foldersOnTheWay_data();
     void foldersOnTheWay();
+    void linksOnTheWay_data();
+    void linksOnTheWay();
     void specialFileAtEachFile_data();
     void specialFileAtEachFile();
     void folderSwappedByAnotherUserDuringPolls();
@@ -257,6 +259,55 @@ void PlantedFilesTest::foldersOnTheWay() {
     QVERIFY2(found->startsWith(QStringLiteral("Refusing %1: ").arg(data)), qPrintable(*found));
     QVERIFY2(found->contains(QStringLiteral("the folder %1 on the way").arg(wrong)),
              qPrintable(*found));
+}
+
+// A symbolic link on the way is an entry of the folder it is in: whoever may replace it there
+// chooses where the data folder is.
+void PlantedFilesTest::linksOnTheWay_data() {
+    QTest::addColumn<int>("linkFolderMode"); // of the folder that holds the link
+    QTest::addColumn<bool>("linkTheirs");
+    QTest::addColumn<int>("targetMode"); // of the data folder the link points at
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("my link in a sticky folder") << 01777 << false << 0700 << QString();
+    QTest::newRow("another user's link in a sticky folder")
+        << 01777 << true << 0700 << "belongs to another user, nobody";
+    QTest::newRow("my link in a folder every user can write")
+        << 0777 << false << 0700 << "every user can write the folder";
+    QTest::newRow("my link to a folder every user can write")
+        << 0755 << false << 0777 << "every user can write it";
+}
+
+void PlantedFilesTest::linksOnTheWay() {
+    QFETCH(int, linkFolderMode);
+    QFETCH(bool, linkTheirs);
+    QFETCH(int, targetMode);
+    QFETCH(QString, refusal);
+    if (linkTheirs && ::geteuid() != 0)
+        QSKIP("giving a link to another user needs root");
+    QTemporaryDir top;
+    const QString holder = top.filePath(QStringLiteral("holder"));
+    const QString target = top.filePath(QStringLiteral("real/data"));
+    const QString link = QDir(holder).filePath(QStringLiteral("link"));
+    QVERIFY(QDir().mkpath(holder));
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(QFile::link(target, link));
+    if (linkTheirs)
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), 65534, 65534) == 0);
+    QVERIFY(::chmod(QFile::encodeName(holder).constData(), static_cast<mode_t>(linkFolderMode)) ==
+            0);
+    QVERIFY(::chmod(QFile::encodeName(target).constData(), static_cast<mode_t>(targetMode)) == 0);
+
+    // Through the link, and through a folder below it.
+    for (const QString& data : {link, link + QStringLiteral("/../data")}) {
+        const std::optional<QString> found = kevrola::UntrustedDataFile(data);
+        if (refusal.isEmpty()) {
+            QVERIFY2(!found, qPrintable(found.value_or(QString())));
+            continue;
+        }
+        QVERIFY(found);
+        QVERIFY2(found->contains(refusal), qPrintable(*found));
+    }
 }
 
 namespace {
