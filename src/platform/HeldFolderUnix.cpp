@@ -278,7 +278,8 @@ HeldFolder::OpenChecked(const std::string& path, std::string* reason, FolderRefu
         levels.push_back({here, opened, next});
     }
 
-    auto refuse = [&](const std::string& wrong, const FileTrust& trust, bool above,
+    // By value: closeAll() takes the levels the path may come from.
+    auto refuse = [&](std::string wrong, FileTrust trust, bool above,
                       const struct stat* entry = nullptr) {
         closeAll();
         if (refusal) {
