@@ -44,7 +44,7 @@ bool IsWellKnown(PSID sid, WELL_KNOWN_SID_TYPE type) {
 
 bool IsTrustedInstaller(PSID sid) {
     // NT SERVICE\TrustedInstaller, which owns the system's own folders.
-    static const wchar_t* const Text =
+    constexpr const wchar_t* Text =
         L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
     PSID trustedInstaller = nullptr;
     if (!::ConvertStringSidToSidW(Text, &trustedInstaller))

@@ -130,7 +130,7 @@ int OpenAt(int dir, const std::string& name, FileAccess access, std::string* rea
 }
 
 std::string Hex(unsigned long long value) {
-    static const char* const Digits = "0123456789abcdef";
+    constexpr const char* Digits = "0123456789abcdef";
     std::string text;
     for (int i = 0; i < 8; ++i, value >>= 4)
         text += Digits[value & 15];

@@ -232,7 +232,7 @@ std::size_t RootLength(const std::wstring& path) {
 }
 
 std::string Hex(unsigned long long value) {
-    static const char* const Digits = "0123456789abcdef";
+    constexpr const char* Digits = "0123456789abcdef";
     std::string text;
     for (int i = 0; i < 8; ++i, value >>= 4)
         text += Digits[value & 15];
