@@ -13,6 +13,7 @@
 #   activity    the Activity tab with a large activity.csv (activity-bench.sh)
 #   presence    the first poll with and without the online-since record (presence-bench.sh)
 #   flood       a hostile roster's cost in log.txt and in memory (flood-bench.sh)
+#   profiles    the memory of one idle profile's program and of ten at once (profiles-bench.sh)
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
@@ -25,8 +26,9 @@ declare -A scripts=(
     [activity]=activity-bench.sh
     [presence]=presence-bench.sh
     [flood]=flood-bench.sh
+    [profiles]=profiles-bench.sh
 )
-order=(core poll-cycle history desktop https activity presence flood)
+order=(core poll-cycle history desktop https activity presence flood profiles)
 
 if [ $# -gt 0 ]; then
     name=$1

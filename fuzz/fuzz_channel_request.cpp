@@ -38,12 +38,14 @@ void Check(bool ok, const char* what) {
 struct ModelOutcome {
     State state = State::Reading;
     bool seen = false;
+    bool status = false;
     std::vector<std::string> names;
 };
 
 // The protocol as its description reads, on the whole stream: a first line of at most 64 bytes
-// with its line end, "kevrola show" or "kevrola seen N" with N from 1 to 1000 in decimal digits
-// alone (blanks around N allowed), then N lines of at most 4096 bytes each before their line end.
+// with its line end, "kevrola show", "kevrola status" or "kevrola seen N" with N from 1 to 1000 in
+// decimal digits alone (blanks around N allowed), then N lines of at most 4096 bytes each before
+// their line end.
 ModelOutcome Model(std::string_view stream) {
     ModelOutcome out;
     std::size_t at = 0;
@@ -63,6 +65,10 @@ ModelOutcome Model(std::string_view stream) {
         return out;
     if (first == "kevrola show")
         return out;
+    if (first == "kevrola status") {
+        out.status = true;
+        return out;
+    }
     const std::string_view prefix = "kevrola seen ";
     if (first.substr(0, prefix.size()) != prefix) {
         out.state = State::Refused;
@@ -137,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const ChannelRequest& request = reader.Request();
     Check((request.kind == ChannelRequest::Kind::Seen) == model.seen, "the kinds differ");
+    Check((request.kind == ChannelRequest::Kind::Status) == model.status, "the kinds differ");
     Check(std::size_t(request.names.size()) == model.names.size(), "the name counts differ");
     for (std::size_t i = 0; i < model.names.size(); ++i)
         Check(std::string_view(request.names[qsizetype(i)].constData(),

@@ -15,6 +15,10 @@
         <source>Cannot create the data folder %1</source>
         <translation>Не удаётся создать папку данных %1</translation>
     </message>
+    <message>
+        <source>There is no profile %1 (kevrola --profiles lists them)</source>
+        <translation>Профиля %1 нет (kevrola --profiles перечисляет профили)</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::ActivityChart</name>
@@ -340,6 +344,26 @@ Users tab&apos;s context menu adds and removes names.</source>
     <message>
         <source>Stop appending to log.txt, and say so, while its disk would keep less than MIB free (default %1, 0: no floor); the lines wait in memory until there is room.</source>
         <translation>Не дописывать log.txt, сообщив об этом, пока на его диске осталось бы меньше MIB свободных МиБ (по умолчанию %1, 0: без порога); строки ждут в памяти, пока не найдётся место.</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>ИМЯ</translation>
+    </message>
+    <message>
+        <source>Watch the server of the profile NAME, with its own data folder (profiles/NAME in the per-user data folder), settings and history; NAME is 1 to %1 letters, digits, - or _.</source>
+        <translation>Следить за сервером профиля ИМЯ, со своей папкой данных (profiles/ИМЯ в папке данных пользователя), своими настройками и историей; ИМЯ — от 1 до %1 латинских букв, цифр, - или _.</translation>
+    </message>
+    <message>
+        <source>List the profiles: each one&apos;s server, whether it runs, and the users and games of its last poll; then end.</source>
+        <translation>Перечислить профили: сервер каждого, запущен ли он, пользователи и игры его последнего опроса; затем завершиться.</translation>
+    </message>
+    <message>
+        <source>Bad value for --profile: &quot;%1&quot; (%2)</source>
+        <translation>Неверное значение --profile: «%1» (%2)</translation>
+    </message>
+    <message>
+        <source>--profile and --data-dir both name the data folder: use one of them</source>
+        <translation>--profile и --data-dir оба задают папку данных: укажите что-то одно</translation>
     </message>
 </context>
 <context>
@@ -697,6 +721,40 @@ The history log, log.txt, is kept in the data folder:
     </message>
 </context>
 <context>
+    <name>kevrola::ProfileListText</name>
+    <message>
+        <source>There are no profiles yet. One is set up with: kevrola --profile NAME --server HOST --save-settings</source>
+        <translation>Профилей пока нет. Профиль создаётся так: kevrola --profile ИМЯ --server ХОСТ --save-settings</translation>
+    </message>
+    <message>
+        <source>not running</source>
+        <translation>не запущен</translation>
+    </message>
+    <message>
+        <source>(unreadable %1)</source>
+        <translation>(%1 не читается)</translation>
+    </message>
+    <message>
+        <source>no poll yet</source>
+        <translation>опросов ещё не было</translation>
+    </message>
+    <message>
+        <source>running (pid %1)</source>
+        <translation>запущен (pid %1)</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::ProfileText</name>
+    <message>
+        <source>expected 1 to %1 of the letters A to Z and a to z, the digits, - and _</source>
+        <translation>ожидалось от 1 до %1 знаков: латинские буквы от A до Z и от a до z, цифры, - и _</translation>
+    </message>
+    <message>
+        <source>%1 is the name of a device on Windows; expected another name</source>
+        <translation>%1 — имя устройства в Windows; нужно другое имя</translation>
+    </message>
+</context>
+<context>
     <name>kevrola::RunKeyAutostart</name>
     <message>
         <source>Cannot write the autostart entry %1</source>
@@ -743,6 +801,25 @@ It did not open its window when asked: %1.</source>
     <message>
         <source>%1: last seen %2 (online %3)</source>
         <translation>%1: последний раз замечен(а) %2 (в сети %3)</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::ServersMenu</name>
+    <message>
+        <source>Servers</source>
+        <translation>Серверы</translation>
+    </message>
+    <message>
+        <source>The profile %1 is watched by a console monitor, which has no window to open.</source>
+        <translation>За профилем %1 следит консольный монитор, у которого нет окна.</translation>
+    </message>
+    <message>
+        <source>The profile %1 did not open its window when asked: %2.</source>
+        <translation>Профиль %1 не открыл своё окно по запросу: %2.</translation>
+    </message>
+    <message>
+        <source>Cannot start %1 for the profile %2</source>
+        <translation>Не удалось запустить %1 для профиля %2</translation>
     </message>
 </context>
 <context>

@@ -11,12 +11,19 @@
 
 namespace kevrola {
 
-std::unique_ptr<AutostartPlace> NativeAutostartPlace() {
+std::unique_ptr<AutostartPlace> NativeAutostartPlace(const QString& profile) {
 #if defined(Q_OS_WIN)
-    return std::make_unique<RunKeyAutostart>(RunKeyAutostart::NativeRunKey());
+    return std::make_unique<RunKeyAutostart>(RunKeyAutostart::NativeRunKey(),
+                                             AutostartEntryName(profile));
 #else
-    return std::make_unique<XdgAutostart>(XdgAutostart::DefaultPath());
+    return std::make_unique<XdgAutostart>(XdgAutostart::DefaultPath(profile),
+                                          AutostartEntryName(profile));
 #endif
+}
+
+QString AutostartEntryName(const QString& profile) {
+    const QString name = QLatin1String(RunKeyAutostart::ValueName);
+    return profile.isEmpty() ? name : name + u' ' + profile;
 }
 
 QStringList AutostartArguments(const QStringList& arguments, const QString& workingDir) {

@@ -19,8 +19,12 @@ public:
     virtual std::optional<QString> Remove(QString* error) = 0;
 };
 
-// The Run key on Windows, the XDG autostart folder elsewhere.
-std::unique_ptr<AutostartPlace> NativeAutostartPlace();
+// The Run key on Windows, the XDG autostart folder elsewhere: the default program's entry, or
+// the profile's of that name, each its own so that one's "off" leaves the others.
+std::unique_ptr<AutostartPlace> NativeAutostartPlace(const QString& profile = QString());
+
+// What the entry is called where the user sees it: "Kevrola", or "Kevrola eu" for the profile eu.
+QString AutostartEntryName(const QString& profile);
 
 // The command line of this run as the entry should repeat it at log-in, by
 // each option's rule in the option table: without --autostart and with paths

@@ -4,6 +4,7 @@
 #include "core/DataFiles.h"
 #include "core/QuietHours.h"
 #include "core/TrayLook.h"
+#include "monitor/AppFolder.h"
 #include "net/HttpAddress.h"
 #include "net/ProxyChoice.h"
 #include "net/TlsFailure.h"
@@ -87,6 +88,12 @@ std::vector<OptionRow> OptionTable(const QString& defaultServer) {
              "the per-user data folder for an installed copy or where that cannot be written).")
              .arg(QLatin1String(WatchFileName), QLatin1String(SettingsFileName)),
          Repeat::DataFolder});
+    rows.push_back(
+        {"profile", CommandLine::tr("NAME"),
+         CommandLine::tr("Watch the server of the profile NAME, with its own data folder "
+                         "(profiles/NAME in the per-user data folder), settings and history; "
+                         "NAME is 1 to %1 letters, digits, - or _.")
+             .arg(MaxProfileNameChars)});
     rows.push_back({"console", QString(),
                     CommandLine::tr("Run without windows or tray icon; print the history.")});
     rows.push_back(
@@ -270,6 +277,10 @@ std::vector<OptionRow> OptionTable(const QString& defaultServer) {
                          "is online, or when a watched user was last seen, asking the monitor "
                          "that runs on the data folder, else reading %1; then end.")
              .arg(QLatin1String(LastSeenFileName))});
+    rows.push_back({"profiles", QString(),
+                    CommandLine::tr("List the profiles: each one's server, whether it runs, and "
+                                    "the users and games of its last poll; then end."),
+                    Repeat::Never});
     return rows;
 }
 

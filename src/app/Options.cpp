@@ -3,6 +3,7 @@
 #include "app/Autostart.h"
 #include "app/OptionTable.h"
 #include "core/DataFiles.h"
+#include "monitor/AppFolder.h"
 #include "net/Failure.h"
 #include "net/ProxyChoice.h"
 #include "net/VisibleText.h"
@@ -26,11 +27,11 @@ constexpr qsizetype HelpColumns = 79;
 
 // The order the help has always shown the options in; one not named here follows them.
 const char* const HelpOrder[] = {
-    "server",          "interval",    "data-dir",       "console",
-    "max-status-size", "notify",      "notify-command", "keep-running",
-    "no-keep-running", "quiet-hours", "settle",         "icon-style",
-    "icon-count",      "ca-file",     "proxy",          "no-proxy",
-    "save-settings",   "autostart",   "seen",
+    "server",          "interval", "data-dir",       "profile",      "console",
+    "max-status-size", "notify",   "notify-command", "keep-running", "no-keep-running",
+    "quiet-hours",     "settle",   "icon-style",     "icon-count",   "ca-file",
+    "proxy",           "no-proxy", "save-settings",  "autostart",    "seen",
+    "profiles",
 };
 
 qsizetype HelpRank(const char* name) {
@@ -185,6 +186,20 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     if (isSet("data-dir") && options.dataDir.isEmpty())
         return Fail<Options>(error,
                              CommandLine::tr("Bad value for --data-dir: the folder is empty"));
+    if (isSet("profile")) {
+        const QString name = parser.value(QStringLiteral("profile"));
+        const QString fault = ProfileNameFault(name);
+        if (!fault.isEmpty())
+            return Fail<Options>(error, CommandLine::tr("Bad value for --profile: \"%1\" (%2)")
+                                            .arg(net::Visible(name, net::QuotedValueChars), fault));
+        // Two folders named for one run: whichever were taken, the other would be a surprise.
+        if (isSet("data-dir"))
+            return Fail<Options>(error, CommandLine::tr("--profile and --data-dir both name the "
+                                                        "data folder: use one of them"));
+        options.profile = name;
+        options.config.profile = name;
+    }
+    options.profiles = isSet("profiles");
     options.console = isSet("console");
     options.saveSettings = isSet("save-settings");
     if (isSet("autostart")) {

@@ -22,6 +22,11 @@ struct SettingsFile {
 struct Options {
     MonitorConfig config;
     QString dataDir; // as given; empty when not
+    // --profile NAME: the profile's own data folder; empty for the default program. The same
+    // name is config.profile.
+    QString profile;
+    // --profiles: list the profiles, then end.
+    bool profiles = false;
     bool console = false;
     bool help = false;
     bool version = false;

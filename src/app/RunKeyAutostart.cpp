@@ -17,18 +17,18 @@ std::optional<QString> RunKeyAutostart::Write(const QStringList& command, QStrin
     QStringList native = command;
     if (!native.isEmpty())
         native.first().replace(u'/', u'\\');
-    runKey_->setValue(QLatin1String(ValueName), WindowsCommandLine(native));
+    runKey_->setValue(valueName_, WindowsCommandLine(native));
     return Synced(error);
 }
 
 std::optional<QString> RunKeyAutostart::Remove(QString* error) {
-    runKey_->remove(QLatin1String(ValueName));
+    runKey_->remove(valueName_);
     return Synced(error);
 }
 
 std::optional<QString> RunKeyAutostart::Synced(QString* error) {
     runKey_->sync();
-    const QString place = runKey_->fileName() + u'\\' + QLatin1String(ValueName);
+    const QString place = runKey_->fileName() + u'\\' + valueName_;
     if (runKey_->status() == QSettings::NoError)
         return place;
     if (error)

@@ -12,9 +12,11 @@
 
 namespace kevrola {
 
-QString XdgAutostart::DefaultPath() {
+QString XdgAutostart::DefaultPath(const QString& profile) {
+    const QString file = profile.isEmpty() ? QStringLiteral("kevrola.desktop")
+                                           : QStringLiteral("kevrola-%1.desktop").arg(profile);
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QLatin1String("/autostart/kevrola.desktop");
+           QLatin1String("/autostart/") + file;
 }
 
 std::optional<QString> XdgAutostart::Write(const QStringList& command, QString* error) {
@@ -26,7 +28,7 @@ std::optional<QString> XdgAutostart::Write(const QStringList& command, QString* 
     const QStringList lines = {
         QStringLiteral("[Desktop Entry]"),
         QStringLiteral("Type=Application"),
-        QStringLiteral("Name=Kevrola"),
+        QStringLiteral("Name=") + name_,
         QStringLiteral("Comment=Watch a game server and log who comes and goes"),
         QStringLiteral("Comment[ru]=Следить за игровым сервером и записывать, кто пришёл и ушёл"),
         QStringLiteral("Icon=kevrola"),

@@ -1,6 +1,7 @@
 #include "app/Autostart.h"
 #include "app/ConsoleFrontEnd.h"
 #include "app/Options.h"
+#include "app/ProfileList.h"
 #include "app/SeenQuery.h"
 #include "app/Settings.h"
 #include "gui/Desktop.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTimer>
 #include <cstdio>
@@ -40,7 +42,8 @@ int Tell(std::FILE* out, const QString& message) {
 
 // Writes or removes the log-in entry, which repeats this run's other options.
 int SetAutostart(const kevrola::Options& options, const kevrola::ConsoleStreams& streams) {
-    const std::unique_ptr<kevrola::AutostartPlace> place = kevrola::NativeAutostartPlace();
+    const std::unique_ptr<kevrola::AutostartPlace> place =
+        kevrola::NativeAutostartPlace(options.profile);
     QString error;
     if (!*options.autostart) {
         const std::optional<QString> removed = place->Remove(&error);
@@ -56,6 +59,31 @@ int SetAutostart(const kevrola::Options& options, const kevrola::ConsoleStreams&
                           QCoreApplication::translate("kevrola", "Autostart entry written: %1")
                               .arg(*written))
                    : Fail(streams.err, error, 2);
+}
+
+// The data folder a run polls on: its profile's, made on first use, else the one of
+// ResolveDataDir.
+std::optional<QString> PollingDataDir(const kevrola::Options& options, QString* error) {
+    if (!options.profile.isEmpty())
+        return kevrola::MakeProfileFolder(options.profile, error);
+    return kevrola::ResolveDataDir(options.dataDir, QCoreApplication::applicationDirPath(), error);
+}
+
+// The data folder a run only reads: a profile's is not made for it, and one that is not there
+// is most likely a name mistyped.
+std::optional<QString> ReadingDataDir(const kevrola::Options& options, QString* error) {
+    if (options.profile.isEmpty())
+        return kevrola::ResolveDataDir(options.dataDir, QCoreApplication::applicationDirPath(),
+                                       error);
+    const QString folder = kevrola::ProfileFolder(options.profile);
+    if (QFileInfo(folder).isDir())
+        return folder;
+    if (error)
+        *error = QCoreApplication::translate("kevrola",
+                                             "There is no profile %1 (kevrola --profiles lists "
+                                             "them)")
+                     .arg(options.profile);
+    return std::nullopt;
 }
 
 } // namespace
@@ -85,7 +113,7 @@ int main(int argc, char** argv) {
     // makes it print must still reach the window it was typed in. The desktop
     // program prints nothing and must open no console.
     const bool prints = !first || first->help || first->version || first->console ||
-                        first->autostart || first->seen;
+                        first->autostart || first->seen || first->profiles;
     const kevrola::ConsoleStreams streams =
         prints ? kevrola::ConnectConsole() : kevrola::StandardStreams();
     std::unique_ptr<QCoreApplication> app = prints ? std::make_unique<QCoreApplication>(argc, argv)
@@ -95,14 +123,14 @@ int main(int argc, char** argv) {
     // Only a run that polls takes its settings from the data folder, and only
     // it tells of their faults in a box: started from a menu, the desktop
     // program has no terminal to say it in.
-    const bool polls =
-        first && !first->help && !first->version && !first->autostart && !first->seen;
+    const bool polls = first && !first->help && !first->version && !first->autostart &&
+                       !first->seen && !first->profiles;
     QString error;
     auto failSettings = [&] {
         if (!first->console) {
             kevrola::MessageRequest box;
             box.text = error;
-            box.caption = kevrola::ApplicationTitle();
+            box.caption = kevrola::ApplicationTitle(first->profile);
             box.icon = QMessageBox::Critical;
             kevrola::ShowMessageBox(box);
         }
@@ -112,8 +140,7 @@ int main(int argc, char** argv) {
     std::optional<kevrola::DataFolder> folder;
     kevrola::SettingsFile settings;
     if (polls) {
-        dataDir =
-            kevrola::ResolveDataDir(first->dataDir, QCoreApplication::applicationDirPath(), &error);
+        dataDir = PollingDataDir(*first, &error);
         if (!dataDir)
             return Fail(streams.err, error, 2);
         // Whoever else may write the folder, or one on the way to it, decides what its
@@ -144,11 +171,12 @@ int main(int argc, char** argv) {
 
     if (options.autostart)
         return SetAutostart(options, streams);
-    // Only asks and reads: it leaves the folder and its lock to the monitor. What it reads
-    // is looked at as the monitor looks at it.
+    // Only ask and read: they leave the folders and their locks to the monitors. What --seen
+    // reads is looked at as the monitor looks at it.
+    if (options.profiles)
+        return kevrola::PrintProfiles(defaultServer, streams);
     if (options.seen) {
-        dataDir = kevrola::ResolveDataDir(options.dataDir, QCoreApplication::applicationDirPath(),
-                                          &error);
+        dataDir = ReadingDataDir(options, &error);
         if (dataDir)
             folder = kevrola::TrustedDataFolder(*dataDir, &error);
         return folder ? kevrola::PrintSeen(*folder, options.seenNames, streams)
@@ -165,7 +193,11 @@ int main(int argc, char** argv) {
     if (!folderLock && (options.console || !holder))
         return Fail(streams.err, error, holder ? 3 : 2);
     if (!folderLock)
-        return kevrola::HandOverToHolder(*dataDir, *holder, error);
+        return kevrola::HandOverToHolder(
+            *dataDir, *holder, error, [&options](kevrola::MessageRequest request) {
+                request.caption = kevrola::ApplicationTitle(options.profile);
+                kevrola::ShowMessageBox(request);
+            });
     // Only the run that holds the folder writes its settings.
     if (options.saveSettings && !kevrola::WriteSettings(*folder, options.settings, &error))
         return failSettings();

@@ -5,8 +5,8 @@
 
 namespace kevrola {
 
-QString ApplicationTitle() {
-    return QStringLiteral("Kevrola ");
+QString ApplicationTitle(const QString& profile) {
+    return QStringLiteral("Kevrola ") + profile;
 }
 
 namespace {

@@ -6,8 +6,9 @@
 
 namespace kevrola {
 
-// The program's title, blank included: the caption of every message box.
-QString ApplicationTitle();
+// The program's title, blank included: the caption of every message box. A profile's adds its
+// name after the blank, "Kevrola eu", so that its messages are told from another profile's.
+QString ApplicationTitle(const QString& profile = QString());
 
 struct MessageRequest {
     QString text;

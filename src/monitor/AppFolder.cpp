@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+#include <algorithm>
 
 namespace kevrola {
 
@@ -34,6 +35,24 @@ bool IsInstalledCopy(const QString& executableDir) {
     return !marker.isEmpty() && QFileInfo::exists(QDir(executableDir).filePath(marker));
 }
 
+struct ProfileText {
+    Q_DECLARE_TR_FUNCTIONS(kevrola::ProfileText)
+};
+
+// Windows opens the device for any of these names, with or without an extension, whatever
+// folder it stands in; so it does for COM and LPT with a digit.
+constexpr const char* DeviceNames[] = {"CON", "PRN", "AUX", "NUL"};
+
+bool IsWindowsDeviceName(const QString& name) {
+    const QString upper = name.toUpper();
+    for (const char* device : DeviceNames)
+        if (upper == QLatin1String(device))
+            return true;
+    return upper.size() == 4 &&
+           (upper.startsWith(QLatin1String("COM")) || upper.startsWith(QLatin1String("LPT"))) &&
+           upper.at(3).isDigit();
+}
+
 std::optional<QString> CannotCreate(const QString& dir, QString* error) {
     if (error)
         *error = QCoreApplication::translate("kevrola", "Cannot create the data folder %1")
@@ -47,6 +66,54 @@ bool MakeFolders(const QString& dir) {
 }
 
 } // namespace
+
+QString ProfileNameFault(const QString& name) {
+    const auto allowed = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'-' || c == u'_';
+    };
+    if (name.isEmpty() || name.size() > MaxProfileNameChars ||
+        !std::all_of(name.begin(), name.end(), allowed))
+        return ProfileText::tr("expected 1 to %1 of the letters A to Z and a to z, the digits, "
+                               "- and _")
+            .arg(MaxProfileNameChars);
+    if (IsWindowsDeviceName(name))
+        return ProfileText::tr("%1 is the name of a device on Windows; expected another name")
+            .arg(name);
+    return QString();
+}
+
+QString ProfilesFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+           QLatin1String("/profiles");
+}
+
+QString ProfileFolder(const QString& name) {
+    return ProfilesFolder() + u'/' + name;
+}
+
+std::optional<QString> MakeProfileFolder(const QString& name, QString* error) {
+    const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (perUser.isEmpty() || !MakeFolders(perUser))
+        return CannotCreate(perUser, error);
+    // Made as any data folder is made: the user's alone, whatever the umask.
+    for (const QString& dir : {ProfilesFolder(), ProfileFolder(name)}) {
+        if (!MakeFolders(dir))
+            return CannotCreate(dir, error);
+    }
+    return ProfileFolder(name);
+}
+
+QStringList ProfileNames() {
+    QStringList names;
+    const QStringList entries =
+        QDir(ProfilesFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& entry : entries) {
+        if (ProfileNameFault(entry).isEmpty())
+            names << entry;
+    }
+    return names;
+}
 
 QString AbsoluteDataDir(const QString& option, const QString& base) {
     return QDir::cleanPath(QDir(base).absoluteFilePath(option));

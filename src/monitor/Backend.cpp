@@ -1,9 +1,12 @@
 #include "monitor/Backend.h"
 
 #include "monitor/SeenAnswers.h"
+#include "core/DataFiles.h"
 #include "net/VisibleText.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
+#include <cstring>
 
 namespace kevrola {
 
@@ -32,6 +35,21 @@ Backend::Backend(const MonitorConfig& config, net::InstanceAnswer answer, QObjec
     connect(launches_, &net::InstanceServer::showRequested, this, &Backend::showRequested);
     launches_->SetSeenAnswer([this](const QList<QByteArray>& names) {
         return SeenAnswers::Answer(monitor_->State().Users, *notifier_->PresenceRecord(), names);
+    });
+    QString server = config.statusUrl;
+    if (server.endsWith(QLatin1String(StatusPath)))
+        server.chop(qsizetype(std::strlen(StatusPath)));
+    connect(monitor_, &Monitor::initialPollCompleted, this, [this] { polled_ = true; });
+    connect(monitor_, &Monitor::periodicPollCompleted, this, [this] { polled_ = true; });
+    launches_->SetStatusAnswer([this, server = server.toUtf8()] {
+        net::ChannelStatus status;
+        status.pid = QCoreApplication::applicationPid();
+        status.server = server;
+        if (polled_) {
+            status.users = monitor_->State().UserCount;
+            status.games = monitor_->State().GameCount;
+        }
+        return status;
     });
 }
 

@@ -52,6 +52,8 @@ private:
     ActivityFile* activity_;
     net::InstanceServer* launches_;
     QString channel_;
+    // A poll has completed: the counts a status request is told are the server's.
+    bool polled_ = false;
 };
 
 // A message as text and nothing more: control and format characters shown as escapes, line

@@ -68,6 +68,8 @@ public:
     QString AppDir() const { return folder_.Path(); }
     // The same, held open: where every file of the monitor is opened.
     const DataFolder& Folder() const { return folder_; }
+    // The profile it watches the server for; empty for the program without one.
+    QString Profile() const { return config_.profile; }
     std::chrono::milliseconds Interval() const { return config_.periodicInterval; }
     QString StatusFilePath() const;
     QString LogFilePath() const;

@@ -29,6 +29,9 @@ struct MonitorConfig {
     // The same folder as the program holds and has checked it; none: the monitor holds dataDir
     // itself from its first file on.
     DataFolder folder;
+    // The profile this monitor watches a server for; empty for the program without one. What
+    // the user sees of one profile is told apart from another's by it.
+    QString profile;
     std::chrono::milliseconds periodicInterval{60000};
     std::chrono::milliseconds initialInterval{1000};
     std::chrono::milliseconds requestTimeout{30000};

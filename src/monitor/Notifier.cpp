@@ -16,6 +16,7 @@ Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
       gate_(new MessageGate(config_.quietHours, this)), settle_(config_.settlePolls) {
     if (!config_.command.isEmpty()) {
         command_ = new NotifyCommand(config_.command, config_.commandTimeLimit, this);
+        command_->SetProfile(monitor->Profile());
         connect(command_, &NotifyCommand::finished, this, [this](bool ok, const QString& error) {
             if (ok)
                 commandFailing_ = false;

@@ -3,11 +3,11 @@
 #include "monitor/BatchCommandLine.h"
 #include "net/VisibleText.h"
 
+#include <QProcessEnvironment>
 #include <utility>
 
 #ifdef Q_OS_WIN
 #include <QDir>
-#include <QProcessEnvironment>
 #endif
 
 #ifdef Q_OS_UNIX
@@ -79,6 +79,15 @@ void NotifyCommand::Start(const QString& summary) {
     process_->setProgram(program_);
     process_->setArguments({summary});
 #endif
+    // One script can serve several profiles. One the program inherited says nothing of the
+    // profile it runs for.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString variable = QStringLiteral("KEVROLA_PROFILE");
+    if (profile_.isEmpty())
+        environment.remove(variable);
+    else
+        environment.insert(variable, profile_);
+    process_->setProcessEnvironment(environment);
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setStandardOutputFile(QProcess::nullDevice());
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);

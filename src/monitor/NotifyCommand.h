@@ -27,6 +27,9 @@ public:
     ~NotifyCommand() override;
 
     QString Program() const { return program_; }
+    // The profile the program is run for, which it finds in its environment as
+    // KEVROLA_PROFILE; empty, the default program's, it finds none there.
+    void SetProfile(const QString& profile) { profile_ = profile; }
     bool IsRunning() const { return process_ != nullptr; }
 
     // Runs the program with `summary`, once the runs before it have ended.
@@ -44,6 +47,7 @@ private:
     void Kill();
 
     QString program_;
+    QString profile_;
     std::chrono::milliseconds timeLimit_;
     QProcess* process_ = nullptr;
     QStringList waiting_;

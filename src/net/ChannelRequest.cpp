@@ -1,5 +1,6 @@
 #include "net/ChannelRequest.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace kevrola::net {
@@ -7,6 +8,7 @@ namespace kevrola::net {
 namespace {
 
 constexpr QByteArrayView ShowLine = "kevrola show";
+constexpr QByteArrayView StatusLine = "kevrola status";
 // Followed by the count of names.
 constexpr QByteArrayView SeenPrefix = "kevrola seen ";
 
@@ -25,11 +27,70 @@ std::optional<int> Count(QByteArrayView text) {
     return count;
 }
 
+// A count or a process number: decimal digits alone, at most `most` of them.
+std::optional<qint64> Number(QByteArrayView text, qsizetype most) {
+    if (text.isEmpty() || text.size() > most)
+        return std::nullopt;
+    qint64 value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+bool Printable(char c) {
+    return c > ' ' && c < 0x7f;
+}
+
 } // namespace
+
+QByteArray ChannelStatus::Bytes() const {
+    const auto count = [](const std::optional<qint64>& n) {
+        return n ? QByteArray::number(*n) : QByteArray("-");
+    };
+    QByteArray shown = server.left(MaxBytes / 2);
+    for (char& c : shown)
+        if (!Printable(c))
+            c = '?';
+    return StatusLine.toByteArray() + ' ' + QByteArray::number(pid) + ' ' + count(users) + ' ' +
+           count(games) + ' ' + shown + '\n';
+}
+
+std::optional<ChannelStatus> ChannelStatus::Parse(QByteArrayView line) {
+    if (line.size() >= MaxBytes || !line.startsWith(StatusLine) ||
+        !line.sliced(StatusLine.size()).startsWith(' '))
+        return std::nullopt;
+    const QList<QByteArray> fields = line.sliced(StatusLine.size() + 1).toByteArray().split(' ');
+    if (fields.size() != 4)
+        return std::nullopt;
+    ChannelStatus status;
+    const std::optional<qint64> pid = Number(fields[0], 10);
+    if (!pid || *pid == 0)
+        return std::nullopt;
+    status.pid = *pid;
+    const bool polled = fields[1] != "-";
+    if (polled != (fields[2] != "-"))
+        return std::nullopt;
+    if (polled) {
+        status.users = Number(fields[1], 12);
+        status.games = Number(fields[2], 12);
+        if (!status.users || !status.games)
+            return std::nullopt;
+    }
+    status.server = fields[3];
+    if (status.server.isEmpty() ||
+        !std::all_of(status.server.begin(), status.server.end(), Printable))
+        return std::nullopt;
+    return status;
+}
 
 QByteArray ChannelRequest::Bytes() const {
     if (kind == Kind::Show)
         return ShowLine.toByteArray() + '\n';
+    if (kind == Kind::Status)
+        return StatusLine.toByteArray() + '\n';
     QByteArray bytes = SeenPrefix.toByteArray() + QByteArray::number(names.size()) + '\n';
     for (const QByteArray& name : names)
         bytes += name + '\n';
@@ -65,6 +126,10 @@ ChannelRequestReader::State ChannelRequestReader::TakeLine(QByteArrayView line) 
     }
     if (line == ShowLine) {
         request_.kind = ChannelRequest::Kind::Show;
+        return State::Complete;
+    }
+    if (line == StatusLine) {
+        request_.kind = ChannelRequest::Kind::Status;
         return State::Complete;
     }
     if (!line.startsWith(SeenPrefix))

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace kevrola::net {
 
@@ -147,6 +148,10 @@ std::optional<QByteArray> InstanceServer::Answer(const ChannelRequest& request) 
             answer += line + '\n';
         return answer;
     }
+    case ChannelRequest::Kind::Status:
+        if (!statusAnswer_)
+            return std::nullopt;
+        return statusAnswer_().Bytes();
     }
     return std::nullopt;
 }
@@ -219,6 +224,103 @@ std::optional<QList<QByteArray>> AskSeen(const QString& name, const QList<QByteA
         return fail(
             InstanceServer::tr("an unexpected answer on the local socket \"%1\"").arg(name));
     return lines;
+}
+
+} // namespace kevrola::net
+
+namespace kevrola::net {
+
+std::optional<ChannelStatus> AskStatus(const QString& name, std::chrono::milliseconds timeout,
+                                       QString* error) {
+    const QDeadlineTimer deadline(timeout);
+    auto fail = [&](const QString& why) -> std::optional<ChannelStatus> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (name.isEmpty())
+        return fail(InstanceServer::tr("there is no local socket to ask: no folder for it that "
+                                       "only this user can write"));
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(Remaining(deadline)))
+        return fail(socket.errorString());
+    ChannelRequest request;
+    request.kind = ChannelRequest::Kind::Status;
+    std::optional<QByteArray> answer = Exchange(socket, name, request.Bytes(), 1,
+                                                ChannelStatus::MaxBytes, deadline, timeout, error);
+    if (!answer)
+        return std::nullopt;
+    if (answer->endsWith('\n'))
+        answer->chop(1);
+    std::optional<ChannelStatus> status = ChannelStatus::Parse(*answer);
+    if (!status)
+        return fail(
+            InstanceServer::tr("an unexpected answer on the local socket \"%1\"").arg(name));
+    return status;
+}
+
+void AskToShowLater(const QString& name, std::chrono::milliseconds timeout, QObject* context,
+                    std::function<void(ShowOutcome outcome, const QString& error)> done) {
+    struct Asking {
+        bool connected = false;
+        bool ended = false;
+        QByteArray answer;
+    };
+    auto* socket = new QLocalSocket(context);
+    auto asking = std::make_shared<Asking>();
+    // Whichever comes first ends the exchange; what comes after finds it ended.
+    auto finish = [socket, asking, done](ShowOutcome outcome, const QString& error) {
+        if (std::exchange(asking->ended, true))
+            return;
+        socket->abort();
+        socket->deleteLater();
+        done(outcome, error);
+    };
+    QObject::connect(socket, &QLocalSocket::connected, socket, [socket, asking, name, finish] {
+        asking->connected = true;
+        if (PeerIsThisUser(socket->socketDescriptor()) == false) {
+            finish(ShowOutcome::Failed,
+                   InstanceServer::tr("the local socket \"%1\" belongs to another user").arg(name));
+            return;
+        }
+        socket->write(ChannelRequest{}.Bytes());
+    });
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, asking, name, finish] {
+        const qsizetype longest = std::max(ShownAnswer.size(), ConsoleAnswer.size());
+        asking->answer += socket->read(longest + 1 - asking->answer.size());
+        if (asking->answer == ShownAnswer)
+            finish(ShowOutcome::Shown, QString());
+        else if (asking->answer == ConsoleAnswer)
+            finish(ShowOutcome::Console, QString());
+        else if (asking->answer.contains('\n') || asking->answer.size() > longest)
+            finish(ShowOutcome::Failed,
+                   InstanceServer::tr("an unexpected answer on the local socket \"%1\"").arg(name));
+    });
+    QObject::connect(socket, &QLocalSocket::errorOccurred, socket,
+                     [socket, asking, finish](QLocalSocket::LocalSocketError error) {
+                         // Before it connected: no socket there, or one a monitor left behind.
+                         const bool noHolder =
+                             !asking->connected && (error == QLocalSocket::ServerNotFoundError ||
+                                                    error == QLocalSocket::ConnectionRefusedError);
+                         finish(noHolder ? ShowOutcome::NoHolder : ShowOutcome::Failed,
+                                socket->errorString());
+                     });
+    QTimer::singleShot(timeout, socket, [finish, name, timeout] {
+        finish(ShowOutcome::Failed,
+               InstanceServer::tr("no answer on the local socket \"%1\" within %2 ms")
+                   .arg(name)
+                   .arg(timeout.count()));
+    });
+    if (name.isEmpty()) {
+        QTimer::singleShot(0, socket, [finish] {
+            finish(ShowOutcome::Failed,
+                   InstanceServer::tr("there is no local socket to ask: no folder for it that "
+                                      "only this user can write"));
+        });
+        return;
+    }
+    socket->connectToServer(name);
 }
 
 } // namespace kevrola::net

@@ -45,6 +45,9 @@ public:
     // not know.
     using SeenAnswer = std::function<QList<QByteArray>(const QList<QByteArray>& names)>;
     void SetSeenAnswer(SeenAnswer answer) { seenAnswer_ = std::move(answer); }
+    // Answers a status request with how the holder is now. Unset, such a request is refused.
+    using StatusAnswer = std::function<ChannelStatus()>;
+    void SetStatusAnswer(StatusAnswer answer) { statusAnswer_ = std::move(answer); }
 
     static constexpr int MaxSeenNames = ChannelRequest::MaxSeenNames;
     static constexpr int MaxNameBytes = ChannelRequest::MaxNameBytes;
@@ -58,6 +61,7 @@ private:
     std::optional<QByteArray> Answer(const ChannelRequest& request);
 
     SeenAnswer seenAnswer_;
+    StatusAnswer statusAnswer_;
     InstanceAnswer answer_;
     QLocalServer* server_;
     QString lastError_;
@@ -76,5 +80,26 @@ std::optional<InstanceAnswer> AskToShow(const QString& name, std::chrono::millis
 std::optional<QList<QByteArray>> AskSeen(const QString& name, const QList<QByteArray>& names,
                                          std::chrono::milliseconds timeout,
                                          QString* error = nullptr);
+
+// The launch's end of a status request, a single try like AskSeen. None, with the reason in
+// `error` if given, when no answer came, or one that is no status.
+std::optional<ChannelStatus> AskStatus(const QString& name, std::chrono::milliseconds timeout,
+                                       QString* error = nullptr);
+
+// How asking a holder to show itself without waiting for it ended.
+enum class ShowOutcome {
+    Shown,
+    // The holder is a console monitor, with no window to show.
+    Console,
+    // Nothing listens on the name: no monitor holds that folder.
+    NoHolder,
+    // Something listens but gave no answer of ours in time, or the name is another user's.
+    Failed,
+};
+
+// AskToShow for a program that must not block: a single try, the outcome handed to `done` from
+// the event loop, with the reason when it Failed. `done` is not called once `context` is gone.
+void AskToShowLater(const QString& name, std::chrono::milliseconds timeout, QObject* context,
+                    std::function<void(ShowOutcome outcome, const QString& error)> done);
 
 } // namespace kevrola::net

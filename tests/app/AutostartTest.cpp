@@ -87,6 +87,7 @@ private slots:
     void xdgEntryFailures();
     void xdgDefaultPath();
     void runKeyThroughIniStandIn();
+    void entriesPerProfile();
     void arguments_data();
     void arguments();
 };
@@ -243,6 +244,52 @@ void AutostartTest::runKeyThroughIniStandIn() {
         QCOMPARE(key.value(other).toString(), QStringLiteral("C:\\other.exe"));
     }
     QVERIFY2(place.Remove(&error), qPrintable(error));
+}
+
+// Each profile's entry is its own: writing or removing one leaves the default program's and
+// the other profiles' as they are, in the XDG folder and in the Run key.
+void AutostartTest::entriesPerProfile() {
+    QCOMPARE(kevrola::AutostartEntryName(QString()), QStringLiteral("Kevrola"));
+    QCOMPARE(kevrola::AutostartEntryName(QStringLiteral("eu")), QStringLiteral("Kevrola eu"));
+    QCOMPARE(QFileInfo(kevrola::XdgAutostart::DefaultPath()).fileName(),
+             QStringLiteral("kevrola.desktop"));
+    QCOMPARE(QFileInfo(kevrola::XdgAutostart::DefaultPath(QStringLiteral("eu"))).fileName(),
+             QStringLiteral("kevrola-eu.desktop"));
+    QCOMPARE(QFileInfo(kevrola::XdgAutostart::DefaultPath(QStringLiteral("eu"))).dir(),
+             QFileInfo(kevrola::XdgAutostart::DefaultPath()).dir());
+
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Run.ini"));
+    const auto runKey = [&](const QString& profile) {
+        return kevrola::RunKeyAutostart(std::make_unique<QSettings>(ini, QSettings::IniFormat),
+                                        kevrola::AutostartEntryName(profile));
+    };
+    const auto xdg = [&](const QString& profile) {
+        const QString file = profile.isEmpty() ? QStringLiteral("kevrola.desktop")
+                                               : QStringLiteral("kevrola-%1.desktop").arg(profile);
+        return kevrola::XdgAutostart(dir.filePath(QStringLiteral("autostart/") + file),
+                                     kevrola::AutostartEntryName(profile));
+    };
+    QString error;
+    for (const QString& profile : {QString(), QStringLiteral("eu"), QStringLiteral("us")}) {
+        const QStringList command{"kevrola", "--profile", profile};
+        QVERIFY2(runKey(profile).Write(command, &error), qPrintable(error));
+        QVERIFY2(xdg(profile).Write(command, &error), qPrintable(error));
+    }
+    QVERIFY2(runKey(QStringLiteral("eu")).Remove(&error), qPrintable(error));
+    QVERIFY2(xdg(QStringLiteral("eu")).Remove(&error), qPrintable(error));
+    QSettings key(ini, QSettings::IniFormat);
+    QCOMPARE(key.allKeys(), (QStringList{"Kevrola", "Kevrola us"}));
+    QCOMPARE(key.value(QStringLiteral("Kevrola us")).toString(),
+             QStringLiteral("kevrola --profile us"));
+    QCOMPARE(QDir(dir.filePath(QStringLiteral("autostart"))).entryList(QDir::Files),
+             (QStringList{"kevrola-us.desktop", "kevrola.desktop"}));
+    QFile us(dir.filePath(QStringLiteral("autostart/kevrola-us.desktop")));
+    QVERIFY(us.open(QIODevice::ReadOnly));
+    const QByteArray text = us.readAll();
+    QVERIFY2(text.contains("\nName=Kevrola us\n"), text.constData());
+    QCOMPARE(SplitExecValue(ExecLineOf(us.fileName())),
+             (QStringList{"kevrola", "--profile", "us"}));
 }
 
 // Where the rows below start the program from, and an absolute folder elsewhere: on Windows a

@@ -46,6 +46,7 @@ private slots:
     void descriptionKeepsToTheHelpsWidth();
     void autostart_data();
     void autostart();
+    void profile();
 };
 
 void OptionsTest::parses_data() {
@@ -152,6 +153,16 @@ void OptionsTest::rejects_data() {
         << QStringList{"--interval", "\x1b]0;owned\x07"} << "\"\\x1b]0;owned\\x07\"";
     QTest::newRow("a long value") << QStringList{"--server", QString(100000, u'a') + u'/'}
                                   << QString(80, u'a') + QChar(0x2026) + u'"';
+    // The name rule itself is the folder's (monitor.AppFolderTest); here, how a bad one is told.
+    QTest::newRow("a profile name with a path in it")
+        << QStringList{"--profile", "../eu"} << "--profile: \"../eu\" (expected 1 to 32";
+    QTest::newRow("an empty profile name") << QStringList{"--profile", ""} << "--profile: \"\"";
+    QTest::newRow("a profile name with an escape sequence")
+        << QStringList{"--profile", "eu\x1b[2J"} << "\"eu\\x1b[2J\"";
+    QTest::newRow("a profile and a data folder")
+        << QStringList{"--profile", "eu", "--data-dir", "/tmp/x"} << "use one of them";
+    QTest::newRow("a data folder and a profile")
+        << QStringList{"--data-dir=/tmp/x", "--profile=eu", "--console"} << "use one of them";
 }
 
 void OptionsTest::rejects() {
@@ -343,7 +354,8 @@ void OptionsTest::badSettingsNameTheFileTheKeyAndTheValue() {
     QFETCH(QString, line);
     QString error;
     QVERIFY(!kevrola::ParseOptions({"kevrola", "--console"}, Server, File({line}), &error));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(QStringLiteral("/data/kevrola.ini"))), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(QStringLiteral("/data/kevrola.ini"))),
+             qPrintable(error));
     QVERIFY2(error.contains(line.section(u'=', 0, 0)), qPrintable(error));
     QVERIFY2(error.contains(u'"' + line.section(u'=', 1) + u'"'), qPrintable(error));
     // Not as if it had come from the command line.
@@ -435,6 +447,10 @@ void OptionsTest::autostart_data() {
         << QStringList{"--notify", "all", "--save-settings", "--autostart", "on"} << 1
         << QStringList{"--notify", "all"};
     QTest::newRow("off") << QStringList{"--autostart=off"} << 0 << QStringList{};
+    // The entry starts the profile it was written for.
+    QTest::newRow("on, for a profile")
+        << QStringList{"--autostart", "on", "--profile", "eu", "--interval", "5"} << 1
+        << QStringList{"--profile", "eu", "--interval", "5"};
 }
 
 void OptionsTest::autostart() {
@@ -446,6 +462,23 @@ void OptionsTest::autostart() {
     QVERIFY2(options, qPrintable(error));
     QCOMPARE(options->autostart ? int(*options->autostart) : -1, expected);
     QTEST(options->autostartArguments, "repeated");
+}
+
+void OptionsTest::profile() {
+    QString error;
+    std::optional<Options> options = kevrola::ParseOptions(
+        {"kevrola", "--profile", "eu", "--server", "eu.example"}, Server, &error);
+    QVERIFY2(options, qPrintable(error));
+    QCOMPARE(options->profile, QStringLiteral("eu"));
+    // What the front ends and the notify command tell the user by.
+    QCOMPARE(options->config.profile, QStringLiteral("eu"));
+    QVERIFY(options->dataDir.isEmpty());
+    QVERIFY(!options->profiles);
+    options = kevrola::ParseOptions({"kevrola"}, Server, &error);
+    QVERIFY2(options, qPrintable(error));
+    QVERIFY(options->profile.isEmpty() && options->config.profile.isEmpty());
+    options = kevrola::ParseOptions({"kevrola", "--profiles"}, Server, &error);
+    QVERIFY2(options && options->profiles, qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(OptionsTest)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/tray/Unit1.h"
 #include "gui/statistics/Unit2.h"
+#include "gui/tray/Unit1.h"
 #include "support/StatusFiles.h"
 #include "support/TestHttpServer.h"
 
@@ -92,6 +92,10 @@ struct DesktopRig {
             notifications << Notification{title, text,
                                           form && form->TrayIcon && form->TrayIcon->isVisible()};
         };
+        seams.startProgram = [this](const QString& program, const QStringList& arguments) {
+            started << QStringList{program} + arguments;
+            return true;
+        };
         form = std::make_unique<TForm1>(config, seams);
         // Before the event loop runs, so before the first poll.
         form->Monitor1->SetClock(std::make_unique<FixedClock>(Timestamp{"D", "T"}));
@@ -136,6 +140,8 @@ struct DesktopRig {
     QList<int> exits;
     QList<MessageRequest> messages;
     QList<Notification> notifications;
+    // What the program started (the "Servers" menu), each the program and its arguments.
+    QList<QStringList> started;
     std::function<void(const MessageRequest&)> onMessage;
     bool trayUp = true;
     int trayGraceMs = 600000;

@@ -46,6 +46,8 @@ class NotifyCommandTest : public QObject {
 
 private slots:
     void passesTheSummaryAsItsOneArgument();
+    void namesTheProfileInItsEnvironment_data();
+    void namesTheProfileInItsEnvironment();
     void failures_data();
     void failures();
     void aCommandThatHangsIsKilledWithWhatItStarted();
@@ -74,6 +76,44 @@ void NotifyCommandTest::passesTheSummaryAsItsOneArgument() {
     QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(QStringLiteral("pwned")));
     QVERIFY(!command.IsRunning());
+}
+
+void NotifyCommandTest::namesTheProfileInItsEnvironment_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QByteArray>("inherited"); // KEVROLA_PROFILE of the program itself
+    QTest::addColumn<QByteArray>("seen");      // what the command finds; "-" for none
+    QTest::newRow("a profile") << "eu" << QByteArray() << QByteArray("eu");
+    QTest::newRow("a profile over an inherited one")
+        << "eu" << QByteArray("us") << QByteArray("eu");
+    QTest::newRow("the default program") << "" << QByteArray() << QByteArray("-");
+    // Whoever started the default program named some profile: not the one the command is run for.
+    QTest::newRow("the default program, one inherited")
+        << "" << QByteArray("us") << QByteArray("-");
+}
+
+void NotifyCommandTest::namesTheProfileInItsEnvironment() {
+    QFETCH(QString, profile);
+    QFETCH(QByteArray, inherited);
+    const QString out = dir_.filePath(QStringLiteral("profile"));
+    const QString program =
+        Script(dir_, "env", "printf '%s' \"${KEVROLA_PROFILE--}\" > '" + out.toUtf8() + "'\n");
+    const QByteArray saved = qgetenv("KEVROLA_PROFILE");
+    if (inherited.isEmpty())
+        qunsetenv("KEVROLA_PROFILE");
+    else
+        qputenv("KEVROLA_PROFILE", inherited);
+    NotifyCommand command(program);
+    command.SetProfile(profile);
+    QSignalSpy finished(&command, &NotifyCommand::finished);
+    command.Run(QStringLiteral("anna came online"));
+    const bool ended = finished.wait(10000);
+    if (saved.isNull())
+        qunsetenv("KEVROLA_PROFILE");
+    else
+        qputenv("KEVROLA_PROFILE", saved);
+    QVERIFY(ended);
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    QTEST(ReadFile(out), "seen");
 }
 
 void NotifyCommandTest::failures_data() {

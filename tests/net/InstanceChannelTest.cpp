@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,13 +19,18 @@
 #endif
 
 using kevrola::net::AskSeen;
+using kevrola::net::AskStatus;
 using kevrola::net::AskToShow;
+using kevrola::net::AskToShowLater;
+using kevrola::net::ChannelStatus;
 using kevrola::net::InstanceAnswer;
 using kevrola::net::InstanceChannelName;
 using kevrola::net::InstanceServer;
+using kevrola::net::ShowOutcome;
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(InstanceAnswer)
+Q_DECLARE_METATYPE(ShowOutcome)
 
 namespace {
 
@@ -74,6 +80,9 @@ private slots:
     void strangersAreTurnedAway();
     void seenRequests_data();
     void seenRequests();
+    void statusRequests();
+    void askedWithoutWaiting_data();
+    void askedWithoutWaiting();
     void nameLivesWhereOnlyTheUserCanWrite_data();
     void nameLivesWhereOnlyTheUserCanWrite();
     void squatterOfAnotherUserIsNotBelieved();
@@ -206,6 +215,92 @@ void InstanceChannelTest::seenRequests() {
     QCOMPARE(holder.shown.load(), 0);
 }
 
+void InstanceChannelTest::statusRequests() {
+    const QString name = ChannelName("status");
+    QString error;
+    QVERIFY(!AskStatus(name, 2s, &error));
+    Holder holder(InstanceAnswer::Console);
+    QVERIFY(holder.Listen(name));
+    // A holder that does not say how it is, is asked in vain.
+    QVERIFY(!AskStatus(name, 2s, &error));
+    std::atomic<int> polled{0};
+    QMetaObject::invokeMethod(
+        holder.server,
+        [&] {
+            holder.server->SetStatusAnswer([&polled] {
+                ChannelStatus status;
+                status.pid = 4242;
+                status.server = "eu.example:8155";
+                if (polled.load()) {
+                    status.users = 12;
+                    status.games = 3;
+                }
+                return status;
+            });
+        },
+        Qt::BlockingQueuedConnection);
+    std::optional<ChannelStatus> status = AskStatus(name, 10s, &error);
+    QVERIFY2(status, qPrintable(error));
+    QCOMPARE(status->pid, qint64(4242));
+    QCOMPARE(status->server, QByteArray("eu.example:8155"));
+    QVERIFY(!status->users && !status->games);
+    polled = 1;
+    status = AskStatus(name, 10s, &error);
+    QVERIFY2(status, qPrintable(error));
+    QCOMPARE(status->users, std::optional<qint64>(12));
+    QCOMPARE(status->games, std::optional<qint64>(3));
+    QCOMPARE(holder.shown.load(), 0);
+}
+
+void InstanceChannelTest::askedWithoutWaiting_data() {
+    QTest::addColumn<int>("holder"); // -1 none, else an InstanceAnswer
+    QTest::addColumn<ShowOutcome>("outcome");
+    QTest::newRow("a desktop monitor") << int(InstanceAnswer::Shown) << ShowOutcome::Shown;
+    QTest::newRow("a console monitor") << int(InstanceAnswer::Console) << ShowOutcome::Console;
+    QTest::newRow("none") << -1 << ShowOutcome::NoHolder;
+}
+
+// The tray's "Servers" asks while its own event loop goes on: the holder here answers on the
+// test's own thread.
+void InstanceChannelTest::askedWithoutWaiting() {
+    QFETCH(int, holder);
+    const QString name = ChannelName("later");
+    InstanceServer server(holder < 0 ? InstanceAnswer::Shown : InstanceAnswer(holder));
+    int shown = 0;
+    connect(&server, &InstanceServer::showRequested, this, [&] { ++shown; });
+    if (holder >= 0)
+        QVERIFY(server.Listen(name));
+    QObject context;
+    QList<ShowOutcome> outcomes;
+    AskToShowLater(name, 10s, &context,
+                   [&](ShowOutcome outcome, const QString&) { outcomes << outcome; });
+    QTRY_COMPARE(outcomes.size(), 1);
+    QTEST(outcomes.first(), "outcome");
+    QCOMPARE(shown, holder == int(InstanceAnswer::Shown) ? 1 : 0);
+    // Nothing more comes of it later.
+    QTest::qWait(50);
+    QCOMPARE(outcomes.size(), 1);
+
+    // Asked of a holder that never answers, it gives up in time; and it says nothing once the
+    // one who asked is gone.
+    if (holder != int(InstanceAnswer::Shown))
+        return;
+    QLocalServer mute;
+    const QString muteName = ChannelName("mute");
+    QVERIFY(mute.listen(muteName));
+    AskToShowLater(muteName, 200ms, &context,
+                   [&](ShowOutcome outcome, const QString&) { outcomes << outcome; });
+    QTRY_COMPARE(outcomes.size(), 2);
+    QCOMPARE(outcomes.last(), ShowOutcome::Failed);
+    {
+        QObject gone;
+        AskToShowLater(muteName, 100ms, &gone,
+                       [&](ShowOutcome outcome, const QString&) { outcomes << outcome; });
+    }
+    QTest::qWait(300);
+    QCOMPARE(outcomes.size(), 2);
+}
+
 #ifdef Q_OS_UNIX
 namespace {
 
@@ -324,8 +419,12 @@ void InstanceChannelTest::squatterOfAnotherUserIsNotBelieved() {
                                    "print('ready', flush=True)\n"
                                    "while True:\n"
                                    "    c, _ = s.accept()\n"
-                                   "    c.recv(64)\n"
-                                   "    c.sendall(b'kevrola shown\\n')\n"
+                                   // A launch that does not believe it hangs up at once.
+                                   "    try:\n"
+                                   "        c.recv(64)\n"
+                                   "        c.sendall(b'kevrola shown\\n')\n"
+                                   "    except OSError:\n"
+                                   "        pass\n"
                                    "    c.close()\n"),
                     name});
     QVERIFY2(squatter.waitForReadyRead(10000), squatter.readAllStandardError().constData());

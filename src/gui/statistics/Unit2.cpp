@@ -60,7 +60,9 @@ TForm2::TForm2(StatisticsSources sources, QWidget* parent)
     setObjectName(QStringLiteral("Form2"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    setWindowTitle(QStringLiteral("Statistics"));
+    setWindowTitle(sources_.profile.isEmpty()
+                       ? QStringLiteral("Statistics")
+                       : QStringLiteral("Statistics \u2014 ") + sources_.profile);
     setWindowIcon(ApplicationIcon());
     setFixedSize(ClientWidth, ClientHeight);
     move(DesignLeft, DesignTop);

@@ -43,6 +43,8 @@ struct StatisticsSources {
     const Presence* online = nullptr;
     // A warning that holds nothing up, such as a watch list that cannot be saved.
     std::function<void(const QString& message)> warn;
+    // The profile whose roster this is, named in the caption; empty for the program without one.
+    QString profile;
 };
 
 // The statistics window: the committed users and games and the history.

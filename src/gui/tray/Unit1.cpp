@@ -19,7 +19,11 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     : QWidget(nullptr), seams_(std::move(seams)), dataDir_(config.dataDir),
-      historyWarnings_([this](const MessageRequest& request) { seams_.message(request); }) {
+      profile_(config.profile), title_(ApplicationTitle(config.profile)),
+      historyWarnings_([this](MessageRequest request) {
+          request.caption = title_;
+          seams_.message(request);
+      }) {
     // The design's global names the form from the start of its construction.
     Form1 = this;
     setObjectName(QStringLiteral("Form1"));
@@ -65,6 +69,11 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     Hide->setObjectName(QStringLiteral("Hide"));
     N1->setObjectName(QStringLiteral("N1"));
     Close->setObjectName(QStringLiteral("Close"));
+    servers_ = new ServersMenu(profile_, PopupMenu1, N1, seams_.startProgram);
+    connect(servers_, &ServersMenu::ownChosen, this, &TForm1::OpenClick);
+    connect(servers_, &ServersMenu::failed, this, &TForm1::Warn);
+    // Profiles come and go while the program runs.
+    connect(PopupMenu1, &QMenu::aboutToShow, servers_, &ServersMenu::Refresh);
 
     connect(Monitor1, &Monitor::startupFinished, this, &TForm1::StartupFinished);
     connect(Monitor1, &Monitor::serverNotFound, this, [this](const QString& reason) {
@@ -101,7 +110,7 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
             });
     connect(Monitor1, &Monitor::serverBack, this, &TForm1::ServerBack);
     connect(notifier, &Notifier::summaryReady, this,
-            [this](const QString& text) { seams_.showNotification(ApplicationTitle(), text); });
+            [this](const QString& text) { seams_.showNotification(title_, text); });
     connect(notifier->Gate(), &MessageGate::muteChanged, this, &TForm1::ShowMuteState);
     // The expiry timer may be late after a suspend; the menu reads the clock.
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::ShowMuteState);
@@ -125,6 +134,7 @@ void TForm1::StartupFinished() {
     sources.online = Backend1->PresenceRecord();
     sources.activity = Backend1->Activity();
     sources.warn = [this](const QString& message) { Warn(message); };
+    sources.profile = profile_;
     form2_ = std::make_unique<TForm2>(std::move(sources));
     Form2 = form2_.get();
     form2_->installEventFilter(this);
@@ -176,7 +186,7 @@ void TForm1::ShowRequested() {
 void TForm1::PollFailed(const QString& message) {
     // Modal on purpose: the monitor skips its ticks until this returns, so the
     // next poll starts afresh once the user has read the message.
-    seams_.message({message, ApplicationTitle(), QMessageBox::Critical, true, {}});
+    seams_.message({message, title_, QMessageBox::Critical, true, {}});
 }
 
 void TForm1::NoteHistoryLogWorks() {
@@ -189,7 +199,7 @@ void TForm1::Warn(const QString& message) {
     const QString text = ShownText(message);
     qWarning("kevrola: %s", qPrintable(text));
     // Nothing waits for it: the polls and the window go on.
-    seams_.message({text, ApplicationTitle(), QMessageBox::Warning, false, {}});
+    seams_.message({text, title_, QMessageBox::Warning, false, {}});
 }
 
 void TForm1::ServerUnreachable(const QDateTime& since, const QString& reason) {
@@ -229,7 +239,9 @@ void TForm1::UpdateTrayIcon(int users, int games, int imageIndex, int action) {
         shownUsers_ = users;
         shownGames_ = games;
     }
-    const QString tip = summary_.Text(users, games);
+    // A profile's icon says whose it is, below the design's line.
+    const QString tip = profile_.isEmpty() ? summary_.Text(users, games)
+                                           : summary_.Text(users, games) + u'\n' + profile_;
     switch (action) {
     case Add:
         iconAdded_ = true;
@@ -296,7 +308,7 @@ void TForm1::TrayMissing() {
 }
 
 void TForm1::SayNoTray() {
-    seams_.message({NoTrayText(dataDir_), ApplicationTitle(), QMessageBox::Information, true, {}});
+    seams_.message({NoTrayText(dataDir_), title_, QMessageBox::Information, true, {}});
     // The box waited for the user; a tray may have come meanwhile.
     if (windowIsFace_ && !ending_)
         OpenClick();
@@ -363,8 +375,8 @@ void TForm1::CloseClick() {
 void TForm1::ServerNotFound(const QString& reason) {
     // Already while the box waits: a tray that goes missing meanwhile says nothing.
     ending_ = true;
-    seams_.message({QString::fromUtf8(ServerNotFoundText), ApplicationTitle(), QMessageBox::NoIcon,
-                    true, reason});
+    seams_.message(
+        {QString::fromUtf8(ServerNotFoundText), title_, QMessageBox::NoIcon, true, reason});
     EndProgram(1);
 }
 

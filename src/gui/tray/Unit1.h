@@ -6,6 +6,7 @@
 #include "gui/tray/TrayIconLook.h"
 #include "gui/tray/TrayWatch.h"
 #include "monitor/Backend.h"
+#include "gui/tray/ServersMenu.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -38,6 +39,9 @@ struct DesktopSeams {
     // A notification by the tray icon (a balloon, or the desktop's notification
     // service): QSystemTrayIcon::showMessage by default.
     std::function<void(const QString& title, const QString& text)> showNotification;
+    // Starts the program for another profile (the "Servers" menu): detached, without a shell,
+    // by default.
+    ServersMenu::Starter startProgram;
 };
 
 // The main form: never shown, it holds the poll cycle and with it the roster
@@ -70,6 +74,8 @@ public:
     // Null until the first initial poll completes and a tray is there.
     QSystemTrayIcon* TrayIcon = nullptr;
 
+    // The menu's "Servers", in the menu while it has profiles to list.
+    ServersMenu* Servers() const { return servers_; }
     // A warning that holds nothing up, in a box of its own and on stderr.
     void Warn(const QString& message);
 
@@ -123,6 +129,10 @@ private:
 
     DesktopSeams seams_;
     QString dataDir_;
+    // Empty for the program without a profile, which shows itself as the design has it.
+    QString profile_;
+    // The caption of the program's boxes and messages: ApplicationTitle(profile_).
+    QString title_;
     TrayWatch* trayWatch_;
     std::unique_ptr<TForm2> form2_;
     HistoryWarnings historyWarnings_;
@@ -137,6 +147,7 @@ private:
     bool ending_ = false;
     // Before the separator, so the design's items keep their order.
     QAction* mute_;
+    ServersMenu* servers_;
     TrayIconLook* look_;
     // Whether the periodic poll whose refresh of the window is under way changed something.
     bool pollChanged_ = false;
