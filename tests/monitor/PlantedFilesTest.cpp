@@ -506,7 +506,9 @@ void PlantedFilesTest::folderSwappedByAnotherUserDuringPolls() {
     // The monitor's own files went with the folder it holds.
     const QDir mine(moved);
     QVERIFY(ReadFile(mine.filePath(QStringLiteral("log.txt"))).contains("New user:Bob"));
-    QVERIFY(ReadFile(mine.filePath(QStringLiteral("server.dat"))).contains("Bob"));
+    // Each poll removes it before it downloads it anew.
+    QTRY_VERIFY_WITH_TIMEOUT(ReadFile(mine.filePath(QStringLiteral("server.dat"))).contains("Bob"),
+                             5000);
     QVERIFY(ReadFile(mine.filePath(QStringLiteral("lastseen.txt"))).contains(" Ann\n"));
     QVERIFY(ReadFile(mine.filePath(QStringLiteral("activity.csv"))).count('\n') >= before + 4);
     QCOMPARE(monitor.State().Users, (NameTable{"Ann", "Bob"}));
