@@ -10,8 +10,10 @@
 #   history     the History tab with a large log.txt (history-load-bench.sh)
 #   desktop     the built program, console and desktop, on large rosters (desktop-poll-bench.sh)
 #   https       a poll without changes over plain HTTP and over HTTPS (https-poll-bench.sh)
-#   activity    the Activity tab with a large activity.csv (activity-bench.sh)
+#   activity    the Activity window with a large activity.csv (activity-bench.sh)
 #   presence    the first poll with and without the online-since record (presence-bench.sh)
+#   sessions    --sessions, the sessions window, the first poll with and without sessions.csv
+#               (sessions-bench.sh)
 #   flood       a hostile roster's cost in log.txt and in memory (flood-bench.sh)
 #   profiles    the memory of one idle profile's program and of ten at once (profiles-bench.sh)
 set -uo pipefail
@@ -25,10 +27,11 @@ declare -A scripts=(
     [https]=https-poll-bench.sh
     [activity]=activity-bench.sh
     [presence]=presence-bench.sh
+    [sessions]=sessions-bench.sh
     [flood]=flood-bench.sh
     [profiles]=profiles-bench.sh
 )
-order=(core poll-cycle history desktop https activity presence flood profiles)
+order=(core poll-cycle history desktop https activity presence sessions flood profiles)
 
 if [ $# -gt 0 ]; then
     name=$1
@@ -44,7 +47,8 @@ fi
 source bench/lib.sh
 # One build for all, so that each run below finds its programs up to date.
 bench_build kevrola_core_bench kevrola_history_bench kevrola_loop_ping kevrola_SoakTest \
-    kevrola_activity_bench kevrola_presence_bench kevrola kevrola-demo-server || exit 1
+    kevrola_activity_bench kevrola_presence_bench kevrola_sessions_bench kevrola \
+    kevrola-demo-server || exit 1
 failed=()
 for name in "${order[@]}"; do
     echo "=== $name (bench/${scripts[$name]})"

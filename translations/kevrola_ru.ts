@@ -49,33 +49,7 @@ users: %2, games: %3</source>
     </message>
 </context>
 <context>
-    <name>kevrola::ActivityReader</name>
-    <message>
-        <source>Cannot open file %1: %2</source>
-        <translation>Не удаётся открыть файл %1: %2</translation>
-    </message>
-    <message>
-        <source>Cannot read file %1: %2</source>
-        <translation>Не удаётся прочитать файл %1: %2</translation>
-    </message>
-</context>
-<context>
-    <name>kevrola::ActivitySeries</name>
-    <message>
-        <source>%1 %2–%3</source>
-        <translation>%1 %2–%3</translation>
-    </message>
-    <message>
-        <source>no polls in this range</source>
-        <translation>за этот период опросов нет</translation>
-    </message>
-    <message>
-        <source>busiest: %1, %2 on average</source>
-        <translation>больше всего: %1, в среднем %2</translation>
-    </message>
-</context>
-<context>
-    <name>kevrola::ActivityTab</name>
+    <name>kevrola::ActivityPanel</name>
     <message>
         <source>Last 24 hours</source>
         <translation>Последние 24 часа</translation>
@@ -111,6 +85,47 @@ users: %2, games: %3</source>
     <message>
         <source>; damaged lines skipped: %1</source>
         <translation>; пропущено повреждённых строк: %1</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::ActivityReader</name>
+    <message>
+        <source>Cannot open file %1: %2</source>
+        <translation>Не удаётся открыть файл %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1: %2</source>
+        <translation>Не удаётся прочитать файл %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::ActivitySeries</name>
+    <message>
+        <source>%1 %2–%3</source>
+        <translation>%1 %2–%3</translation>
+    </message>
+    <message>
+        <source>no polls in this range</source>
+        <translation>за этот период опросов нет</translation>
+    </message>
+    <message>
+        <source>busiest: %1, %2 on average</source>
+        <translation>больше всего: %1, в среднем %2</translation>
+    </message>
+    <message>
+        <source>most ever: 1 user, %1</source>
+        <translation>рекорд: 1 чел., %1</translation>
+    </message>
+    <message>
+        <source>most ever: %1 users, %2</source>
+        <translation>рекорд: %1 чел., %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::ActivityWindow</name>
+    <message>
+        <source>Activity</source>
+        <translation>Активность</translation>
     </message>
 </context>
 <context>
@@ -364,6 +379,34 @@ Users tab&apos;s context menu adds and removes names.</source>
     <message>
         <source>--profile and --data-dir both name the data folder: use one of them</source>
         <translation>--profile и --data-dir оба задают папку данных: укажите что-то одно</translation>
+    </message>
+    <message>
+        <source>Print the sessions of this watched user over the last days (--days) from %1 and their total, asking the monitor that runs on the data folder whether the last one goes on; then end.</source>
+        <translation>Вывести сеансы этого отслеживаемого пользователя за последние дни (--days) из %1 и их сумму, спросив у монитора, работающего с папкой данных, продолжается ли последний; затем завершиться.</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>The days --sessions looks back over, 1 to %1 (default 7).</source>
+        <translation>За сколько последних дней выводит --sessions, от 1 до %1 (по умолчанию 7).</translation>
+    </message>
+    <message>
+        <source>--seen and --sessions exclude each other</source>
+        <translation>--seen и --sessions исключают друг друга</translation>
+    </message>
+    <message>
+        <source>Bad value for --sessions: the name is empty</source>
+        <translation>Неверное значение --sessions: имя пустое</translation>
+    </message>
+    <message>
+        <source>--days goes with --sessions</source>
+        <translation>--days задаётся вместе с --sessions</translation>
+    </message>
+    <message>
+        <source>Bad value for --days: &quot;%1&quot; (expected 1 to %2)</source>
+        <translation>Неверное значение --days: «%1» (ожидается от 1 до %2)</translation>
     </message>
 </context>
 <context>
@@ -823,6 +866,132 @@ It did not open its window when asked: %1.</source>
     </message>
 </context>
 <context>
+    <name>kevrola::SessionsChart</name>
+    <message>
+        <source>%1 h</source>
+        <translation>%1 ч</translation>
+    </message>
+    <message>
+        <source>%1 %2: %3</source>
+        <translation>%1 %2: %3</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::SessionsFile</name>
+    <message>
+        <source>Not writing to file %1: its disk has %2 free, and the data folder keeps %3 free (the setting log-min-free)</source>
+        <translation>Запись в файл %1 не выполняется: на его диске свободно %2, а папка данных оставляет свободными %3 (параметр log-min-free)</translation>
+    </message>
+    <message>
+        <source>Cannot open file %1 for appending: %2</source>
+        <translation>Не удаётся открыть файл %1 для дописывания: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write to file %1: %2</source>
+        <translation>Не удаётся записать в файл %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::SessionsModel</name>
+    <message>
+        <source>Came</source>
+        <translation>Пришёл</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>Ушёл</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Время</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::SessionsReader</name>
+    <message>
+        <source>Cannot read file %1: %2</source>
+        <translation>Не удаётся прочитать файл %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::SessionsText</name>
+    <message>
+        <source>online now</source>
+        <translation>сейчас в сети</translation>
+    </message>
+    <message>
+        <source>end not known</source>
+        <translation>конец неизвестен</translation>
+    </message>
+    <message>
+        <source>end not known, after %1</source>
+        <translation>конец неизвестен, после %1</translation>
+    </message>
+    <message>
+        <source>at least %1</source>
+        <translation>не меньше %1</translation>
+    </message>
+    <message>
+        <source>%1 – %2</source>
+        <translation>%1 – %2</translation>
+    </message>
+    <message>
+        <source>%1 – %2, %3</source>
+        <translation>%1 – %2, %3</translation>
+    </message>
+    <message>
+        <source>%1: %2 in 1 session</source>
+        <translation>%1: %2 за 1 сеанс</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1: %2 in %n sessions</source>
+        <translation>
+            <numerusform>%1: %2 за %n сеанс</numerusform>
+            <numerusform>%1: %2 за %n сеанса</numerusform>
+            <numerusform>%1: %2 за %n сеансов</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1: no sessions recorded</source>
+        <translation>%1: сеансы не записаны</translation>
+    </message>
+    <message>
+        <source>Only the users in %1 are recorded, from the time they are added to it.</source>
+        <translation>Записываются только пользователи из %1, с того времени, как они туда добавлены.</translation>
+    </message>
+    <message>
+        <source>%1: recorded since %2</source>
+        <translation>%1: записывается с %2</translation>
+    </message>
+    <message>
+        <source>%1: damaged lines skipped: %2</source>
+        <translation>%1: пропущено повреждённых строк: %2</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 MiB: only its latest lines were read</source>
+        <translation>%1 больше %2 МиБ: прочитаны только последние строки</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::SessionsWindow</name>
+    <message>
+        <source>Sessions of %1</source>
+        <translation>Сеансы: %1</translation>
+    </message>
+    <message>
+        <source>Reading %1…</source>
+        <translation>Чтение %1…</translation>
+    </message>
+    <message>
+        <source>Last %1 days: %2</source>
+        <translation>Последние %1 дней: %2</translation>
+    </message>
+    <message>
+        <source>Longest: %1</source>
+        <translation>Самый долгий: %1</translation>
+    </message>
+</context>
+<context>
     <name>kevrola::SettingsText</name>
     <message>
         <source>The settings file %1 is not in the ini format</source>
@@ -883,6 +1052,17 @@ It did not open its window when asked: %1.</source>
         <source>status server not reachable: %1</source>
         <translation>сервер состояния недоступен: %1</translation>
     </message>
+    <message>
+        <source>Activity</source>
+        <translation>Активность</translation>
+    </message>
+</context>
+<context>
+    <name>kevrola::TForm2</name>
+    <message>
+        <source>Activity…</source>
+        <translation>Активность…</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::WatchFile</name>
@@ -912,6 +1092,10 @@ It did not open its window when asked: %1.</source>
     <message>
         <source>Watch</source>
         <translation>Наблюдать</translation>
+    </message>
+    <message>
+        <source>Sessions of %1…</source>
+        <translation>Сеансы: %1…</translation>
     </message>
 </context>
 <context>

@@ -277,6 +277,17 @@ std::vector<OptionRow> OptionTable(const QString& defaultServer) {
                          "is online, or when a watched user was last seen, asking the monitor "
                          "that runs on the data folder, else reading %1; then end.")
              .arg(QLatin1String(LastSeenFileName))});
+    rows.push_back(
+        {"sessions", CommandLine::tr("NAME"),
+         CommandLine::tr("Print the sessions of this watched user over the last days (--days) "
+                         "from %1 and their total, asking the monitor that runs on the data "
+                         "folder whether the last one goes on; then end.")
+             .arg(QLatin1String(SessionsFileName)),
+         Repeat::Never});
+    rows.push_back({"days", CommandLine::tr("N"),
+                    CommandLine::tr("The days --sessions looks back over, 1 to %1 (default 7).")
+                        .arg(MaxSessionDays),
+                    Repeat::Never});
     rows.push_back({"profiles", QString(),
                     CommandLine::tr("List the profiles: each one's server, whether it runs, and "
                                     "the users and games of its last poll; then end."),

@@ -26,6 +26,9 @@ enum class Repeat {
     WithoutPassword,
 };
 
+// The longest span --days takes: ten years.
+inline constexpr int MaxSessionDays = 3660;
+
 // One option of the command line. A setting is an option that the settings
 // file can hold too, under the option's name; a switch may give a setting
 // a value of its own (--no-proxy gives proxy "none").

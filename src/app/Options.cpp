@@ -31,7 +31,7 @@ const char* const HelpOrder[] = {
     "max-status-size", "notify",   "notify-command", "keep-running", "no-keep-running",
     "quiet-hours",     "settle",   "icon-style",     "icon-count",   "ca-file",
     "proxy",           "no-proxy", "save-settings",  "autostart",    "seen",
-    "profiles",
+    "sessions",        "days",     "profiles",
 };
 
 qsizetype HelpRank(const char* name) {
@@ -140,6 +140,28 @@ std::optional<Options> ParseOptions(const QStringList& arguments, const QString&
     } else if (!parser.positionalArguments().isEmpty())
         return Fail<Options>(error, CommandLine::tr("Unexpected argument: %1")
                                         .arg(parser.positionalArguments().constFirst()));
+    if (isSet("sessions")) {
+        if (options.seen)
+            return Fail<Options>(error,
+                                 CommandLine::tr("--seen and --sessions exclude each other"));
+        options.sessionsName = parser.value(QStringLiteral("sessions"));
+        if (options.sessionsName->isEmpty())
+            return Fail<Options>(error,
+                                 CommandLine::tr("Bad value for --sessions: the name is empty"));
+    }
+    if (isSet("days")) {
+        if (!options.sessionsName)
+            return Fail<Options>(error, CommandLine::tr("--days goes with --sessions"));
+        const QString value = parser.value(QStringLiteral("days"));
+        bool ok = false;
+        const int days = value.toInt(&ok);
+        if (!ok || days < 1 || days > MaxSessionDays || value.trimmed() != value)
+            return Fail<Options>(error,
+                                 CommandLine::tr("Bad value for --days: \"%1\" (expected 1 to %2)")
+                                     .arg(net::Visible(value, net::QuotedValueChars))
+                                     .arg(MaxSessionDays));
+        options.sessionDays = days;
+    }
 
     // Each setting's value from the command line, else from the file, else the default.
     SettingValues commandLine;

@@ -34,6 +34,9 @@ struct Options {
     // --seen NAME...: what is known of these users, then end.
     bool seen = false;
     QStringList seenNames;
+    // --sessions NAME [--days N]: that user's sessions over the last N days, then end.
+    std::optional<QString> sessionsName;
+    int sessionDays = 7;
     // --autostart on|off: write or remove the log-in entry instead of running.
     std::optional<bool> autostart;
     // This run's options as the log-in entry repeats them (AutostartArguments).

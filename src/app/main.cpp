@@ -3,6 +3,7 @@
 #include "app/Options.h"
 #include "app/ProfileList.h"
 #include "app/SeenQuery.h"
+#include "app/SessionsQuery.h"
 #include "app/Settings.h"
 #include "gui/Desktop.h"
 #include "gui/MessageBoxes.h"
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
     // makes it print must still reach the window it was typed in. The desktop
     // program prints nothing and must open no console.
     const bool prints = !first || first->help || first->version || first->console ||
-                        first->autostart || first->seen || first->profiles;
+                        first->autostart || first->seen || first->sessionsName || first->profiles;
     const kevrola::ConsoleStreams streams =
         prints ? kevrola::ConnectConsole() : kevrola::StandardStreams();
     std::unique_ptr<QCoreApplication> app = prints ? std::make_unique<QCoreApplication>(argc, argv)
@@ -124,7 +125,7 @@ int main(int argc, char** argv) {
     // it tells of their faults in a box: started from a menu, the desktop
     // program has no terminal to say it in.
     const bool polls = first && !first->help && !first->version && !first->autostart &&
-                       !first->seen && !first->profiles;
+                       !first->seen && !first->sessionsName && !first->profiles;
     QString error;
     auto failSettings = [&] {
         if (!first->console) {
@@ -181,6 +182,12 @@ int main(int argc, char** argv) {
             folder = kevrola::TrustedDataFolder(*dataDir, &error);
         return folder ? kevrola::PrintSeen(*folder, options.seenNames, streams)
                       : Fail(streams.err, error, 2);
+    }
+    if (options.sessionsName) {
+        dataDir = ReadingDataDir(options, &error);
+        return dataDir ? kevrola::PrintSessions(*dataDir, *options.sessionsName,
+                                                options.sessionDays, streams)
+                       : Fail(streams.err, error, 2);
     }
     options.config.dataDir = *dataDir;
     options.config.folder = *folder;

@@ -21,6 +21,8 @@ inline constexpr const char* SettingsFileName = "kevrola.ini";
 inline constexpr const char* ActivityFileName = "activity.csv";
 // When each watched user was last seen online, for later runs and --seen.
 inline constexpr const char* LastSeenFileName = "lastseen.txt";
+// Watched users' arrivals and departures, one line each, in UTC; only appended.
+inline constexpr const char* SessionsFileName = "sessions.csv";
 // Held while a monitor runs on the folder.
 inline constexpr const char* LockFileName = "kevrola.lock";
 

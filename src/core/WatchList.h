@@ -22,6 +22,8 @@ public:
 
     bool Contains(std::string_view name) const;
     std::size_t Count() const { return names_.size(); }
+    // The names, in no order; valid until the list is replaced.
+    const std::unordered_set<std::string>& Names() const { return names_; }
 
     // Whether `name` can be one line of the file: not empty, no line break.
     static bool Storable(std::string_view name);

@@ -19,7 +19,9 @@ Backend::Backend(const MonitorConfig& config, net::InstanceAnswer answer, QObjec
       // Before the front end's own handlers: the watch list is read again, and the presence
       // record has taken the poll in, before the front end shows the poll.
       notifier_(new Notifier(monitor_, config.notify, this)),
-      activity_(new ActivityFile(monitor_, this)), launches_(new net::InstanceServer(answer, this)),
+      activity_(new ActivityFile(monitor_, this)),
+      sessions_(new SessionsFile(monitor_, notifier_->Watch(), notifier_->PresenceRecord(), this)),
+      launches_(new net::InstanceServer(answer, this)),
       channel_(net::InstanceChannelName(config.dataDir)) {
     connect(monitor_, &Monitor::historyWriteFailed, this,
             [this](const QString& message) { emit historyWriteFailed(ShownText(message)); });
@@ -29,6 +31,7 @@ Backend::Backend(const MonitorConfig& config, net::InstanceAnswer answer, QObjec
     connect(notifier_, &Notifier::commandFailed, this, &Backend::Warn);
     connect(notifier_, &Notifier::watchListFailed, this, &Backend::Warn);
     connect(activity_, &ActivityFile::writeFailed, this, &Backend::Warn);
+    connect(sessions_, &SessionsFile::writeFailed, this, &Backend::Warn);
     connect(notifier_->PresenceRecord(), &Presence::writeFailed, this, &Backend::Warn);
     connect(notifier_->PresenceRecord(), &Presence::readFailed, this, &Backend::Warn);
 

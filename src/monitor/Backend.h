@@ -4,6 +4,7 @@
 #include "monitor/Monitor.h"
 #include "monitor/MonitorConfig.h"
 #include "monitor/Notifier.h"
+#include "monitor/SessionsFile.h"
 #include "net/InstanceChannel.h"
 
 #include <QObject>
@@ -12,7 +13,7 @@
 namespace kevrola {
 
 // What both front ends run, whatever they show: the poll cycle with its roster, the messages
-// after each poll, the activity and presence records, and the local channel that answers
+// after each poll, the activity, presence and sessions records, and the local channel that answers
 // later launches on the data folder. A front end connects to it only for what it shows: the
 // desktop to its tray and window, the console to its two streams.
 //
@@ -31,6 +32,7 @@ public:
     Presence* PresenceRecord() const { return notifier_->PresenceRecord(); }
     WatchFile* Watch() const { return notifier_->Watch(); }
     ActivityFile* Activity() const { return activity_; }
+    SessionsFile* Sessions() const { return sessions_; }
 
     // Listens for later launches, then starts the poll cycle with its server check.
     void Start();
@@ -50,6 +52,8 @@ private:
     Monitor* monitor_;
     Notifier* notifier_;
     ActivityFile* activity_;
+    // After the notifier, so that each poll finds the watch list read again.
+    SessionsFile* sessions_;
     net::InstanceServer* launches_;
     QString channel_;
     // A poll has completed: the counts a status request is told are the server's.

@@ -72,7 +72,11 @@ void SettingsTest::readsWhatAPersonWrites() {
                               "server = game.test:81\r\n"
                               "interval=30\r\n"
                               "notify-command=\"/usr/bin/notify-send\"\r\n"
-                              "unknown=ignored\r\n"));
+                              "unknown=ignored\r\n"
+                              // A window's place, even a damaged one, is no setting.
+                              "[activity-window]\r\n"
+                              "geometry=banana, 3\r\n"
+                              "range=forever\r\n"));
     QString error;
     const std::optional<kevrola::SettingsFile> file = kevrola::ReadSettings(Path(), &error);
     QVERIFY2(file, qPrintable(error));

@@ -123,11 +123,12 @@ check "... and eu's window opens" wait_for 5 shows "$EU_PID" "Statistics — eu"
 close_window "$EU_PID" "Statistics — eu"
 wait_for 5 hides "$EU_PID" "Statistics — eu"
 
-# The menu opens with no item chosen: Down four times chooses "Servers" after "Открыть",
-# "Скрыть" and the mute item, Right opens it on its first entry, asia; then eu, then us.
+# The menu opens with no item chosen: Down five times chooses "Servers" after "Открыть",
+# "Скрыть", "Activity" and the mute item, Right opens it on its first entry, asia; then eu,
+# then us.
 servers_menu() { # pid, [corner]: opens that icon's menu and its "Servers"
     click_icon "$1" 3 "${2:-}" && wait_for 5 has_popup "$1" || return 1
-    xdotool key Down Down Down Down Right
+    xdotool key Down Down Down Down Down Right
     sleep 0.5
 }
 # Opened from the icon's corner, the menu leaves both icons in sight for the picture.

@@ -3,6 +3,7 @@
 #include "monitor/DataFolderCheck.h"
 #include "monitor/MonitorFixture.h"
 #include "monitor/Notifier.h"
+#include "monitor/SessionsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@ using kevrola::ActivityFileName;
 using kevrola::HistoryFileName;
 using kevrola::LastSeenFileName;
 using kevrola::Monitor;
+using kevrola::SessionsFileName;
 using kevrola::NameTable;
 using kevrola::StatusFileName;
 using kevrola::WatchFileName;
@@ -351,7 +353,8 @@ void PlantedFilesTest::specialFileAtEachFile_data() {
     };
     for (const QString& kind : kinds) {
         for (const char* file :
-             {HistoryFileName, ActivityFileName, LastSeenFileName, WatchFileName, StatusFileName}) {
+             {HistoryFileName, ActivityFileName, LastSeenFileName, WatchFileName, SessionsFileName,
+              StatusFileName}) {
             const QString says =
                 QLatin1String(file) == QLatin1String(StatusFileName) ? QString() : reason(kind);
             QTest::addRow("%s at %s", qPrintable(kind), file)
@@ -379,6 +382,8 @@ void PlantedFilesTest::specialFileAtEachFile() {
     auto hear = [&heard](const QString& message) { heard << message; };
     kevrola::Notifier notifier(rig.monitor.get(), kevrola::NotifyConfig());
     kevrola::ActivityFile activity(rig.monitor.get());
+    kevrola::SessionsFile sessions(rig.monitor.get(), notifier.Watch(), notifier.PresenceRecord());
+    connect(&sessions, &kevrola::SessionsFile::writeFailed, this, hear);
     for (auto signal : {&Monitor::pollFailed, &Monitor::historyWriteFailed})
         connect(rig.monitor.get(), signal, this, hear);
     connect(&notifier, &kevrola::Notifier::watchListFailed, this, hear);

@@ -12,8 +12,24 @@ namespace kevrola {
 
 namespace {
 
-const QColor UsersColour(0, 90, 200);
-const QColor GamesColour(220, 110, 0);
+// The series' colours, lighter on a dark desktop so that they stand out from
+// its dark base as the darker ones do from a light one.
+bool Dark(const QPalette& palette) {
+    return palette.color(QPalette::Base).lightness() < 128;
+}
+QColor UsersColour(const QPalette& palette) {
+    return Dark(palette) ? QColor(100, 170, 255) : QColor(0, 90, 200);
+}
+QColor GamesColour(const QPalette& palette) {
+    return Dark(palette) ? QColor(255, 160, 60) : QColor(220, 110, 0);
+}
+
+// From the base colour towards `strong` by `share`, 0 to 1.
+QColor Mix(const QColor& base, const QColor& strong, double share) {
+    const auto channel = [share](int a, int b) { return int(a + (b - a) * share + 0.5); };
+    return QColor(channel(base.red(), strong.red()), channel(base.green(), strong.green()),
+                  channel(base.blue(), strong.blue()));
+}
 
 // The range's ends as the axis labels them: times for a day, dates beyond.
 QString AxisText(std::int64_t time, std::int64_t span, const QLocale& locale) {
@@ -107,7 +123,7 @@ void ActivityChart::PaintLine(QPainter& painter, const QRect& plot) {
     painter.setRenderHint(QPainter::Antialiasing);
     auto y = [&](double value) { return plot.bottom() - value / top_ * plot.height(); };
     for (int series = 1; series >= 0; --series) {
-        painter.setPen(QPen(series == 0 ? UsersColour : GamesColour, 1.5));
+        painter.setPen(QPen(series == 0 ? UsersColour(palette()) : GamesColour(palette()), 1.5));
         QPainterPath path;
         bool open = false;
         for (std::size_t c = 0; c < columns_.size(); ++c) {
@@ -161,11 +177,11 @@ void ActivityChart::PaintWeek(QPainter& painter, const QRect& plot) {
             continue;
         }
         const double share = most > 0 ? week_.users[std::size_t(i)] / most : 0;
-        painter.fillRect(cell, QColor::fromRgbF(1 - 0.85f * float(share), 1 - 0.55f * float(share),
-                                                1 - 0.1f * float(share)));
+        painter.fillRect(
+            cell, Mix(palette().color(QPalette::Base), UsersColour(palette()), 0.1 + 0.9 * share));
     }
     if (week_.busiest >= 0) {
-        painter.setPen(QPen(GamesColour, 1.5));
+        painter.setPen(QPen(GamesColour(palette()), 1.5));
         const int i = week_.busiest;
         painter.drawRect(QRectF(plot.left() + (i % 24) * cellWidth,
                                 plot.top() + (i / 24) * cellHeight, cellWidth - 1, cellHeight - 1));

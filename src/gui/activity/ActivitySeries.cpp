@@ -1,6 +1,9 @@
 #include "gui/activity/ActivitySeries.h"
 
+#include "monitor/QtClock.h"
+
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <algorithm>
 
@@ -135,6 +138,18 @@ QString ActivitySeries::BusiestText(const Week& week, const QLocale& locale) {
     return tr("busiest: %1, %2 on average")
         .arg(HourText(week.busiest, locale),
              locale.toString(qRound64(week.users[std::size_t(week.busiest)])));
+}
+
+QString ActivitySeries::RecordText(const ActivitySample& best, const QLocale& locale) {
+    const QDateTime moment = QDateTime::fromSecsSinceEpoch(best.time).toLocalTime();
+    // The minute is enough; some locales' short format has seconds.
+    QString time = locale.timeFormat(QLocale::ShortFormat);
+    time.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
+    const QString when = locale.toString(moment.date(), QtClock::DateFormat(locale)) + u' ' +
+                         locale.toString(moment.time(), time);
+    if (best.users == 1)
+        return tr("most ever: 1 user, %1").arg(when);
+    return tr("most ever: %1 users, %2").arg(locale.toString(best.users), when);
 }
 
 } // namespace kevrola

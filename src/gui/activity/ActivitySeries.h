@@ -65,6 +65,9 @@ public:
     static QString HourText(int hourOfWeek, const QLocale& locale);
     // "busiest: Saturday 20:00–21:00, 1,240 on average".
     static QString BusiestText(const Week& week, const QLocale& locale);
+    // "most ever: 1,581 users, 14.12.2026 20:05", the poll with the most, in
+    // local time.
+    static QString RecordText(const ActivitySample& best, const QLocale& locale);
 
     // The first sample at or after `time`.
     static std::vector<ActivitySample>::const_iterator

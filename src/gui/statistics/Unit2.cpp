@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
 #include <utility>
 
 namespace kevrola {
@@ -88,18 +89,21 @@ TForm2::TForm2(StatisticsSources sources, QWidget* parent)
     PageControl1->addTab(TabSheet1, QStringLiteral("Users"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Games"));
     PageControl1->addTab(TabSheet3, QStringLiteral("History"));
-    TabSheet4 = new QWidget;
-    PageControl1->addTab(TabSheet4, QStringLiteral("Activity"));
     const QSize pageSize = pages->PageSize();
     Memo2 = MakeMemo(TabSheet1, pageSize, "Memo2");
     Memo3 = MakeMemo(TabSheet2, pageSize, "Memo3");
     Memo1 = MakeMemo(TabSheet3, pageSize, "Memo1");
     PageControl1->setCurrentIndex(0);
-    TabSheet4->resize(pageSize);
-    Activity1 = new ActivityTab(sources_.activityFile, sources_.interval, TabSheet4);
-    Activity1->setGeometry(QRect(QPoint(0, 0), pageSize));
-    if (sources_.activity)
-        connect(sources_.activity, &ActivityFile::sampleAdded, Activity1, &ActivityTab::Add);
+    // The Activity chart has a window of its own; the tab bar's menu opens it,
+    // so that the window keeps the design's three tabs and its size.
+    tabMenu_ = new QMenu(this);
+    tabMenu_->setObjectName(QStringLiteral("TabMenu"));
+    QAction* activity = tabMenu_->addAction(tr("Activity…"), this, &TForm2::activityRequested);
+    activity->setObjectName(QStringLiteral("ActivityEntry"));
+    QTabBar* tabBar = PageControl1->tabBar();
+    tabBar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabBar, &QWidget::customContextMenuRequested, this,
+            [this, tabBar](const QPoint& at) { tabMenu_->popup(tabBar->mapToGlobal(at)); });
 
     userLines_ = new RosterLines(this);
     gameLines_ = new RosterLines(this);
@@ -116,6 +120,7 @@ TForm2::TForm2(StatisticsSources sources, QWidget* parent)
             if (sources_.warn)
                 sources_.warn(message);
         });
+        connect(watchMenu, &WatchMenu::sessionsRequested, this, &TForm2::OpenSessions);
         new OnlineTips(
             Memo2, [watchMenu](qsizetype line) { return watchMenu->NameAt(line); }, sources_.online,
             this);
@@ -138,6 +143,20 @@ TForm2::TForm2(StatisticsSources sources, QWidget* parent)
 TForm2::~TForm2() {
     if (Form2 == this)
         Form2 = nullptr;
+}
+
+SessionsWindow* TForm2::OpenSessions(const std::string& name) {
+    if (sources_.sessions.sessionsFile.isEmpty())
+        return nullptr;
+    for (auto it = sessionsWindows_.begin(); it != sessionsWindows_.end();)
+        it = it->second ? std::next(it) : sessionsWindows_.erase(it);
+    QPointer<SessionsWindow>& window = sessionsWindows_[name];
+    if (!window) {
+        window = new SessionsWindow(name, sources_.sessions, this);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    window->Open();
+    return window;
 }
 
 void TForm2::showEvent(QShowEvent* event) {

@@ -3,23 +3,26 @@
 #include "core/RosterState.h"
 #include "core/StringList.h"
 #include "gui/SummaryLine.h"
-#include "gui/activity/ActivityTab.h"
 #include "gui/lines/HistoryLines.h"
 #include "gui/lines/RosterLines.h"
 #include "gui/memo/FindBar.h"
 #include "gui/memo/MemoView.h"
-#include "monitor/ActivityFile.h"
+#include "gui/sessions/SessionsWindow.h"
 #include "monitor/Presence.h"
 #include "monitor/WatchFile.h"
 
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace kevrola {
 
@@ -33,14 +36,11 @@ struct StatisticsSources {
     const SummaryLine* summary = nullptr;
     // "log.txt", for the History tab.
     QString logFile;
-    // The Activity tab's file, its samples as they come, and the poll interval
-    // it draws them at.
-    QString activityFile;
-    const ActivityFile* activity = nullptr;
-    std::chrono::seconds interval{60};
     // The Users tab's watch menu and its online tooltips.
     WatchFile* watch = nullptr;
     const Presence* online = nullptr;
+    // What the watch menu's sessions windows read.
+    SessionsSources sessions;
     // A warning that holds nothing up, such as a watch list that cannot be saved.
     std::function<void(const QString& message)> warn;
     // The profile whose roster this is, named in the caption; empty for the program without one.
@@ -68,8 +68,6 @@ public:
     QWidget* TabSheet1;
     QWidget* TabSheet2;
     QWidget* TabSheet3;
-    // Activity, after the design's three.
-    QWidget* TabSheet4;
     MemoView* Memo1; // History
     MemoView* Memo2; // Users
     MemoView* Memo3; // Games
@@ -77,7 +75,6 @@ public:
     // lines waiting for the index to be complete (what the design keeps in its
     // PendingLines), then everything in order.
     HistoryLines* HistorySource;
-    ActivityTab* Activity1;
 
     // Empties the Users and Games tabs and writes the summary now, and points
     // the tabs at the tables at the next tick of Timer1; first it tells
@@ -95,10 +92,16 @@ public:
     RosterLines* GameLines() const { return gameLines_; }
     // The find bar of the tab that shows `memo`.
     FindBar* Finder(const MemoView* memo) const;
+    // The tab bar's context menu: "Activity…", which asks for the Activity window.
+    QMenu* TabMenu() const { return tabMenu_; }
+    // The sessions window of a watched user, made or raised; null without a record.
+    SessionsWindow* OpenSessions(const std::string& name);
 
 signals:
     // FormShow has begun, with the window on screen or not.
     void refreshed(bool visible);
+    // The user asked for the Activity window, from the tab bar's menu.
+    void activityRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -108,6 +111,9 @@ private:
     RosterLines* userLines_;
     RosterLines* gameLines_;
     std::array<FindBar*, 3> finders_{};
+    QMenu* tabMenu_;
+    // One window per user, closed and deleted by the user.
+    std::map<std::string, QPointer<SessionsWindow>> sessionsWindows_;
 };
 
 extern TForm2* Form2;

@@ -1,6 +1,9 @@
 #include "gui/statistics/WatchMenu.h"
 
 #include "gui/lines/FilteredLines.h"
+#include "monitor/LocalText.h"
+#include "monitor/NewsText.h"
+#include "net/VisibleText.h"
 
 #include <QMenu>
 #include <string>
@@ -41,6 +44,15 @@ void WatchMenu::AddEntry(QMenu* menu, qsizetype line) {
         if (watch_ && !watch_->SetWatched(name, !watched))
             emit failed(watch_->LastError());
     });
+    if (!watched)
+        return;
+    // The name as the memo shows it, cut short, and with its "&" kept from
+    // turning into a shortcut.
+    QString label = net::Visible(LocalText(name), NewsText::MaxNameChars);
+    label.replace(u'&', QStringLiteral("&&"));
+    QAction* sessions = menu->addAction(tr("Sessions of %1…").arg(label));
+    sessions->setObjectName(QStringLiteral("SessionsEntry"));
+    connect(sessions, &QAction::triggered, this, [this, name] { emit sessionsRequested(name); });
 }
 
 } // namespace kevrola

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QDir>
 #include <QEvent>
 #include <QLocale>
 #include <QRegularExpression>
@@ -60,6 +61,8 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     PopupMenu1 = new QMenu(this);
     Open = PopupMenu1->addAction(QStringLiteral("Открыть"), this, &TForm1::OpenClick);
     Hide = PopupMenu1->addAction(QStringLiteral("Скрыть"), this, &TForm1::HideClick);
+    ActivityItem = PopupMenu1->addAction(tr("Activity"), this, &TForm1::ActivityClick);
+    ActivityItem->setObjectName(QStringLiteral("Activity"));
     mute_ = PopupMenu1->addAction(QString(), this, &TForm1::MuteClick);
     mute_->setObjectName(QStringLiteral("Mute"));
     ShowMuteState();
@@ -118,6 +121,7 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
 }
 
 TForm1::~TForm1() {
+    activityWindow_.reset();
     form2_.reset();
     if (Form1 == this)
         Form1 = nullptr;
@@ -128,17 +132,17 @@ void TForm1::StartupFinished() {
     sources.state = &Monitor1->State();
     sources.summary = &summary_;
     sources.logFile = Monitor1->LogFilePath();
-    sources.activityFile = Backend1->Activity()->Path();
-    sources.interval = std::chrono::duration_cast<std::chrono::seconds>(Monitor1->Interval());
     sources.watch = Backend1->Watch();
     sources.online = Backend1->PresenceRecord();
-    sources.activity = Backend1->Activity();
+    sources.sessions = {Backend1->Sessions()->Path(), Backend1->Sessions(),
+                        Backend1->PresenceRecord(), profile_};
     sources.warn = [this](const QString& message) { Warn(message); };
     sources.profile = profile_;
     form2_ = std::make_unique<TForm2>(std::move(sources));
     Form2 = form2_.get();
     form2_->installEventFilter(this);
     connect(form2_.get(), &TForm2::refreshed, this, &TForm1::WindowRefreshed);
+    connect(form2_.get(), &TForm2::activityRequested, this, &TForm1::ActivityClick);
     if (windowIsFace_)
         SayNoTray();
     const QString unreadable = form2_->HistorySource->ErrorString();
@@ -346,6 +350,19 @@ void TForm1::OpenClick() {
 void TForm1::HideClick() {
     if (form2_)
         form2_->hide();
+}
+
+void TForm1::ActivityClick() {
+    if (!activityWindow_) {
+        ActivitySources sources;
+        sources.activityFile = Backend1->Activity()->Path();
+        sources.activity = Backend1->Activity();
+        sources.interval = std::chrono::duration_cast<std::chrono::seconds>(Monitor1->Interval());
+        sources.settingsFile = QDir(dataDir_).filePath(QLatin1String(SettingsFileName));
+        sources.profile = profile_;
+        activityWindow_ = std::make_unique<ActivityWindow>(std::move(sources));
+    }
+    activityWindow_->Open();
 }
 
 void TForm1::MuteClick() {

@@ -2,6 +2,7 @@
 
 #include "gui/MessageBoxes.h"
 #include "gui/SummaryLine.h"
+#include "gui/activity/ActivityWindow.h"
 #include "gui/tray/HistoryWarnings.h"
 #include "gui/tray/TrayIconLook.h"
 #include "gui/tray/TrayWatch.h"
@@ -69,6 +70,8 @@ public:
     QMenu* PopupMenu1;
     QAction* Open;
     QAction* Hide;
+    // "Activity", after the design's "Скрыть": the Activity window.
+    QAction* ActivityItem;
     QAction* N1;
     QAction* Close;
     // Null until the first initial poll completes and a tray is there.
@@ -92,6 +95,10 @@ public:
     void CloseClick();
     // "Mute for 1 hour", or while muted, "Unmute (until 15:42)".
     void MuteClick();
+    // The Activity window, made the first time and raised.
+    void ActivityClick();
+    // Null until it is first opened.
+    ActivityWindow* Activity() const { return activityWindow_.get(); }
     // `reason` is what the check met, shown below the design's words.
     void ServerNotFound(const QString& reason = QString());
     // The session ends (logout, SIGTERM): the icon goes, exit code 0.
@@ -135,6 +142,7 @@ private:
     QString title_;
     TrayWatch* trayWatch_;
     std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<ActivityWindow> activityWindow_;
     HistoryWarnings historyWarnings_;
     // Added by the initial poll (or, with keepRunning, by a server that cannot
     // be reached) and not removed since, shown or still waiting

@@ -1,9 +1,14 @@
+#include "gui/activity/ActivityPanel.h"
+#include "gui/activity/ActivityPlace.h"
 #include "gui/activity/ActivityReader.h"
 #include "gui/activity/ActivitySeries.h"
-#include "gui/activity/ActivityTab.h"
+#include "gui/activity/ActivityWindow.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,15 +19,19 @@
 #include <sys/stat.h>
 #endif
 
+using kevrola::ActivityPanel;
+using kevrola::ActivityPlace;
 using kevrola::ActivityReader;
 using kevrola::ActivitySample;
 using kevrola::ActivitySeries;
-using kevrola::ActivityTab;
+using kevrola::ActivitySources;
+using kevrola::ActivityWindow;
 
 Q_DECLARE_METATYPE(std::vector<ActivitySample>)
 
-// What the Activity tab makes of "activity.csv": the chart's gaps, the
-// busiest hour, damaged lines, and polls that land while the file is read.
+// What the Activity window makes of "activity.csv": the chart's gaps, the
+// busiest hour, the most ever on, damaged lines, and polls that land while
+// the file is read; and the window's place, kept across runs.
 class ActivityTest : public QObject {
     Q_OBJECT
 
@@ -34,7 +43,9 @@ private slots:
     void busiestText();
     void damagedLines_data();
     void damagedLines();
-    void tabReadsThenFollowsThePolls();
+    void panelReadsThenFollowsThePolls();
+    void windowKeepsItsPlace_data();
+    void windowKeepsItsPlace();
     void specialFileIsNotRead_data();
     void specialFileIsNotRead();
 };
@@ -188,7 +199,7 @@ void ActivityTest::damagedLines() {
     }
 }
 
-void ActivityTest::tabReadsThenFollowsThePolls() {
+void ActivityTest::panelReadsThenFollowsThePolls() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("activity.csv"));
     QFile file(path);
@@ -199,9 +210,9 @@ void ActivityTest::tabReadsThenFollowsThePolls() {
     file.write("garbage\n");
     file.close();
 
-    ActivityTab tab(path, std::chrono::seconds(60));
+    ActivityPanel tab(path, std::chrono::seconds(60));
     tab.SetNow([] { return Monday + 20000 * 60; });
-    QSignalSpy read(&tab, &ActivityTab::read);
+    QSignalSpy read(&tab, &ActivityPanel::read);
     // Polls of this run: one the file already holds, one after it.
     tab.Add({Monday + 19999 * 60, 106, 3});
     tab.Add({Monday + 20000 * 60, 200, 4});
@@ -215,6 +226,81 @@ void ActivityTest::tabReadsThenFollowsThePolls() {
     tab.Add({Monday + 20000 * 60, 1, 1}); // the clock set back
     QCOMPARE(tab.Samples().size(), std::size_t(20002));
     QVERIFY(!tab.Busiest()->text().isEmpty());
+    // The most ever on: the first poll that had them, in local time.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    tab.Add({Monday + 20002 * 60, 1581, 4});
+    tab.Add({Monday + 20003 * 60, 1581, 4});
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(Monday + 20002 * 60).toLocalTime();
+    QTRY_COMPARE(tab.Record()->text(), QStringLiteral("most ever: 1.581 users, ") +
+                                           at.date().toString(QStringLiteral("dd.MM.yyyy")) + u' ' +
+                                           at.time().toString(QStringLiteral("HH:mm")));
+    QLocale::setDefault(QLocale::c());
+}
+
+void ActivityTest::windowKeepsItsPlace_data() {
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("asStored"); // else the default, in the screen's middle
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("range");
+    QTest::newRow("nothing stored") << QByteArray() << false << QSize(640, 420) << 0;
+    QTest::newRow("as it was left")
+        << QByteArray("[activity-window]\ngeometry=700x500+50+60\nrange=month\n") << true
+        << QSize(700, 500) << int(ActivityPanel::Range::Month);
+    QTest::newRow("damaged values")
+        << QByteArray("[activity-window]\ngeometry=700x500 at 50\nrange=forever\n") << false
+        << QSize(640, 420) << 0;
+    QTest::newRow("a list where text should be")
+        << QByteArray("[activity-window]\ngeometry=700, 500\nrange=week, all\n") << false
+        << QSize(640, 420) << 0;
+    QTest::newRow("off every screen")
+        << QByteArray("[activity-window]\ngeometry=700x500+30000+30000\nrange=all\n") << false
+        << QSize(640, 420) << int(ActivityPanel::Range::All);
+    QTest::newRow("smaller than it may be")
+        << QByteArray("[activity-window]\ngeometry=100x50+50+60\n") << true << QSize(320, 240) << 0;
+}
+
+void ActivityTest::windowKeepsItsPlace() {
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, asStored);
+    QFETCH(QSize, size);
+    QFETCH(int, range);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("kevrola.ini"));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nserver=game.test\n" + stored);
+    file.close();
+    ActivitySources sources;
+    sources.settingsFile = ini;
+    {
+        ActivityWindow window(sources);
+        QCOMPARE(window.size(), size);
+        const QRect desk = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(window.pos(), asStored
+                                   ? QPoint(50, 60)
+                                   : desk.center() - QPoint(size.width() / 2, size.height() / 2));
+        QCOMPARE(int(window.Panel()->CurrentRange()), range);
+        QCOMPARE(window.minimumSize(), QSize(320, 240));
+        // Moved, made larger, another range, closed with Esc.
+        window.Open();
+        window.resize(800, 600);
+        window.move(40, 30);
+        window.Panel()->SetRange(ActivityPanel::Range::Week);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+    }
+    const QSettings settings(ini, QSettings::IniFormat);
+    QCOMPARE(settings.value(QStringLiteral("activity-window/geometry")).toString(),
+             QStringLiteral("800x600+40+30"));
+    QCOMPARE(settings.value(QStringLiteral("activity-window/range")).toString(),
+             QStringLiteral("week"));
+    // The settings are the user's, and stay.
+    QCOMPARE(settings.value(QStringLiteral("server")).toString(), QStringLiteral("game.test"));
+    // And the next window comes back so.
+    ActivityWindow next(sources);
+    QCOMPARE(QRect(next.pos(), next.size()), QRect(40, 30, 800, 600));
+    QCOMPARE(next.Panel()->CurrentRange(), ActivityPanel::Range::Week);
 }
 
 void ActivityTest::specialFileIsNotRead_data() {

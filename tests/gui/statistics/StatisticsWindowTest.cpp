@@ -3,7 +3,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 
 using kevrola::Form2;
@@ -23,6 +25,7 @@ private slots:
     void historyHoldsTheLogThenEachPollOnce();
     void pollsDuringTheLoadComeAfterTheLog();
     void closeBoxHides();
+    void tabBarMenuOpensTheActivityWindow();
     void panesKeepTheWidthTheyHadBeforeShowing();
     void aPollWithoutChangesDoesNotReadTheTables();
     void badNames_data();
@@ -67,10 +70,9 @@ void StatisticsWindowTest::designValues() {
     const QList<std::pair<QString, MemoView*>> tabs{{QStringLiteral("Users"), w->Memo2},
                                                     {QStringLiteral("Games"), w->Memo3},
                                                     {QStringLiteral("History"), w->Memo1}};
-    // The design's three tabs come first, as they were; Activity follows them.
-    QCOMPARE(w->PageControl1->count(), tabs.size() + 1);
-    QCOMPARE(w->PageControl1->tabText(3), QStringLiteral("Activity"));
-    QCOMPARE(w->Activity1->parentWidget(), w->PageControl1->widget(3));
+    // The design's three tabs and no more: none is cut short or scrolled to.
+    QCOMPARE(w->PageControl1->count(), tabs.size());
+    QVERIFY(w->PageControl1->tabBar()->sizeHint().width() <= w->PageControl1->width());
     for (int i = 0; i < tabs.size(); ++i) {
         QCOMPARE(w->PageControl1->tabText(i), tabs[i].first);
         MemoView* memo = tabs[i].second;
@@ -239,6 +241,29 @@ void StatisticsWindowTest::closeBoxHides() {
     QVERIFY(rig.Poll());
     QCOMPARE(Form2->Label1->text(), QStringLiteral("Users:1 Games:0"));
     QTRY_COMPARE(Form2->Memo2->PlainText(), QStringLiteral("Bob"));
+}
+
+void StatisticsWindowTest::tabBarMenuOpensTheActivityWindow() {
+    DesktopRig rig;
+    rig.server.SetStatusBody(Roster({}, {"Ann"}));
+    QVERIFY(rig.StartAndPoll());
+    rig.form->OpenClick();
+    QMenu* menu = Form2->TabMenu();
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Activity…"));
+    // Where the user asks for it: a right click on the tab bar.
+    QTabBar* bar = Form2->PageControl1->tabBar();
+    emit bar->customContextMenuRequested(bar->tabRect(1).center());
+    QVERIFY(menu->isVisible());
+    menu->hide();
+    QVERIFY(!rig.form->Activity());
+    menu->actions()[0]->trigger();
+    QVERIFY(rig.form->Activity());
+    QVERIFY(rig.form->Activity()->isVisible());
+    QCOMPARE(rig.form->Activity()->windowTitle(), QStringLiteral("Activity"));
+    // The statistics window keeps its design.
+    QCOMPARE(Form2->size(), QSize(257, 301));
+    QVERIFY(Form2->isVisible());
 }
 
 void StatisticsWindowTest::panesKeepTheWidthTheyHadBeforeShowing() {

@@ -81,6 +81,11 @@ void ProfileTrayTest::aProfileSaysWhoseItIs() {
     QCOMPARE(rig.form->TrayIcon->toolTip(), QStringLiteral("Users:2 Games:1\neu"));
     QVERIFY(Form2);
     QCOMPARE(Form2->windowTitle(), QStringLiteral("Statistics \u2014 eu"));
+    // And so are the windows that the statistics window and the tray open.
+    rig.form->ActivityClick();
+    QCOMPARE(rig.form->Activity()->windowTitle(), QStringLiteral("Activity \u2014 eu"));
+    QCOMPARE(Form2->OpenSessions("Ann")->windowTitle(),
+             QStringLiteral("Sessions of Ann \u2014 eu"));
     // The window's own summary line is the design's.
     rig.form->OpenClick();
     QCOMPARE(Form2->Label1->text(), QStringLiteral("Users:2 Games:1"));
@@ -124,8 +129,9 @@ void ProfileTrayTest::serversMenu() {
     rig.server.SetStatusBody(Roster({}, {"Ann"}));
     QVERIFY(rig.StartAndPoll());
     // Before the separator: the design's items keep their order, and "Выход" stays last.
-    QCOMPARE(MenuTexts(rig.form->PopupMenu1),
-             (QStringList{"Открыть", "Скрыть", "Mute for 1 hour", "Servers", "-", "Выход"}));
+    QCOMPARE(
+        MenuTexts(rig.form->PopupMenu1),
+        (QStringList{"Открыть", "Скрыть", "Activity", "Mute for 1 hour", "Servers", "-", "Выход"}));
     QMenu* servers = ServersOf(rig);
     QVERIFY(servers);
     QCOMPARE(MenuTexts(servers), (QStringList{"asia", "eu", "us"}));
@@ -166,11 +172,12 @@ void ProfileTrayTest::serversMenuOfTheDefaultProgram() {
     QVERIFY(rig.StartAndPoll());
     // With no profiles, the design's menu.
     QCOMPARE(MenuTexts(rig.form->PopupMenu1),
-             (QStringList{"Открыть", "Скрыть", "Mute for 1 hour", "-", "Выход"}));
+             (QStringList{"Открыть", "Скрыть", "Activity", "Mute for 1 hour", "-", "Выход"}));
     QVERIFY(kevrola::MakeProfileFolder(QStringLiteral("eu")));
     emit rig.form->PopupMenu1->aboutToShow();
-    QCOMPARE(MenuTexts(rig.form->PopupMenu1),
-             (QStringList{"Открыть", "Скрыть", "Mute for 1 hour", "Servers", "-", "Выход"}));
+    QCOMPARE(
+        MenuTexts(rig.form->PopupMenu1),
+        (QStringList{"Открыть", "Скрыть", "Activity", "Mute for 1 hour", "Servers", "-", "Выход"}));
     QMenu* servers = ServersOf(rig);
     QVERIFY(servers);
     QCOMPARE(MenuTexts(servers), QStringList{"eu"});

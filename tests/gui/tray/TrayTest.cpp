@@ -1,7 +1,7 @@
 #include "gui/Desktop.h"
 #include "gui/DesktopRig.h"
-#include "gui/tray/NoTrayText.h"
 #include "gui/Pictures.h"
+#include "gui/tray/NoTrayText.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -262,18 +262,29 @@ void TrayTest::menu() {
     QVERIFY(rig.StartAndPoll());
     QCOMPARE(rig.form->TrayIcon->contextMenu(), rig.form->PopupMenu1);
     const QList<QAction*> items = rig.form->PopupMenu1->actions();
-    QCOMPARE(items.size(), 5);
+    // The design's items in their order, "Выход" last after its separator;
+    // the program's own between "Скрыть" and the separator.
+    QCOMPARE(items.size(), 6);
     QCOMPARE(items[0]->text(), QStringLiteral("Открыть"));
     QCOMPARE(items[1]->text(), QStringLiteral("Скрыть"));
-    QCOMPARE(items[2]->text(), QStringLiteral("Mute for 1 hour"));
-    QVERIFY(items[3]->isSeparator());
-    QCOMPARE(items[4]->text(), QStringLiteral("Выход"));
+    QCOMPARE(items[2]->text(), QStringLiteral("Activity"));
+    QCOMPARE(items[3]->text(), QStringLiteral("Mute for 1 hour"));
+    QVERIFY(items[4]->isSeparator());
+    QCOMPARE(items[5]->text(), QStringLiteral("Выход"));
 
     items[0]->trigger();
     QVERIFY(Form2->isVisible());
     items[1]->trigger();
     QVERIFY(!Form2->isVisible());
     items[1]->trigger(); // hiding a hidden window changes nothing
+    QVERIFY(!Form2->isVisible());
+    // "Activity" opens its window, and a second time raises the same one;
+    // the statistics window stays as it was.
+    items[2]->trigger();
+    kevrola::ActivityWindow* activity = rig.form->Activity();
+    QVERIFY(activity && activity->isVisible());
+    items[2]->trigger();
+    QCOMPARE(rig.form->Activity(), activity);
     QVERIFY(!Form2->isVisible());
     QVERIFY(rig.exits.isEmpty());
 }
@@ -287,8 +298,8 @@ void TrayTest::muteFromTheMenu() {
     kevrola::MessageGate* gate = rig.form->Backend1->Messages()->Gate();
     QDateTime now(QDate(2026, 12, 17), QTime(14, 42, 10));
     gate->SetTimeSource([&] { return now; });
-    QAction* mute = rig.form->PopupMenu1->actions().at(2);
-    QCOMPARE(mute->objectName(), QStringLiteral("Mute"));
+    auto* mute = rig.form->PopupMenu1->findChild<QAction*>(QStringLiteral("Mute"));
+    QVERIFY(mute);
 
     const QLocale locale;
     QLocale::setDefault(QLocale::c());

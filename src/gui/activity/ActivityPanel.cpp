@@ -1,4 +1,4 @@
-#include "gui/activity/ActivityTab.h"
+#include "gui/activity/ActivityPanel.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -16,24 +16,29 @@ constexpr int RedrawEveryMs = 100;
 
 } // namespace
 
-ActivityTab::ActivityTab(const QString& path, std::chrono::seconds interval, QWidget* parent)
+ActivityPanel::ActivityPanel(const QString& path, std::chrono::seconds interval, QWidget* parent)
     : QWidget(parent), maxGap_(2 * std::max<std::int64_t>(1, interval.count())),
       now_([] { return QDateTime::currentSecsSinceEpoch(); }), zone_(QTimeZone::systemTimeZone()),
       range_(new QComboBox(this)), view_(new QComboBox(this)), chart_(new ActivityChart(this)),
-      busiest_(new QLabel(this)), note_(new QLabel(this)), redraw_(new QTimer(this)) {
-    setObjectName(QStringLiteral("ActivityTab"));
+      busiest_(new QLabel(this)), note_(new QLabel(this)), record_(new QLabel(this)),
+      redraw_(new QTimer(this)) {
+    setObjectName(QStringLiteral("ActivityPanel"));
     range_->setObjectName(QStringLiteral("ActivityRange"));
     view_->setObjectName(QStringLiteral("ActivityView"));
     range_->addItems({tr("Last 24 hours"), tr("Last 7 days"), tr("Last 30 days"), tr("All")});
     view_->addItems({tr("Chart"), tr("Best time")});
     busiest_->setObjectName(QStringLiteral("ActivityBusiest"));
     note_->setObjectName(QStringLiteral("ActivityNote"));
+    record_->setObjectName(QStringLiteral("ActivityRecord"));
     busiest_->setWordWrap(true);
     note_->setText(tr("Reading activity.csv…"));
     redraw_->setSingleShot(true);
     redraw_->setInterval(RedrawEveryMs);
-    connect(redraw_, &QTimer::timeout, this, &ActivityTab::Redraw);
-    connect(range_, &QComboBox::currentIndexChanged, this, [this] { Redraw(); });
+    connect(redraw_, &QTimer::timeout, this, &ActivityPanel::Redraw);
+    connect(range_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        Redraw();
+        emit rangeChanged(Range(index));
+    });
     connect(view_, &QComboBox::currentIndexChanged, this, [this](int index) {
         chart_->SetView(index == 1 ? ActivityChart::View::Week : ActivityChart::View::Line);
     });
@@ -49,7 +54,7 @@ ActivityTab::ActivityTab(const QString& path, std::chrono::seconds interval, QWi
         std::size_t(std::min<qint64>(QFileInfo(path).size() / 26 + 1024, qint64(1) << 26)));
     reader_ = std::make_unique<ActivityReader>(
         path, zone_,
-        [self = QPointer<ActivityTab>(this)](std::unique_ptr<ActivityReader::Batch> batch) {
+        [self = QPointer<ActivityPanel>(this)](std::unique_ptr<ActivityReader::Batch> batch) {
             // The reader is stopped before the tab goes, so `self` outlives
             // every batch; the pointer guards the queue after that.
             QMetaObject::invokeMethod(
@@ -63,22 +68,29 @@ ActivityTab::ActivityTab(const QString& path, std::chrono::seconds interval, QWi
     reader_->Start();
 }
 
-ActivityTab::~ActivityTab() {
+ActivityPanel::~ActivityPanel() {
     reader_.reset();
 }
 
-void ActivityTab::SetRange(Range range) {
+void ActivityPanel::SetRange(Range range) {
     range_->setCurrentIndex(int(range));
 }
 
-void ActivityTab::Append(const ActivitySample* begin, const ActivitySample* end) {
+void ActivityPanel::NoteBest(const ActivitySample* begin, const ActivitySample* end) {
+    for (const ActivitySample* s = begin; s != end; ++s)
+        if (!best_ || s->users > best_->users)
+            best_ = *s;
+}
+
+void ActivityPanel::Append(const ActivitySample* begin, const ActivitySample* end) {
+    NoteBest(begin, end);
     const std::size_t at = samples_.size();
     samples_.insert(samples_.end(), begin, end);
     ActivitySeries::AddHours(hours_, samples_.data() + at, samples_.data() + samples_.size(),
                              zone_);
 }
 
-void ActivityTab::AppendHours(const std::vector<ActivitySeries::Hour>& hours) {
+void ActivityPanel::AppendHours(const std::vector<ActivitySeries::Hour>& hours) {
     auto from = hours.begin();
     if (from != hours.end() && !hours_.empty() && hours_.back().start == from->start) {
         hours_.back().count += from->count;
@@ -88,10 +100,11 @@ void ActivityTab::AppendHours(const std::vector<ActivitySeries::Hour>& hours) {
     hours_.insert(hours_.end(), from, hours.end());
 }
 
-void ActivityTab::Take(std::unique_ptr<ActivityReader::Batch> batch) {
+void ActivityPanel::Take(std::unique_ptr<ActivityReader::Batch> batch) {
     if (!reader_)
         return;
     skipped_ += batch->skipped;
+    NoteBest(batch->samples.data(), batch->samples.data() + batch->samples.size());
     samples_.insert(samples_.end(), batch->samples.begin(), batch->samples.end());
     AppendHours(batch->hours);
     if (!batch->done) {
@@ -112,7 +125,7 @@ void ActivityTab::Take(std::unique_ptr<ActivityReader::Batch> batch) {
     emit read();
 }
 
-void ActivityTab::Add(const ActivitySample& sample) {
+void ActivityPanel::Add(const ActivitySample& sample) {
     if (reader_) {
         waiting_.push_back(sample);
         return;
@@ -124,12 +137,12 @@ void ActivityTab::Add(const ActivitySample& sample) {
     Refresh();
 }
 
-void ActivityTab::Refresh() {
+void ActivityPanel::Refresh() {
     if (!redraw_->isActive())
         redraw_->start();
 }
 
-void ActivityTab::Redraw() {
+void ActivityPanel::Redraw() {
     redraw_->stop();
     const std::int64_t now = now_();
     std::int64_t from = 0;
@@ -150,6 +163,7 @@ void ActivityTab::Redraw() {
     chart_->Show(&samples_, &hours_, from, now + 1, maxGap_);
     busiest_->setText(ActivitySeries::BusiestText(chart_->WeekHours(), QLocale()));
     const QLocale locale;
+    record_->setText(best_ ? ActivitySeries::RecordText(*best_, locale) : QString());
     QString note = reader_
                        ? tr("Reading activity.csv…")
                        : tr("%1 polls recorded").arg(locale.toString(qlonglong(samples_.size())));
@@ -159,10 +173,15 @@ void ActivityTab::Redraw() {
         note = error_;
     note_->setText(note);
     note_->setToolTip(note);
+    Layout();
 }
 
-void ActivityTab::resizeEvent(QResizeEvent* event) {
+void ActivityPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    Layout();
+}
+
+void ActivityPanel::Layout() {
     const int w = width();
     const int h = height();
     const int row = range_->sizeHint().height();
@@ -170,9 +189,13 @@ void ActivityTab::resizeEvent(QResizeEvent* event) {
     range_->setGeometry(2, 2, w / 2 - 3, row);
     view_->setGeometry(w / 2 + 1, 2, w - w / 2 - 3, row);
     const int noteTop = h - line - 2;
-    const int busiestTop = noteTop - 2 * line - 2;
+    const int recordTop = noteTop - line;
+    // The busiest hour takes a second line only where it needs one.
+    const int busiestLines = busiest_->heightForWidth(w - 8) > line ? 2 : 1;
+    const int busiestTop = recordTop - busiestLines * line - 2;
     chart_->setGeometry(0, row + 4, w, std::max(20, busiestTop - row - 6));
-    busiest_->setGeometry(4, busiestTop, w - 8, 2 * line);
+    busiest_->setGeometry(4, busiestTop, w - 8, busiestLines * line);
+    record_->setGeometry(4, recordTop, w - 8, line);
     note_->setGeometry(4, noteTop, w - 8, line);
 }
 

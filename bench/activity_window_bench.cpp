@@ -1,21 +1,23 @@
-// The Activity tab on a large "activity.csv": how long until the whole file
-// is in the chart, the CPU until then, the longest stall of the event loop,
-// and the peak resident memory above the same run with an empty file. The
-// floor beside them: `wc -l` of the same file.
+// The Activity window on a large "activity.csv": how long from its opening
+// until the whole file is in the chart, the CPU until then, the longest stall
+// of the event loop, and the peak resident memory above the same run with an
+// empty file. The floor beside them: `wc -l` of the same file.
 //
 //   kevrola_activity_bench                       1,000,000 lines and none
-//   kevrola_activity_bench --lines N [--grab PNG] [--view week]
-// --grab saves a picture of the window on its Activity tab once it is read.
+//   kevrola_activity_bench --lines N [--grab PNG] [--view week] [--dark]
+// --grab saves a picture of the window once it is read; --dark draws it with a
+// dark palette, as on a desktop with a dark colour scheme.
 
-#include "gui/activity/ActivityTab.h"
-#include "gui/statistics/Unit2.h"
+#include "gui/activity/ActivityWindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPalette>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -82,6 +84,22 @@ void WriteActivity(const QString& path, long long lines) {
     file.write(block.data(), qint64(block.size()));
 }
 
+// A dark colour scheme as desktops give it: light text on dark grey.
+QPalette DarkPalette() {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(45, 45, 48));
+    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    p.setColor(QPalette::Base, QColor(30, 30, 32));
+    p.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
+    p.setColor(QPalette::Text, QColor(230, 230, 230));
+    p.setColor(QPalette::Button, QColor(55, 55, 58));
+    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    p.setColor(QPalette::Mid, QColor(80, 80, 84));
+    p.setColor(QPalette::Highlight, QColor(61, 174, 233));
+    p.setColor(QPalette::HighlightedText, QColor(20, 20, 20));
+    return p;
+}
+
 double CpuMs() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -123,27 +141,22 @@ int RunCase(long long lines, const QString& grab, bool week) {
         lastTick = now;
     });
 
-    // The window as the program shows it, without a monitor behind it.
-    kevrola::TForm2 form2{kevrola::StatisticsSources{}};
-    delete form2.Activity1;
-    // The window's own first showing is not the tab's to pay for.
-    form2.show();
-    form2.PageControl1->setCurrentIndex(3);
-    QCoreApplication::processEvents();
+    // The window as the program opens it, without a monitor behind it.
     const double startCpu = CpuMs();
     static_cast<TimedApplication*>(QCoreApplication::instance())->longest = 0;
     sinceStart.start();
     watchdog.start();
-    auto* tab = new kevrola::ActivityTab(path, std::chrono::seconds(60), form2.TabSheet4);
-    form2.Activity1 = tab;
-    tab->setGeometry(form2.TabSheet4->rect());
-    tab->SetRange(kevrola::ActivityTab::Range::Week);
+    kevrola::ActivitySources sources;
+    sources.activityFile = path;
+    kevrola::ActivityWindow window(sources);
+    kevrola::ActivityPanel* panel = window.Panel();
+    panel->SetRange(kevrola::ActivityPanel::Range::Week);
     if (week)
-        tab->ViewBox()->setCurrentIndex(1);
-    tab->show();
+        panel->ViewBox()->setCurrentIndex(1);
+    window.Open();
     double readAt = -1;
     double readCpu = -1;
-    QObject::connect(tab, &kevrola::ActivityTab::read, [&] {
+    QObject::connect(panel, &kevrola::ActivityPanel::read, [&] {
         readAt = double(sinceStart.nsecsElapsed()) / 1e6;
         readCpu = CpuMs() - startCpu;
         QTimer::singleShot(300, [] { QCoreApplication::quit(); });
@@ -151,13 +164,13 @@ int RunCase(long long lines, const QString& grab, bool week) {
     QTimer::singleShot(60000, [] { qFatal("reading took longer than a minute"); });
     QCoreApplication::exec();
     watchdog.stop();
-    if (!grab.isEmpty() && !form2.grab().save(grab))
+    if (!grab.isEmpty() && !window.grab().save(grab))
         qFatal("cannot save %s", qPrintable(grab));
     std::printf("%9lld lines %5.1f MB | read %6.1f ms (cpu %6.1f ms) | stall %5.1f ms, longest "
                 "event %5.1f ms cpu | peak rss %6.1f MB | skipped %lld | wc -l %5.1f ms\n",
                 lines, megabytes, readAt, readCpu, std::max(0.0, double(longestGap) / 1e6 - 2.0),
                 static_cast<TimedApplication*>(QCoreApplication::instance())->longest, PeakMiB(),
-                static_cast<long long>(tab->Skipped()), wc);
+                static_cast<long long>(panel->Skipped()), wc);
     std::fflush(stdout);
     return 0;
 }
@@ -176,8 +189,11 @@ int main(int argc, char** argv) {
                                   QStringLiteral("PNG"));
     const QCommandLineOption view(QStringLiteral("view"), QStringLiteral("line or week"),
                                   QStringLiteral("VIEW"));
-    parser.addOptions({lines, grab, view});
+    const QCommandLineOption dark(QStringLiteral("dark"), QStringLiteral("a dark palette"));
+    parser.addOptions({lines, grab, view, dark});
     parser.process(app);
+    if (parser.isSet(dark))
+        QApplication::setPalette(DarkPalette());
     if (parser.isSet(lines))
         return RunCase(parser.value(lines).toLongLong(), parser.value(grab),
                        parser.value(view) == QLatin1String("week"));
