@@ -4,10 +4,9 @@
 #include "core/Errors.h"
 #include "core/StatusParser.h"
 #include "monitor/QtClock.h"
-#include "platform/RegularFile.h"
 #include "net/HttpClient.h"
+#include "platform/RegularFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMetaObject>
 #include <algorithm>
@@ -19,15 +18,15 @@ namespace kevrola {
 
 Monitor::Monitor(MonitorConfig config, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
-      config_(std::move(config)), clock_(std::make_unique<QtClock>()),
-      http_(new net::HttpClient(this)), retry_(new QTimer(this)) {
-    QString dir = QDir::toNativeSeparators(config_.dataDir);
-    if (!dir.endsWith(QDir::separator()))
-        dir += QDir::separator();
-    config_.dataDir = dir;
-    state_.AppDir = dir.toStdString();
-    // The status file and the history are opened by name in a folder that
-    // may hold anything by now: neither may lead elsewhere or block.
+      config_(std::move(config)),
+      folder_(config_.folder.IsNull() ? DataFolder(config_.dataDir) : config_.folder),
+      clock_(std::make_unique<QtClock>()), http_(new net::HttpClient(this)),
+      retry_(new QTimer(this)) {
+    config_.dataDir = folder_.Path();
+    state_.AppDir = folder_.Path().toStdString();
+    // The status file and the history are opened by name in a folder that may hold anything
+    // by now: neither may lead elsewhere or block, and both are opened in the held folder,
+    // which may no longer be the one the path names.
     SetFileOpener(OpenRegularFile);
     log_.SetPath(LogFilePath().toStdString());
     log_.SetMinFreeBytes(static_cast<std::uint64_t>(std::max<qint64>(config_.logMinFreeBytes, 0)));
@@ -62,10 +61,10 @@ Monitor::~Monitor() {
 }
 
 QString Monitor::StatusFilePath() const {
-    return config_.dataDir + StatusFileName;
+    return folder_.FilePath(StatusFileName);
 }
 QString Monitor::LogFilePath() const {
-    return config_.dataDir + HistoryFileName;
+    return folder_.FilePath(HistoryFileName);
 }
 
 void Monitor::SetClock(std::unique_ptr<Clock> clock) {
@@ -79,7 +78,7 @@ void Monitor::Trace(Monitor::Step step) {
 void Monitor::Start() {
     busy_ = true;
     Trace(Step::DeleteStatusFile);
-    QFile::remove(StatusFilePath());
+    folder_.Remove(StatusFileName);
     // Both periods count from here; ticks that come before start-up has
     // finished are skipped.
     Timer1->start();
@@ -158,7 +157,14 @@ void Monitor::DownloadStatus(const QString& url, const QString& fileName,
                              std::function<void(bool, const QString&)> then) {
     Trace(Step::Download);
     onHttpFinished_ = std::move(then);
-    if (!http_->Get(url, config_.dataDir + fileName))
+    // Made in the held folder, never by its path: the folder the path names may be another's.
+    const QByteArray name = fileName.toUtf8();
+    http_->SetBodyFilePlace({[this, name](QFile& file, QString* error) {
+                                 return folder_.Open(name.constData(), FileAccess::CreateAnew, file,
+                                                     error, QIODevice::Unbuffered);
+                             },
+                             [this, name] { return folder_.Remove(name.constData()); }});
+    if (!http_->Get(url, folder_.FilePath(name.constData())))
         std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
 }
 
@@ -185,7 +191,7 @@ void Monitor::Timer1Timer() {
 
 void Monitor::PollAfresh() {
     Trace(Step::DeleteStatusFile);
-    QFile::remove(StatusFilePath());
+    folder_.Remove(StatusFileName);
     PollStatus(PollKind::Periodic);
 }
 

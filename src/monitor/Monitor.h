@@ -6,7 +6,6 @@
 #include "core/RosterState.h"
 #include "monitor/MonitorConfig.h"
 #include "monitor/PollLines.h"
-#include "monitor/StatusPath.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -66,7 +65,9 @@ public:
     std::chrono::milliseconds RetryWait() const { return retryWait_; }
     HistoryLog& Log() { return log_; }
     // The data folder, ending in a path separator.
-    QString AppDir() const { return config_.dataDir; }
+    QString AppDir() const { return folder_.Path(); }
+    // The same, held open: where every file of the monitor is opened.
+    const DataFolder& Folder() const { return folder_; }
     // The profile it watches the server for; empty for the program without one.
     QString Profile() const { return config_.profile; }
     std::chrono::milliseconds Interval() const { return config_.periodicInterval; }
@@ -148,6 +149,7 @@ private:
     void Trace(Step step);
 
     MonitorConfig config_;
+    DataFolder folder_;
     RosterState state_;
     HistoryLog log_;
     std::unique_ptr<Clock> clock_;

@@ -543,6 +543,8 @@ bool HttpClient::WithinBodyLimit() {
 
 QString HttpClient::DiscardBodyFile() {
     bodyFile_.close();
+    if (bodyFilePlace_.remove)
+        return bodyFilePlace_.remove() ? tr("was removed") : tr("could not be removed");
     if (!QFile::remove(bodyFilePath_) && QFile::exists(bodyFilePath_))
         return tr("could not be removed");
     return tr("was removed");
@@ -550,6 +552,13 @@ QString HttpClient::DiscardBodyFile() {
 
 bool HttpClient::OpenBodyFile() {
     bodyFile_.setFileName(bodyFilePath_);
+    if (bodyFilePlace_.create) {
+        QString why;
+        if (bodyFilePlace_.create(bodyFile_, &why))
+            return true;
+        End(false, tr("cannot create body file \"%1\": %2").arg(bodyFilePath_, why));
+        return false;
+    }
     // Removed and then made anew, never opened as it stands: a symbolic link put in its place
     // would have the answer written through it into a file elsewhere. One put there between the
     // two steps makes the creation fail.

@@ -88,6 +88,13 @@ public:
     // Which addresses count as the user's own for redirects; empty: IsLocalAddress(). Tests,
     // which have only loopback to reach, tell which loopback stands for the Internet.
     void SetAddressScope(std::function<bool(const QHostAddress&)> isLocal);
+    // How the body file of a GET is made anew and opened for writing, and taken away again,
+    // for a caller that keeps the file's folder open itself; without them both go by its path.
+    struct BodyFilePlace {
+        std::function<bool(QFile& file, QString* error)> create;
+        std::function<bool()> remove;
+    };
+    void SetBodyFilePlace(BodyFilePlace place) { bodyFilePlace_ = std::move(place); }
 
     bool IsBusy() const { return phase_ != Phase::Idle; }
 
@@ -198,6 +205,7 @@ private:
     QSslSocket socket_;
     ResetProbe resetProbe_;
     QFile bodyFile_;
+    BodyFilePlace bodyFilePlace_;
     QByteArray readBuffer_;
     StreamHash bodyHash_;
     QTimer timer_;

@@ -12,6 +12,11 @@ DEMO=$2
 WINE_RUN=$3
 
 WORK=$(mktemp -d)
+# The data folders beside the build's portable folder, not under /tmp: Wine shows no sticky bit,
+# so to a Windows program every user may rename what /tmp holds, and the data folder's check
+# refuses it. (The rest stays in a short path: a watched name below holds one, and messages cut
+# names at 64 characters.)
+DATA_ROOT=$(mktemp -d -p "$(cd "$PORTABLE/.." && pwd)" wine-data.XXXXXX)
 SERVER_PID=
 MON_PID=
 # shellcheck source=wine-lib.sh
@@ -20,7 +25,7 @@ RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 cleanup() {
     stop "$MON_PID" "$SERVER_PID"
     "$WINE_RUN" reg delete "$RUN_KEY" /v Kevrola /f > /dev/null 2>&1
-    rm -rf "$WORK"
+    rm -rf "$WORK" "$DATA_ROOT"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -28,7 +33,7 @@ export LC_ALL=C.UTF-8
 unset LANG LANGUAGE
 
 APP="$WORK/Мои программы/Kevrola"
-DATA="$WORK/Данные игрока/мой сервер"
+DATA="$DATA_ROOT/Данные игрока/мой сервер"
 mkdir -p "$APP" "$(dirname "$DATA")"
 cp -r "$PORTABLE/." "$APP/"
 EXE="$APP/kevrola.exe"
@@ -127,7 +132,7 @@ MON_PID=
 # server sent it, in code page 1251, beside a date and time in the same code page. Wine takes
 # the code page from LC_ALL; ru_RU.UTF-8 need not be installed, and then Wine can start no
 # program from a folder with non-ASCII letters: this copy is in an ASCII one.
-CP="$WORK/cp1251"
+CP="$DATA_ROOT/cp1251"
 mkdir -p "$CP/app"
 cp -r "$PORTABLE/." "$CP/app/"
 printf 'Kevrola status\r\n[GAMES]\r\n[USERS]\r\n7,100,%s\r\n' "$(printf 'Иван' | iconv -f UTF-8 -t CP1251)" \

@@ -1,5 +1,6 @@
 #include "gui/lines/HistoryLines.h"
 
+#include "monitor/DataFolder.h"
 #include "monitor/LocalText.h"
 
 #include <QFileInfo>
@@ -48,11 +49,13 @@ bool HistoryLines::Open(const QString& path) {
         return true;
     }
     file_.setFileName(path);
-    // A FIFO or a device would block the reader or never end.
-    if (!info.isFile() && !info.isDir())
-        error_ = tr("Cannot open file %1: it is not a regular file").arg(path);
-    else if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        error_ = tr("Cannot open file %1: %2").arg(path, file_.errorString());
+    // A FIFO or a device would block the reader or never end: only a regular file is opened,
+    // never through a link, and never waiting (a folder says why in Qt's words).
+    QString why;
+    if (info.isDir()
+            ? !file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+            : !DataFolder::OpenRegular(path, FileAccess::Read, file_, &why, QIODevice::Unbuffered))
+        error_ = tr("Cannot open file %1: %2").arg(path, info.isDir() ? file_.errorString() : why);
     if (!error_.isEmpty()) {
         file_.close();
         leadLine_ = error_ + tr("; the History tab shows only this session's lines.");
@@ -162,9 +165,10 @@ void HistoryLines::Reindex(qint64 limit) {
     file_.setFileName(path_);
     leadLine_ =
         tr("%1 changed on disk while the program ran; it is read again from its start.").arg(path_);
-    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    QString why;
+    if (!DataFolder::OpenRegular(path_, FileAccess::Read, file_, &why, QIODevice::Unbuffered)) {
         leadLine_ = tr("%1 changed on disk while the program ran and cannot be read again: %2")
-                        .arg(path_, file_.errorString());
+                        .arg(path_, why);
         openedSize_ = 0;
         emit reset();
         // No index to wait for.
