@@ -417,6 +417,13 @@ Users tab&apos;s context menu adds and removes names.</source>
     </message>
 </context>
 <context>
+    <name>kevrola::DataFolder</name>
+    <message>
+        <source>Cannot open the data folder %1: %2</source>
+        <translation>Не удаётся открыть папку данных %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>kevrola::DataFolderText</name>
     <message>
         <source>Refusing %1: it belongs to another user, %2 (mode %3). The monitor takes its settings, its watch list and its folder only from you or root. Use a data folder of your own (--data-dir).</source>
@@ -429,6 +436,38 @@ Users tab&apos;s context menu adds and removes names.</source>
     <message>
         <source>Refusing %1: the group %4 can write it (owner %2, mode %3). Another user could change what the monitor runs and logs. Take the permission away (chmod g-w), or use a data folder of your own (--data-dir).</source>
         <translation>Отказ от %1: в него может писать группа %4 (владелец %2, права %3). Другой пользователь мог бы изменить то, что монитор запускает и записывает. Отнимите это право (chmod g-w) или возьмите свою папку данных (--data-dir).</translation>
+    </message>
+    <message>
+        <source>Refusing %1: it belongs to another user, %2. The monitor takes its settings, its watch list and its folder only from you, SYSTEM or Administrators. Use a data folder of your own (--data-dir).</source>
+        <translation>Отказ от %1: он принадлежит другому пользователю, %2. Монитор берёт настройки, список наблюдения и папку только от вас, SYSTEM или Administrators. Возьмите свою папку данных (--data-dir).</translation>
+    </message>
+    <message>
+        <source>Refusing %1: %3 may change it (owner %2). Another user could change what the monitor runs and logs. Take that permission away (Properties, Security), or use a data folder of your own (--data-dir).</source>
+        <translation>Отказ от %1: его может изменять %3 (владелец %2). Другой пользователь мог бы изменить то, что монитор запускает и записывает. Отнимите это право (Свойства, Безопасность) или возьмите свою папку данных (--data-dir).</translation>
+    </message>
+    <message>
+        <source>Refusing %1: the folder %2 on the way to it belongs to another user, %3, who could put a folder of their own in its place. Every folder on the way must be yours, SYSTEM&apos;s or Administrators&apos;. Use a data folder elsewhere (--data-dir).</source>
+        <translation>Отказ от %1: папка %2 на пути к ней принадлежит другому пользователю, %3, который мог бы поставить на её место свою папку. Каждая папка на пути должна принадлежать вам, SYSTEM или Administrators. Возьмите папку данных в другом месте (--data-dir).</translation>
+    </message>
+    <message>
+        <source>Refusing %1: %4 may remove or rename what the folder %2 on the way to it holds, or change who may (owner %3), and so put a folder of their own in its place. Take that permission away (Properties, Security), or use a data folder elsewhere (--data-dir).</source>
+        <translation>Отказ от %1: %4 может удалять и переименовывать то, что лежит в папке %2 на пути к ней, или менять права на неё (владелец %3), а значит поставить на её место свою папку. Отнимите это право (Свойства, Безопасность) или возьмите папку данных в другом месте (--data-dir).</translation>
+    </message>
+    <message>
+        <source>Refusing %1: the folder %2 on the way to it belongs to another user, %3 (mode %4), who could put a folder of their own in its place. Every folder on the way must be yours or root&apos;s. Use a data folder elsewhere (--data-dir).</source>
+        <translation>Отказ от %1: папка %2 на пути к ней принадлежит другому пользователю, %3 (права %4), который мог бы поставить на её место свою папку. Каждая папка на пути должна принадлежать вам или root. Возьмите папку данных в другом месте (--data-dir).</translation>
+    </message>
+    <message>
+        <source>Refusing %1: the group %5 can write the folder %2 on the way to it (owner %3, mode %4), and another user could put a folder of their own in its place. Take the permission away (chmod g-w), or use a data folder elsewhere (--data-dir).</source>
+        <translation>Отказ от %1: в папку %2 на пути к ней может писать группа %5 (владелец %3, права %4), и другой пользователь мог бы поставить на её место свою папку. Отнимите это право (chmod g-w) или возьмите папку данных в другом месте (--data-dir).</translation>
+    </message>
+    <message>
+        <source>Refusing %1: every user can write the folder %2 on the way to it (owner %3, mode %4), and another user could put a folder of their own in its place. Take the permission away (chmod o-w), make it sticky as /tmp is (chmod +t), or use a data folder elsewhere (--data-dir).</source>
+        <translation>Отказ от %1: в папку %2 на пути к ней может писать любой пользователь (владелец %3, права %4), и другой пользователь мог бы поставить на её место свою папку. Отнимите это право (chmod o-w), поставьте на неё бит sticky, как у /tmp (chmod +t), или возьмите папку данных в другом месте (--data-dir).</translation>
+    </message>
+    <message>
+        <source>Refusing %1: in the folder %2 on the way to it, which every user can write (owner %3, mode %4), what leads on belongs to another user, %5, who could put something else in its place. Use a data folder of your own and a path through folders of your own (--data-dir).</source>
+        <translation>Отказ от %1: в папке %2 на пути к ней, в которую может писать любой пользователь (владелец %3, права %4), то, что ведёт дальше, принадлежит другому пользователю, %5, который мог бы поставить на его место что-то другое. Возьмите свою папку данных и путь через свои папки (--data-dir).</translation>
     </message>
 </context>
 <context>
@@ -457,10 +496,6 @@ Users tab&apos;s context menu adds and removes names.</source>
 <context>
     <name>kevrola::FolderLock</name>
     <message>
-        <source>Cannot lock the data folder %1: the lock file %2 cannot be created</source>
-        <translation>Не удаётся заблокировать папку данных %1: не удаётся создать файл блокировки %2</translation>
-    </message>
-    <message>
         <source>The data folder %1 is in use by another monitor whose lock file %2 does not say which process it is. One monitor per data folder: end that one, or use another data folder. If none runs, start again in a few seconds.</source>
         <translation>Папкой данных %1 пользуется другой монитор, но его файл блокировки %2 не говорит, какой это процесс. На одну папку данных — один монитор: завершите тот или возьмите другую папку данных. Если другого монитора нет, запустите снова через несколько секунд.</translation>
     </message>
@@ -472,13 +507,13 @@ Users tab&apos;s context menu adds and removes names.</source>
         <source>The data folder %1 is in use by another monitor, process %2 on %3. One monitor per data folder: end that one, or use another data folder. If no monitor runs on %3 any more, remove %4.</source>
         <translation>Папкой данных %1 пользуется другой монитор, процесс %2 на %3. На одну папку данных — один монитор: завершите тот или возьмите другую папку данных. Если на %3 монитор больше не работает, удалите %4.</translation>
     </message>
+    <message>
+        <source>Cannot lock the data folder %1: the lock file %2 cannot be created (%3)</source>
+        <translation>Не удаётся заблокировать папку данных %1: не удаётся создать файл блокировки %2 (%3)</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::HistoryLines</name>
-    <message>
-        <source>Cannot open file %1: it is not a regular file</source>
-        <translation>Не удаётся открыть файл %1: это не обычный файл</translation>
-    </message>
     <message>
         <source>Cannot open file %1: %2</source>
         <translation>Не удаётся открыть файл %1: %2</translation>
@@ -715,6 +750,14 @@ The history log, log.txt, is kept in the data folder:
         <source>Cannot write file %1: %2</source>
         <translation>Не удаётся записать файл %1: %2</translation>
     </message>
+    <message>
+        <source>Not reading %1: it is larger than %2 bytes</source>
+        <translation>%1 не читается: он больше %2 байт</translation>
+    </message>
+    <message>
+        <source>Cannot read file %1: %2</source>
+        <translation>Не удаётся прочитать файл %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::ProfileListText</name>
@@ -947,14 +990,6 @@ It did not open its window when asked: %1.</source>
 <context>
     <name>kevrola::SettingsText</name>
     <message>
-        <source>Cannot read the settings file %1: it is not a file</source>
-        <translation>Не удаётся прочитать файл настроек %1: это не файл</translation>
-    </message>
-    <message>
-        <source>Cannot read the settings file %1: permission denied</source>
-        <translation>Не удаётся прочитать файл настроек %1: доступ запрещён</translation>
-    </message>
-    <message>
         <source>The settings file %1 is not in the ini format</source>
         <translation>Файл настроек %1 не в формате ini</translation>
     </message>
@@ -977,6 +1012,22 @@ It did not open its window when asked: %1.</source>
     <message>
         <source>The settings file %1 is larger than %2 bytes and is not read</source>
         <translation>Файл настроек %1 больше %2 байт и не читается</translation>
+    </message>
+    <message>
+        <source>Refusing the settings file %1: it holds the proxy&apos;s password, and %2 may read it. Take that permission away (Properties, Security), or give the proxy in https_proxy or http_proxy instead.</source>
+        <translation>Отказ от файла настроек %1: в нём пароль прокси, а читать его может %2. Отнимите это право (Свойства, Безопасность) или задайте прокси в https_proxy или http_proxy.</translation>
+    </message>
+    <message>
+        <source>Refusing the settings file %1: it holds the proxy&apos;s password, and other users can read it (mode %2). Take the permission away (chmod go-r), or give the proxy in https_proxy or http_proxy instead.</source>
+        <translation>Отказ от файла настроек %1: в нём пароль прокси, а читать его могут другие пользователи (права %2). Отнимите это право (chmod go-r) или задайте прокси в https_proxy или http_proxy.</translation>
+    </message>
+    <message>
+        <source>Cannot read the settings file %1: %2</source>
+        <translation>Не удаётся прочитать файл настроек %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot write the settings file %1: %2</source>
+        <translation>Не удаётся записать файл настроек %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1011,10 +1062,6 @@ It did not open its window when asked: %1.</source>
 </context>
 <context>
     <name>kevrola::WatchFile</name>
-    <message>
-        <source>Cannot read the watch list %1: it is not a file</source>
-        <translation>Не удаётся прочитать список наблюдения %1: это не файл</translation>
-    </message>
     <message>
         <source>Cannot read the watch list %1: %2</source>
         <translation>Не удаётся прочитать список наблюдения %1: %2</translation>
@@ -1364,10 +1411,6 @@ Without --file the games and users are made up and change every period.</source>
         <translation>больше %1 перенаправлений, начиная с %2; последнее вело на %3</translation>
     </message>
     <message>
-        <source>%1 redirects to %2, a host not named in the address; following it</source>
-        <translation>%1 перенаправляет на %2 — хост, не названный в адресе; переход выполняется</translation>
-    </message>
-    <message>
         <source>while the proxy opened the tunnel</source>
         <translation>пока прокси открывал туннель</translation>
     </message>
@@ -1390,6 +1433,14 @@ Without --file the games and users are made up and change every period.</source>
     <message>
         <source>the status file moved to %1</source>
         <translation>файл состояния переехал на %1</translation>
+    </message>
+    <message>
+        <source>refused the redirect from %1 to %2: it leads from a public address to %3, a loopback or private one, which a server on the Internet must not aim the monitor at</source>
+        <translation>перенаправление с %1 на %2 отклонено: оно ведёт с публичного адреса на %3 — адрес петли или частной сети, куда сервер из Интернета не должен направлять монитор</translation>
+    </message>
+    <message>
+        <source>request to %1 timed out after %2 ms %3 (redirect %4 of the request for %5)</source>
+        <translation>запрос к %1 не завершился за %2 мс %3 (перенаправление %4 запроса %5)</translation>
     </message>
 </context>
 <context>
@@ -1492,6 +1543,14 @@ Without --file the games and users are made up and change every period.</source>
         <source>the Location names no host</source>
         <translation>в Location не указан хост</translation>
     </message>
+    <message>
+        <source>%1 redirects to another host, %2; following it</source>
+        <translation>%1 перенаправляет на другой хост, %2; переход выполняется</translation>
+    </message>
+    <message>
+        <source>%1 redirects to another port of the same host, %2; following it</source>
+        <translation>%1 перенаправляет на другой порт того же хоста, %2; переход выполняется</translation>
+    </message>
 </context>
 <context>
     <name>kevrola::net::TlsText</name>
@@ -1542,6 +1601,14 @@ Without --file the games and users are made up and change every period.</source>
     <message>
         <source>&quot;%1&quot; holds no PEM certificate</source>
         <translation>в «%1» нет сертификата PEM</translation>
+    </message>
+    <message>
+        <source>certificate for %1 names the address only as a DNS name, not as an IP address</source>
+        <translation>сертификат для %1 называет этот адрес только как DNS-имя, а не как IP-адрес</translation>
+    </message>
+    <message>
+        <source>certificate for %1 names its host only in the common name, with no subjectAltName, which clients no longer accept</source>
+        <translation>сертификат для %1 называет свой хост только в общем имени (CN), без subjectAltName, а такие сертификаты клиенты больше не принимают</translation>
     </message>
 </context>
 </TS>

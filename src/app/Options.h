@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/DataFiles.h"
 #include "monitor/MonitorConfig.h"
-#include "monitor/StatusPath.h"
 
 #include <QMap>
 #include <QString>

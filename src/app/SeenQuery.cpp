@@ -4,10 +4,10 @@
 #include "monitor/Presence.h"
 #include "monitor/SeenAnswers.h"
 #include "net/InstanceChannel.h"
+#include "net/VisibleText.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -19,11 +19,10 @@ namespace {
 // A monitor that holds the folder answers at once; one that is stuck in a
 // modal box still answers, its event loop runs.
 constexpr std::chrono::milliseconds HolderTimeout{3000};
-constexpr qint64 MaxRecordBytes = 4 * 1024 * 1024;
 
 } // namespace
 
-int PrintSeen(const QString& dataDir, const QStringList& names, const ConsoleStreams& streams) {
+int PrintSeen(const DataFolder& folder, const QStringList& names, const ConsoleStreams& streams) {
     // A name with a line break is no roster name, and cannot go over the
     // channel: it is not seen.
     QList<QByteArray> sendable;
@@ -38,16 +37,16 @@ int PrintSeen(const QString& dataDir, const QStringList& names, const ConsoleStr
     }
     std::optional<QList<QByteArray>> answers;
     if (!sendable.isEmpty() && sendable.size() <= net::InstanceServer::MaxSeenNames)
-        answers = net::AskSeen(net::InstanceChannelName(dataDir), sendable, HolderTimeout);
+        answers = net::AskSeen(net::InstanceChannelName(folder.Path()), sendable, HolderTimeout);
     if (!answers) {
-        std::map<std::string, Presence::Seen, std::less<>> record;
-        QFile file(QDir(dataDir).filePath(QLatin1String(LastSeenFileName)));
-        if (file.open(QIODevice::ReadOnly) && file.size() <= MaxRecordBytes) {
-            const QByteArray text = file.readAll();
-            record =
-                Presence::ParseRecord(std::string_view(text.constData(), std::size_t(text.size())));
+        QString error;
+        const auto record = Presence::ReadRecord(folder, &error);
+        if (!record) {
+            std::fprintf(streams.err, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                         net::Visible(error, -1, net::LineBreaks::Keep).toLocal8Bit().constData());
+            return 2;
         }
-        answers = SeenAnswers::FromRecord(record, sendable);
+        answers = SeenAnswers::FromRecord(*record, sendable);
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (qsizetype i = 0; i < names.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "app/Autostart.h"
 #include "app/ConsoleFrontEnd.h"
+#include "app/HiddenPassword.h"
 #include "app/Options.h"
 #include "app/ProfileList.h"
 #include "app/SeenQuery.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTimer>
@@ -109,6 +109,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
     }
+    // Read once, and from here on out of sight of other users. The application object below
+    // reads argv again, but only for the options of Qt's own.
+    kevrola::HideProxyPasswords(argc, argv);
     const QString defaultServer = QStringLiteral(KEVROLA_DEFAULT_SERVER);
     const std::optional<kevrola::Options> first = kevrola::ParseOptions(arguments, defaultServer);
     // The Windows program starts without a console; whatever the command line
@@ -139,21 +142,20 @@ int main(int argc, char** argv) {
         return Fail(streams.err, error, 2);
     };
     std::optional<QString> dataDir;
+    std::optional<kevrola::DataFolder> folder;
     kevrola::SettingsFile settings;
     if (polls) {
         dataDir = PollingDataDir(*first, &error);
         if (!dataDir)
             return Fail(streams.err, error, 2);
-        // Whoever else may write the folder decides what its settings run: it is
-        // looked at before anything in it is read.
-        if (const std::optional<QString> refusal = kevrola::UntrustedDataFile(*dataDir)) {
-            error = *refusal;
+        // Whoever else may write the folder, or one on the way to it, decides what its
+        // settings run: it is looked at, and held from then on, before anything in it is read.
+        folder = kevrola::TrustedDataFolder(*dataDir, &error);
+        if (!folder)
             return failSettings();
-        }
         // The settings fill in what the command line leaves out. Whatever is
         // wrong with them ends the program before it writes anything.
-        std::optional<kevrola::SettingsFile> read = kevrola::ReadSettings(
-            QDir(*dataDir).filePath(QLatin1String(kevrola::SettingsFileName)), &error);
+        std::optional<kevrola::SettingsFile> read = kevrola::ReadSettings(*folder, &error);
         if (!read)
             return failSettings();
         settings = *read;
@@ -174,13 +176,16 @@ int main(int argc, char** argv) {
 
     if (options.autostart)
         return SetAutostart(options, streams);
-    // Only ask and read: they leave the folders and their locks to the monitors.
+    // Only ask and read: they leave the folders and their locks to the monitors. What --seen
+    // reads is looked at as the monitor looks at it.
     if (options.profiles)
         return kevrola::PrintProfiles(defaultServer, streams);
     if (options.seen) {
         dataDir = ReadingDataDir(options, &error);
-        return dataDir ? kevrola::PrintSeen(*dataDir, options.seenNames, streams)
-                       : Fail(streams.err, error, 2);
+        if (dataDir)
+            folder = kevrola::TrustedDataFolder(*dataDir, &error);
+        return folder ? kevrola::PrintSeen(*folder, options.seenNames, streams)
+                      : Fail(streams.err, error, 2);
     }
     if (options.sessionsName) {
         dataDir = ReadingDataDir(options, &error);
@@ -189,12 +194,13 @@ int main(int argc, char** argv) {
                        : Fail(streams.err, error, 2);
     }
     options.config.dataDir = *dataDir;
+    options.config.folder = *folder;
 
     // One monitor per data folder, held for the program's life; a desktop
     // launch on a folder in use hands over to the monitor that has it.
     std::optional<kevrola::FolderHolder> holder;
     const std::unique_ptr<kevrola::FolderLock> folderLock =
-        kevrola::FolderLock::Acquire(*dataDir, &holder, &error);
+        kevrola::FolderLock::Acquire(*folder, &holder, &error);
     if (!folderLock && (options.console || !holder))
         return Fail(streams.err, error, holder ? 3 : 2);
     if (!folderLock)
@@ -204,7 +210,7 @@ int main(int argc, char** argv) {
                 kevrola::ShowMessageBox(request);
             });
     // Only the run that holds the folder writes its settings.
-    if (options.saveSettings && !kevrola::WriteSettings(settings.path, options.settings, &error))
+    if (options.saveSettings && !kevrola::WriteSettings(*folder, options.settings, &error))
         return failSettings();
 
     if (!options.console)

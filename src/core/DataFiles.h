@@ -1,8 +1,13 @@
 #pragma once
 
 // The files a monitor keeps in its data folder, in one place so that a new one
-// cannot take a name another already has.
+// cannot take a name another already has. Their paths are made, and the files
+// opened, by the held data folder (monitor/DataFolder.h) alone.
 namespace kevrola {
+
+// Where every status server keeps its status file: the monitor asks for it
+// there and the demo server serves it there.
+inline constexpr const char* StatusPath = "/status/server.dat";
 
 // The status file as last downloaded.
 inline constexpr const char* StatusFileName = "server.dat";

@@ -11,8 +11,8 @@
 namespace kevrola {
 
 ActivityFile::ActivityFile(Monitor* monitor, QObject* parent)
-    : QObject(parent), monitor_(monitor),
-      path_(QDir(monitor->AppDir()).filePath(QLatin1String(ActivityFileName))),
+    : QObject(parent), monitor_(monitor), folder_(monitor->Folder()),
+      path_(folder_.QtFilePath(ActivityFileName)),
       now_([] { return QDateTime::currentSecsSinceEpoch(); }) {
     connect(monitor_, &Monitor::initialPollCompleted, this, &ActivityFile::PollCompleted);
     connect(monitor_, &Monitor::periodicPollCompleted, this, &ActivityFile::PollCompleted);
@@ -30,9 +30,10 @@ void ActivityFile::PollCompleted() {
 
 bool ActivityFile::Append(const ActivitySample& sample) {
     QFile file(path_);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        lastError_ = tr("Cannot open file %1 for appending: %2")
-                         .arg(QDir::toNativeSeparators(path_), file.errorString());
+    QString why;
+    if (!folder_.Open(ActivityFileName, FileAccess::ReadAppend, file, &why)) {
+        lastError_ =
+            tr("Cannot open file %1 for appending: %2").arg(QDir::toNativeSeparators(path_), why);
         return false;
     }
     std::string text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ActivityRecord.h"
+#include "monitor/DataFolder.h"
 
 #include <QObject>
 #include <QString>
@@ -39,6 +40,7 @@ private:
     void PollCompleted();
 
     Monitor* monitor_;
+    DataFolder folder_;
     QString path_;
     TimeSource now_;
     QString lastError_;

@@ -1,5 +1,7 @@
 #include "monitor/AppFolder.h"
 
+#include "platform/HeldFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -58,6 +60,11 @@ std::optional<QString> CannotCreate(const QString& dir, QString* error) {
     return std::nullopt;
 }
 
+// Whatever the umask: a folder made for the monitor's files is the user's alone (0700).
+bool MakeFolders(const QString& dir) {
+    return HeldFolder::MakeFolders(QDir::toNativeSeparators(dir).toStdString(), nullptr);
+}
+
 } // namespace
 
 QString ProfileNameFault(const QString& name) {
@@ -87,19 +94,11 @@ QString ProfileFolder(const QString& name) {
 
 std::optional<QString> MakeProfileFolder(const QString& name, QString* error) {
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (perUser.isEmpty() || !QDir().mkpath(perUser))
+    if (perUser.isEmpty() || !MakeFolders(perUser))
         return CannotCreate(perUser, error);
+    // Made as any data folder is made: the user's alone, whatever the umask.
     for (const QString& dir : {ProfilesFolder(), ProfileFolder(name)}) {
-        if (QFileInfo(dir).isDir())
-            continue;
-#if defined(Q_OS_WIN)
-        // The folders take the ACL of %LOCALAPPDATA%, which is the user's alone; Qt's
-        // permissions would replace it with one of its own making.
-        const bool made = QDir().mkdir(dir);
-#else
-        const bool made = QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-#endif
-        if (!made && !QFileInfo(dir).isDir())
+        if (!MakeFolders(dir))
             return CannotCreate(dir, error);
     }
     return ProfileFolder(name);
@@ -124,14 +123,14 @@ std::optional<QString> ResolveDataDir(const QString& dataDirOption, const QStrin
                                       QString* error) {
     if (!dataDirOption.isEmpty()) {
         const QString dir = AbsoluteDataDir(dataDirOption, QDir::currentPath());
-        if (!QDir().mkpath(dir))
+        if (!MakeFolders(dir))
             return CannotCreate(dir, error);
         return dir;
     }
     if (!IsInstalledCopy(executableDir) && IsWritableFolder(executableDir))
         return executableDir;
     const QString perUser = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (perUser.isEmpty() || !QDir().mkpath(perUser))
+    if (perUser.isEmpty() || !MakeFolders(perUser))
         return CannotCreate(perUser, error);
     return perUser;
 }

@@ -13,7 +13,8 @@ QString AbsoluteDataDir(const QString& option, const QString& base);
 // The folder for "server.dat" and "log.txt": the one given on the command
 // line (created when missing), else the executable's folder, else, for an
 // installed copy or when that folder cannot be written, the per-user data
-// folder. None, with the reason in `error` when it is given, when none can be
+// folder (created when missing). Folders it creates are the user's alone
+// (0700 on Unix). None, with the reason in `error` when it is given, when none can be
 // used.
 std::optional<QString> ResolveDataDir(const QString& dataDirOption, const QString& executableDir,
                                       QString* error = nullptr);

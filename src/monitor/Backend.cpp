@@ -1,7 +1,7 @@
 #include "monitor/Backend.h"
 
 #include "monitor/SeenAnswers.h"
-#include "monitor/StatusPath.h"
+#include "core/DataFiles.h"
 #include "net/VisibleText.h"
 
 #include <QCoreApplication>
@@ -33,6 +33,7 @@ Backend::Backend(const MonitorConfig& config, net::InstanceAnswer answer, QObjec
     connect(activity_, &ActivityFile::writeFailed, this, &Backend::Warn);
     connect(sessions_, &SessionsFile::writeFailed, this, &Backend::Warn);
     connect(notifier_->PresenceRecord(), &Presence::writeFailed, this, &Backend::Warn);
+    connect(notifier_->PresenceRecord(), &Presence::readFailed, this, &Backend::Warn);
 
     connect(launches_, &net::InstanceServer::showRequested, this, &Backend::showRequested);
     launches_->SetSeenAnswer([this](const QList<QByteArray>& names) {

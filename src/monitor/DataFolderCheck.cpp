@@ -1,10 +1,8 @@
 #include "monitor/DataFolderCheck.h"
 
 #include "core/DataFiles.h"
-#include "platform/FileTrust.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 namespace kevrola {
 
@@ -14,29 +12,48 @@ struct DataFolderText {
     Q_DECLARE_TR_FUNCTIONS(kevrola::DataFolderText)
 };
 
+QString Text(const std::string& name) {
+    return QString::fromStdString(name);
+}
+
 #if !defined(Q_OS_WIN)
 QString ModeText(unsigned mode) {
     return QStringLiteral("%1").arg(mode, 4, 8, QLatin1Char('0'));
 }
 #endif
 
-std::optional<QString> Refusal(const QString& path) {
+// The folder itself, or one of its files.
+std::optional<QString> Refusal(const QString& path, const FileTrust& trust) {
     const QString shown = QDir::toNativeSeparators(path);
+    const QString owner = Text(trust.owner);
 #if defined(Q_OS_WIN)
-    // Not judged on Windows: Qt reads Everyone's write permission from the ACL, and under Wine
-    // it reports that for every folder, the user's own included. A refusal on a reading that
-    // cannot be told from a wrong one would stop the program where nothing is wrong; the
-    // per-user data folder under %LOCALAPPDATA% is the user's alone by default.
-    Q_UNUSED(shown);
-    return std::nullopt;
+    const QString writer = Text(trust.writer);
+    switch (trust.verdict) {
+    case FileTrust::Verdict::Missing:
+    case FileTrust::Verdict::Trusted:
+    case FileTrust::Verdict::Unchecked:
+        return std::nullopt;
+    case FileTrust::Verdict::OtherOwner:
+        return DataFolderText::tr("Refusing %1: it belongs to another user, %2. The monitor takes "
+                                  "its settings, its watch list and its folder only from you, "
+                                  "SYSTEM or Administrators. Use a data folder of your own "
+                                  "(--data-dir).")
+            .arg(shown, owner);
+    case FileTrust::Verdict::WritableByAll:
+    case FileTrust::Verdict::WritableByGroup:
+        return DataFolderText::tr("Refusing %1: %3 may change it (owner %2). Another user could "
+                                  "change what the monitor runs and logs. Take that permission "
+                                  "away (Properties, Security), or use a data folder of your own "
+                                  "(--data-dir).")
+            .arg(shown, owner, writer);
+    }
 #else
-    const FileTrust trust = CheckFileTrust(QFile::encodeName(path).toStdString());
-    const QString owner = QString::fromLocal8Bit(trust.owner.c_str());
-    const QString group = QString::fromLocal8Bit(trust.group.c_str());
+    const QString group = Text(trust.group);
     const QString mode = ModeText(trust.mode);
     switch (trust.verdict) {
     case FileTrust::Verdict::Missing:
     case FileTrust::Verdict::Trusted:
+    case FileTrust::Verdict::Unchecked:
         return std::nullopt;
     case FileTrust::Verdict::OtherOwner:
         return DataFolderText::tr("Refusing %1: it belongs to another user, %2 (mode %3). The "
@@ -57,19 +74,96 @@ std::optional<QString> Refusal(const QString& path) {
                                   "of your own (--data-dir).")
             .arg(shown, owner, mode, group);
     }
+#endif
     return std::nullopt;
+}
+
+// A folder on the way to the data folder.
+QString AboveRefusal(const QString& dataDir, const QString& above, const FileTrust& trust,
+                     const QString& entryOwner) {
+    const QString owner = Text(trust.owner);
+#if defined(Q_OS_WIN)
+    // Windows has no sticky folders.
+    Q_UNUSED(entryOwner);
+    if (trust.verdict == FileTrust::Verdict::OtherOwner)
+        return DataFolderText::tr("Refusing %1: the folder %2 on the way to it belongs to another "
+                                  "user, %3, who could put a folder of their own in its place. "
+                                  "Every folder on the way must be yours, SYSTEM's or "
+                                  "Administrators'. Use a data folder elsewhere (--data-dir).")
+            .arg(dataDir, above, owner);
+    return DataFolderText::tr("Refusing %1: %4 may remove or rename what the folder %2 on the "
+                              "way to it holds, or change who may (owner %3), and so put a "
+                              "folder of their own in its place. Take that permission away "
+                              "(Properties, Security), or use a data folder elsewhere "
+                              "(--data-dir).")
+        .arg(dataDir, above, owner, Text(trust.writer));
+#else
+    const QString mode = ModeText(trust.mode);
+    switch (trust.verdict) {
+    case FileTrust::Verdict::OtherOwner:
+        return DataFolderText::tr("Refusing %1: the folder %2 on the way to it belongs to another "
+                                  "user, %3 (mode %4), who could put a folder of their own in "
+                                  "its place. Every folder on the way must be yours or root's. "
+                                  "Use a data folder elsewhere (--data-dir).")
+            .arg(dataDir, above, owner, mode);
+    case FileTrust::Verdict::WritableByGroup:
+        return DataFolderText::tr("Refusing %1: the group %5 can write the folder %2 on the way "
+                                  "to it (owner %3, mode %4), and another user could put a "
+                                  "folder of their own in its place. Take the permission away "
+                                  "(chmod g-w), or use a data folder elsewhere (--data-dir).")
+            .arg(dataDir, above, owner, mode, Text(trust.group));
+    default:
+        if (!entryOwner.isEmpty())
+            return DataFolderText::tr("Refusing %1: in the folder %2 on the way to it, which every "
+                                      "user can write (owner %3, mode %4), what leads on belongs to "
+                                      "another user, %5, who could put something else in its "
+                                      "place. Use a data folder of your own and a path through "
+                                      "folders of your own (--data-dir).")
+                .arg(dataDir, above, owner, mode, entryOwner);
+        return DataFolderText::tr("Refusing %1: every user can write the folder %2 on the way "
+                                  "to it (owner %3, mode %4), and another user could put a "
+                                  "folder of their own in its place. Take the permission away "
+                                  "(chmod o-w), make it sticky as /tmp is (chmod +t), or use a "
+                                  "data folder elsewhere (--data-dir).")
+            .arg(dataDir, above, owner, mode);
+    }
 #endif
 }
 
 } // namespace
 
-std::optional<QString> UntrustedDataFile(const QString& dataDir) {
-    const QDir dir(dataDir);
-    for (const QString& path : {dataDir, dir.filePath(QLatin1String(SettingsFileName)),
-                                dir.filePath(QLatin1String(WatchFileName))}) {
-        if (std::optional<QString> refusal = Refusal(path))
+QString FolderRefusalText(const QString& dataDir, const FolderRefusal& refusal) {
+    if (refusal.above)
+        return AboveRefusal(QDir::toNativeSeparators(dataDir),
+                            QDir::toNativeSeparators(Text(refusal.path)), refusal.trust,
+                            Text(refusal.entryOwner));
+    return Refusal(dataDir, refusal.trust).value_or(QString());
+}
+
+std::optional<QString> UntrustedDataFile(const DataFolder& folder) {
+    for (const char* name : {SettingsFileName, WatchFileName}) {
+        if (std::optional<QString> refusal = Refusal(folder.FilePath(name), folder.Trust(name)))
             return refusal;
     }
+    return std::nullopt;
+}
+
+std::optional<DataFolder> TrustedDataFolder(const QString& dataDir, QString* error) {
+    std::optional<DataFolder> folder = DataFolder::Hold(dataDir, error);
+    if (!folder)
+        return std::nullopt;
+    if (std::optional<QString> refusal = UntrustedDataFile(*folder)) {
+        if (error)
+            *error = *refusal;
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::optional<QString> UntrustedDataFile(const QString& dataDir) {
+    QString error;
+    if (!TrustedDataFolder(dataDir, &error))
+        return error;
     return std::nullopt;
 }
 

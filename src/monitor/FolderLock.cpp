@@ -1,7 +1,6 @@
 #include "monitor/FolderLock.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSysInfo>
 
 namespace kevrola {
@@ -34,23 +33,31 @@ std::unique_ptr<FolderLock> Fail(QString* error, const QString& why) {
 } // namespace
 
 std::unique_ptr<FolderLock>
-FolderLock::Acquire(const QString& dir, std::optional<FolderHolder>* holder, QString* error) {
+FolderLock::Acquire(const DataFolder& folder, std::optional<FolderHolder>* holder, QString* error) {
     if (holder)
         holder->reset();
-    const QString folder = QDir::toNativeSeparators(dir);
-    std::unique_ptr<FolderLock> lock(
-        new FolderLock(QDir(dir).filePath(QLatin1String(LockFileName))));
-    lock->lock_.setStaleLockTime(StaleLockAge);
-    if (lock->lock_.tryLock(0))
-        return lock;
-
-    const QString file = QDir::toNativeSeparators(lock->FilePath());
-    if (lock->lock_.error() != QLockFile::LockFailedError)
-        return Fail(error, tr("Cannot lock the data folder %1: the lock file %2 cannot be created")
-                               .arg(folder, file));
+    QString shownFolder = folder.Path();
+    if (shownFolder.size() > 1)
+        shownFolder.chop(1);
+    const QString file = folder.FilePath(LockFileName);
+    const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                            QCoreApplication::applicationName().toUtf8() + '\n' +
+                            QSysInfo::machineHostName().toUtf8() + '\n';
+    HeldFolder::LockAttempt attempt = folder.Held().TryLock(
+        LockFileName, std::string_view(text.constData(), std::size_t(text.size())), StaleLockAge);
+    if (attempt.lock)
+        return std::unique_ptr<FolderLock>(new FolderLock(std::move(attempt.lock), file));
+    if (!attempt.heldByOther)
+        return Fail(error,
+                    tr("Cannot lock the data folder %1: the lock file %2 cannot be created "
+                       "(%3)")
+                        .arg(shownFolder, file, QString::fromLocal8Bit(attempt.reason.c_str())));
 
     FolderHolder who;
-    if (!lock->lock_.getLockInfo(&who.pid, &who.hostName, &who.appName)) {
+    const QList<QByteArray> lines = QByteArray::fromStdString(attempt.holderText).split('\n');
+    bool named = false;
+    who.pid = lines.value(0).trimmed().toLongLong(&named);
+    if (!named || who.pid <= 0) {
         // Being written this very moment, or left empty by a holder killed while it wrote it.
         who = FolderHolder();
         if (holder)
@@ -59,8 +66,10 @@ FolderLock::Acquire(const QString& dir, std::optional<FolderHolder>* holder, QSt
                               "does not say which process it is. One monitor per data folder: "
                               "end that one, or use another data folder. If none runs, start "
                               "again in a few seconds.")
-                               .arg(folder, file));
+                               .arg(shownFolder, file));
     }
+    who.appName = QString::fromUtf8(lines.value(1).trimmed());
+    who.hostName = QString::fromUtf8(lines.value(2).trimmed());
     who.onThisMachine = IsThisMachine(who.hostName);
     if (holder)
         *holder = who;
@@ -70,11 +79,11 @@ FolderLock::Acquire(const QString& dir, std::optional<FolderHolder>* holder, QSt
     if (who.onThisMachine)
         return Fail(error, tr("The data folder %1 is in use by another monitor, process %2. One "
                               "monitor per data folder: end that one, or use another data folder.")
-                               .arg(folder, process));
+                               .arg(shownFolder, process));
     return Fail(error, tr("The data folder %1 is in use by another monitor, process %2 on %3. One "
                           "monitor per data folder: end that one, or use another data folder. If "
                           "no monitor runs on %3 any more, remove %4.")
-                           .arg(folder, process, who.hostName, file));
+                           .arg(shownFolder, process, who.hostName, file));
 }
 
 } // namespace kevrola

@@ -7,7 +7,6 @@
 #include "net/HttpClient.h"
 #include "platform/RegularFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMetaObject>
 #include <algorithm>
@@ -19,16 +18,18 @@ namespace kevrola {
 
 Monitor::Monitor(MonitorConfig config, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
-      config_(WithFolder(std::move(config))), clock_(std::make_unique<QtClock>()),
-      http_(new net::HttpClient),
+      config_(std::move(config)),
+      folder_(config_.folder.IsNull() ? DataFolder(config_.dataDir) : config_.folder),
+      clock_(std::make_unique<QtClock>()), http_(new net::HttpClient),
       sink_(
-          StatusFilePath(), [this](qint64 announced) { BodyBegun(announced); },
+          folder_, StatusFileName, [this](qint64 announced) { BodyBegun(announced); },
           [this](QByteArrayView bytes) { BodyChunk(bytes); }),
       retry_(new QTimer(this)) {
-    const QString dir = config_.dataDir;
-    state_.AppDir = dir.toStdString();
-    // The status file and the history are opened by name in a folder that
-    // may hold anything by now: neither may lead elsewhere or block.
+    config_.dataDir = folder_.Path();
+    state_.AppDir = folder_.Path().toStdString();
+    // The status file and the history are opened by name in a folder that may hold anything
+    // by now: neither may lead elsewhere or block, and both are opened in the held folder,
+    // which may no longer be the one the path names.
     SetFileOpener(OpenRegularFile);
     log_.SetPath(LogFilePath().toStdString());
     log_.SetMinFreeBytes(static_cast<std::uint64_t>(std::max<qint64>(config_.logMinFreeBytes, 0)));
@@ -73,19 +74,11 @@ Monitor::~Monitor() {
     worker_->wait();
 }
 
-MonitorConfig Monitor::WithFolder(MonitorConfig config) {
-    QString dir = QDir::toNativeSeparators(config.dataDir);
-    if (!dir.endsWith(QDir::separator()))
-        dir += QDir::separator();
-    config.dataDir = dir;
-    return config;
-}
-
 QString Monitor::StatusFilePath() const {
-    return config_.dataDir + StatusFileName;
+    return folder_.FilePath(StatusFileName);
 }
 QString Monitor::LogFilePath() const {
-    return config_.dataDir + HistoryFileName;
+    return folder_.FilePath(HistoryFileName);
 }
 
 void Monitor::SetClock(std::unique_ptr<Clock> clock) {
@@ -99,7 +92,7 @@ void Monitor::Trace(Monitor::Step step) {
 void Monitor::Start() {
     busy_ = true;
     Trace(Step::DeleteStatusFile);
-    QFile::remove(StatusFilePath());
+    folder_.Remove(StatusFileName);
     // Both periods count from here; ticks that come before start-up has
     // finished are skipped.
     Timer1->start();
@@ -190,8 +183,9 @@ void Monitor::RetryOffline() {
 void Monitor::DownloadStatus(const QString& url, const QString& fileName,
                              std::function<void(bool, const QString&)> then) {
     Trace(Step::Download);
-    // The one status file there is: the sink writes it where StatusFilePath() says.
-    Q_ASSERT(config_.dataDir + fileName == sink_.Name());
+    // The one status file there is: the sink makes it in the held folder, never by its path.
+    Q_ASSERT(fileName == QLatin1String(StatusFileName));
+    Q_UNUSED(fileName);
     onHttpFinished_ = std::move(then);
     OffThread([this, url] {
         if (!http_->Get(url, sink_))
@@ -235,7 +229,7 @@ void Monitor::Timer1Timer() {
 
 void Monitor::PollAfresh() {
     Trace(Step::DeleteStatusFile);
-    QFile::remove(StatusFilePath());
+    folder_.Remove(StatusFileName);
     PollStatus(PollKind::Periodic);
 }
 

@@ -7,7 +7,6 @@
 #include "core/StatusStream.h"
 #include "monitor/MonitorConfig.h"
 #include "monitor/PollLines.h"
-#include "monitor/StatusPath.h"
 #include "monitor/StatusSink.h"
 
 #include <QByteArray>
@@ -69,7 +68,9 @@ public:
     std::chrono::milliseconds RetryWait() const { return retryWait_; }
     HistoryLog& Log() { return log_; }
     // The data folder, ending in a path separator.
-    QString AppDir() const { return config_.dataDir; }
+    QString AppDir() const { return folder_.Path(); }
+    // The same, held open: where every file of the monitor is opened.
+    const DataFolder& Folder() const { return folder_; }
     // The profile it watches the server for; empty for the program without one.
     QString Profile() const { return config_.profile; }
     std::chrono::milliseconds Interval() const { return config_.periodicInterval; }
@@ -105,7 +106,7 @@ signals:
     void serverUnreachable(const QDateTime& since, const QString& reason);
     // keepRunning only: a check has passed again; a poll follows at once.
     void serverBack();
-    // Once per text and run: the server redirected to a host not named, or moved for good.
+    // Once per text and run: the server redirected to another host or port, or moved for good.
     void serverNotice(const QString& message);
     // Each step of start-up and of a poll as it begins, so a test can make the
     // world change between two of them.
@@ -137,8 +138,6 @@ private:
         NameTable staleUsers;
         std::size_t dropped = 0;
     };
-    // The data folder ends in a separator, as AppDir does.
-    static MonitorConfig WithFolder(MonitorConfig config);
     // The sink's, on the poll's thread: the body of the status file begins, and the next
     // chunk of it.
     void BodyBegun(qint64 announcedBytes);
@@ -156,6 +155,7 @@ private:
     void Trace(Step step);
 
     MonitorConfig config_;
+    DataFolder folder_;
     RosterState state_;
     HistoryLog log_;
     std::unique_ptr<Clock> clock_;

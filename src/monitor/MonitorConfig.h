@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TrayLook.h"
+#include "monitor/DataFolder.h"
 #include "monitor/NotifyConfig.h"
 #include "net/ProxyChoice.h"
 
@@ -25,6 +26,9 @@ struct MonitorConfig {
     QString statusUrl;
     // The program's folder, where "server.dat" and "log.txt" live.
     QString dataDir;
+    // The same folder as the program holds and has checked it; none: the monitor holds dataDir
+    // itself from its first file on.
+    DataFolder folder;
     // The profile this monitor watches a server for; empty for the program without one. What
     // the user sees of one profile is told apart from another's by it.
     QString profile;

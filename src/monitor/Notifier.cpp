@@ -11,7 +11,7 @@ namespace kevrola {
 
 Notifier::Notifier(Monitor* monitor, NotifyConfig config, QObject* parent)
     : QObject(parent), monitor_(monitor), config_(std::move(config)),
-      watch_(new WatchFile(monitor->AppDir(), this)),
+      watch_(new WatchFile(monitor->Folder(), this)),
       presence_(new Presence(monitor, watch_, this)),
       gate_(new MessageGate(config_.quietHours, this)), settle_(config_.settlePolls) {
     if (!config_.command.isEmpty()) {

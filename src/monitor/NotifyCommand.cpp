@@ -1,18 +1,15 @@
 #include "monitor/NotifyCommand.h"
 
 #include "monitor/BatchCommandLine.h"
+#include "monitor/NotifyCommandTree.h"
 #include "net/VisibleText.h"
 
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <utility>
 
 #ifdef Q_OS_WIN
 #include <QDir>
-#endif
-
-#ifdef Q_OS_UNIX
-#include <csignal>
-#include <unistd.h>
 #endif
 
 namespace kevrola {
@@ -24,16 +21,27 @@ NotifyCommand::NotifyCommand(QString program, std::chrono::milliseconds timeLimi
         timedOut_ = true;
         Kill();
     });
+    // Often enough that nothing outlives its limit by much; only while something is left.
+    leftovers_.setInterval(std::chrono::milliseconds(250));
+    connect(&leftovers_, &QTimer::timeout, this, &NotifyCommand::WatchLeftovers);
 }
 
 NotifyCommand::~NotifyCommand() {
-    if (!process_)
-        return;
     // Nothing may outlive the program that started it for good.
-    disconnect(process_, nullptr, this, nullptr);
-    Kill();
-    process_->waitForFinished(1000);
-    delete process_;
+    if (process_) {
+        disconnect(process_, nullptr, this, nullptr);
+        Kill();
+        process_->waitForFinished(1000);
+        delete process_;
+    }
+    // What the killed process leaves comes back to the program only once it has ended.
+    if (tree_) {
+        tree_->Ended();
+        tree_->Stop();
+    }
+    for (Lingering& run : lingering_)
+        run.tree->Stop();
+    StopNotifyLeftovers();
 }
 
 void NotifyCommand::Run(const QString& summary) {
@@ -50,6 +58,8 @@ void NotifyCommand::Run(const QString& summary) {
 
 void NotifyCommand::Start(const QString& summary) {
     process_ = new QProcess(this);
+    tree_ = std::make_unique<NotifyCommandTree>();
+    started_ = Clock::now();
 #ifdef Q_OS_WIN
     if (IsBatchFile(program_)) {
         // Started as Windows would start it, through cmd.exe, but with a
@@ -91,10 +101,7 @@ void NotifyCommand::Start(const QString& summary) {
     process_->setStandardInputFile(QProcess::nullDevice());
     process_->setStandardOutputFile(QProcess::nullDevice());
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-#ifdef Q_OS_UNIX
-    // A group of its own, so that the time limit reaches what it starts too.
-    process_->setChildProcessModifier([] { ::setpgid(0, 0); });
-#endif
+    tree_->Prepare(*process_);
     connect(process_, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         if (timedOut_)
             Ended(false, tr("%1 did not end within %2 s and was stopped")
@@ -114,17 +121,18 @@ void NotifyCommand::Start(const QString& summary) {
     });
     timedOut_ = false;
     limit_.start(timeLimit_);
-    process_->start();
+    QProcess* const process = process_;
+    process->start();
+    // A start that failed at once has ended the run already.
+    if (process_ == process && tree_ && process->state() != QProcess::NotRunning)
+        tree_->Started(*process);
 }
 
 void NotifyCommand::Kill() {
     if (!process_)
         return;
-#ifdef Q_OS_UNIX
-    const qint64 pid = process_->processId();
-    if (pid > 0)
-        ::kill(-static_cast<pid_t>(pid), SIGKILL);
-#endif
+    if (tree_)
+        tree_->Stop();
     process_->kill();
 }
 
@@ -134,9 +142,39 @@ void NotifyCommand::Ended(bool ok, const QString& error) {
         process_->deleteLater();
         process_ = nullptr;
     }
+    if (tree_) {
+        tree_->Ended();
+        const Clock::time_point deadline = started_ + timeLimit_;
+        if (timedOut_ || deadline <= Clock::now()) {
+            // The limit has passed; what the process left came back as it ended.
+            tree_->Stop();
+            tree_.reset();
+        } else {
+            lingering_.push_back({std::move(tree_), deadline});
+        }
+        WatchLeftovers();
+    }
     emit finished(ok, error);
     if (!process_ && !waiting_.isEmpty())
         Start(waiting_.takeFirst());
+}
+
+void NotifyCommand::WatchLeftovers() {
+    const Clock::time_point now = Clock::now();
+    const auto due =
+        std::stable_partition(lingering_.begin(), lingering_.end(),
+                              [now](const Lingering& run) { return run.deadline > now; });
+    for (auto it = due; it != lingering_.end(); ++it)
+        it->tree->Stop();
+    lingering_.erase(due, lingering_.end());
+    // Past every limit, nothing of any run may stay, whatever found its way back late.
+    if (lingering_.empty() && !process_)
+        StopNotifyLeftovers();
+    const bool remain = ReapNotifyLeftovers();
+    if (lingering_.empty() && !remain)
+        leftovers_.stop();
+    else if (!leftovers_.isActive())
+        leftovers_.start();
 }
 
 } // namespace kevrola

@@ -6,14 +6,22 @@
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 namespace kevrola {
+
+class NotifyCommandTree;
 
 // The program of --notify-command, run for a summary: directly, never through
 // a shell, with the summary as its one argument, so that whatever the names
 // in it hold stays text. Its output is dropped and its errors go to the
-// program's own stderr. A run that has not ended within the time limit is
-// killed, on Unix with every process it started.
+// program's own stderr. The time limit covers the run and everything it
+// started: what of it still runs when the limit is reached is stopped, its
+// own process, what it left behind after it ended (a sound played in the
+// background, say) and, as far as the system lets them be found
+// (NotifyCommandTree), processes that left its process group or session.
+// The next run need not wait for those.
 class NotifyCommand : public QObject {
     Q_OBJECT
 public:
@@ -42,16 +50,29 @@ signals:
     void finished(bool ok, const QString& error);
 
 private:
+    using Clock = std::chrono::steady_clock;
+    // A run whose own process has ended while its time limit still runs.
+    struct Lingering {
+        std::unique_ptr<NotifyCommandTree> tree;
+        Clock::time_point deadline;
+    };
+
     void Start(const QString& summary);
     void Ended(bool ok, const QString& error);
     void Kill();
+    // Stops what runs past their limits left, reaps what has ended.
+    void WatchLeftovers();
 
     QString program_;
     QString profile_;
     std::chrono::milliseconds timeLimit_;
     QProcess* process_ = nullptr;
+    std::unique_ptr<NotifyCommandTree> tree_; // of the run under way
+    Clock::time_point started_;
+    std::vector<Lingering> lingering_;
     QStringList waiting_;
     QTimer limit_;
+    QTimer leftovers_;
     bool timedOut_ = false;
 };
 

@@ -7,27 +7,23 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
+#include <QMetaObject>
 #include <utility>
 
 namespace kevrola {
 
-namespace {
-
-// Larger than this, the record is taken for something else and not read.
-constexpr qint64 MaxRecordBytes = 4 * 1024 * 1024;
-
-} // namespace
-
 Presence::Presence(Monitor* monitor, const WatchFile* watch, QObject* parent)
-    : QObject(parent), monitor_(monitor), watch_(watch),
-      path_(QDir(monitor->AppDir()).filePath(QLatin1String(LastSeenFileName))),
+    : QObject(parent), monitor_(monitor), watch_(watch), folder_(monitor->Folder()),
+      path_(folder_.QtFilePath(LastSeenFileName)),
       now_([] { return QDateTime::currentSecsSinceEpoch(); }) {
-    QFile file(path_);
-    if (file.open(QIODevice::ReadOnly) && file.size() <= MaxRecordBytes) {
-        const QByteArray text = file.readAll();
-        seen_ = ParseRecord(std::string_view(text.constData(), std::size_t(text.size())));
+    QString error;
+    if (auto record = ReadRecord(folder_, &error)) {
+        seen_ = std::move(*record);
+    } else {
+        lastError_ = error;
+        // Nobody could hear it yet.
+        QMetaObject::invokeMethod(
+            this, [this, error] { emit readFailed(error); }, Qt::QueuedConnection);
     }
     connect(monitor_, &Monitor::initialPollCompleted, this, &Presence::PollCompleted);
     connect(monitor_, &Monitor::periodicPollCompleted, this, &Presence::PollCompleted);
@@ -110,16 +106,40 @@ void Presence::PollCompleted() {
         Save();
 }
 
+std::optional<std::map<std::string, Presence::Seen, std::less<>>>
+Presence::ReadRecord(const DataFolder& folder, QString* error) {
+    const QString shown = QDir::toNativeSeparators(folder.FilePath(LastSeenFileName));
+    QByteArray text;
+    QString why;
+    // Only a regular file, and never more of it than the limit: a pipe there would hang the
+    // start, a link to a device fill the memory.
+    switch (folder.ReadAll(LastSeenFileName, MaxRecordBytes, &text, &why)) {
+    case HeldFolder::ReadResult::Read:
+        return ParseRecord(std::string_view(text.constData(), std::size_t(text.size())));
+    case HeldFolder::ReadResult::Missing:
+        return std::map<std::string, Seen, std::less<>>();
+    case HeldFolder::ReadResult::TooLarge:
+        if (error)
+            *error =
+                tr("Not reading %1: it is larger than %2 bytes").arg(shown).arg(MaxRecordBytes);
+        return std::nullopt;
+    case HeldFolder::ReadResult::Failed:
+        break;
+    }
+    if (error)
+        *error = tr("Cannot read file %1: %2").arg(shown, why);
+    return std::nullopt;
+}
+
 void Presence::Save() {
-    QSaveFile file(path_);
     const std::string text = RecordText(seen_);
-    if (file.open(QIODevice::WriteOnly) &&
-        file.write(text.data(), qint64(text.size())) == qint64(text.size()) && file.commit()) {
+    QString why;
+    // Written beside it and renamed into its place, in the held folder.
+    if (folder_.Replace(LastSeenFileName, QByteArray(text.data(), qsizetype(text.size())), &why)) {
         failing_ = false;
         return;
     }
-    lastError_ =
-        tr("Cannot write file %1: %2").arg(QDir::toNativeSeparators(path_), file.errorString());
+    lastError_ = tr("Cannot write file %1: %2").arg(QDir::toNativeSeparators(path_), why);
     if (!std::exchange(failing_, true))
         emit writeFailed(lastError_);
 }

@@ -2,6 +2,7 @@
 
 #include "core/JoinTimes.h"
 #include "core/RosterState.h"
+#include "monitor/DataFolder.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -57,6 +58,13 @@ public:
     QString Path() const { return path_; }
     QString LastError() const { return lastError_; }
 
+    // Larger than this, the record is taken for something else and not read.
+    static constexpr qint64 MaxRecordBytes = 4 * 1024 * 1024;
+    // The record's file read from a data folder: none, with the reason in the user's words in
+    // `error`, when it is there but cannot be taken; an empty record when it is not there.
+    static std::optional<std::map<std::string, Seen, std::less<>>>
+    ReadRecord(const DataFolder& folder, QString* error);
+
     // The record's file, read and written; public for the tests of its form.
     static std::map<std::string, Seen, std::less<>> ParseRecord(std::string_view text);
     static std::string RecordText(const std::map<std::string, Seen, std::less<>>& record);
@@ -64,6 +72,9 @@ public:
 signals:
     // "lastseen.txt" could not be written: said once, until it has been again.
     void writeFailed(const QString& message);
+    // The record of earlier runs could not be read (it is no regular file, or far too large):
+    // said once, from the event loop after the constructor, and the record starts empty.
+    void readFailed(const QString& message);
 
 private:
     void PollCompleted();
@@ -71,6 +82,7 @@ private:
 
     Monitor* monitor_;
     const WatchFile* watch_;
+    DataFolder folder_;
     QString path_;
     TimeSource now_;
     qint64 lastPoll_ = 0;

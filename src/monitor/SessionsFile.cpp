@@ -46,7 +46,7 @@ struct File {
 SessionsFile::SessionsFile(Monitor* monitor, WatchFile* watch, const Presence* presence,
                            QObject* parent)
     : QObject(parent), monitor_(monitor), watch_(watch), presence_(presence),
-      path_(QDir(monitor->AppDir()).filePath(QLatin1String(SessionsFileName))),
+      path_(monitor->Folder().QtFilePath(SessionsFileName)),
       now_([] { return QDateTime::currentSecsSinceEpoch(); }),
       minFreeBytes_(qint64(monitor->Log().MinFreeBytes())) {
     WatchChanged();
@@ -187,7 +187,7 @@ void SessionsFile::RecoverKilledRun() {
     // last of the file; reading its last megabyte finds what it left open in
     // all but very long runs, which the readers then see as cut short.
     File file;
-    file.f = OpenRegularFile(QFile::encodeName(path_).toStdString(), "rb", nullptr);
+    file.f = OpenRegularFile(path_.toStdString(), "rb", nullptr);
     if (!file.f || std::fseek(file.f, 0, SEEK_END) != 0)
         return;
     const long size = std::ftell(file.f);
@@ -262,7 +262,7 @@ bool SessionsFile::Append(const std::string& lines) {
     File file;
     // Only ever a regular file of the folder, never through a link, and
     // never a pipe that would hold the program up.
-    file.f = OpenRegularFile(QFile::encodeName(path_).toStdString(), "a+b", &reason);
+    file.f = OpenRegularFile(path_.toStdString(), "a+b", &reason);
     if (!file.f) {
         lastError_ = tr("Cannot open file %1 for appending: %2")
                          .arg(shown, QString::fromLocal8Bit(reason.c_str()));

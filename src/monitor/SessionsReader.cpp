@@ -45,7 +45,7 @@ SessionsReader::Result SessionsReader::Read(const QString& path, std::string_vie
         return result;
     result.exists = true;
     std::string reason;
-    std::FILE* f = OpenRegularFile(QFile::encodeName(path).toStdString(), "rb", &reason);
+    std::FILE* f = OpenRegularFile(path.toStdString(), "rb", &reason);
     if (!f) {
         result.error =
             tr("Cannot read file %1: %2").arg(shown, QString::fromLocal8Bit(reason.c_str()));

@@ -2,42 +2,30 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace kevrola {
 
-WatchFile::WatchFile(const QString& dataDir, QObject* parent)
-    : QObject(parent), path_(QDir(dataDir).filePath(QLatin1String(WatchFileName))) {}
+WatchFile::WatchFile(const DataFolder& folder, QObject* parent)
+    : QObject(parent), folder_(folder), path_(folder_.QtFilePath(WatchFileName)) {}
 
 bool WatchFile::Read(QByteArray* text) {
-    QFile file(path_);
-    if (!file.exists()) {
-        text->clear();
-        return true;
-    }
     const QString shown = QDir::toNativeSeparators(path_);
-    // A folder or a pipe in its place would fail or hang the read.
-    if (!QFileInfo(file).isFile()) {
-        lastError_ = tr("Cannot read the watch list %1: it is not a file").arg(shown);
-        return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        lastError_ = tr("Cannot read the watch list %1: %2").arg(shown, file.errorString());
-        return false;
-    }
-    // Read to one byte past the limit, so a file that grows meanwhile is
-    // caught too.
-    *text = file.read(MaxBytes + 1);
-    if (file.error() != QFile::NoError) {
-        lastError_ = tr("Cannot read the watch list %1: %2").arg(shown, file.errorString());
-        return false;
-    }
-    if (text->size() > MaxBytes) {
+    QString why;
+    // Only a regular file, and only as far as the limit: a pipe in its place would hang the
+    // read, a link to a device never end it.
+    switch (folder_.ReadAll(WatchFileName, MaxBytes, text, &why)) {
+    case HeldFolder::ReadResult::Read:
+        break;
+    case HeldFolder::ReadResult::Missing:
+        text->clear();
+        break;
+    case HeldFolder::ReadResult::TooLarge:
         lastError_ = tr("The watch list %1 is larger than %2 bytes and is not read")
                          .arg(shown)
                          .arg(MaxBytes);
+        return false;
+    case HeldFolder::ReadResult::Failed:
+        lastError_ = tr("Cannot read the watch list %1: %2").arg(shown, why);
         return false;
     }
     lastError_.clear();
@@ -73,13 +61,11 @@ bool WatchFile::SetWatched(std::string_view name, bool watched) {
     if (next != now) {
         // Written beside it and then put in its place: a full disk or a crash
         // leaves the old list, never half of one.
-        QSaveFile file(path_);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(next.data(), static_cast<qint64>(next.size())) !=
-                static_cast<qint64>(next.size()) ||
-            !file.commit()) {
-            lastError_ = tr("Cannot write the watch list %1: %2")
-                             .arg(QDir::toNativeSeparators(path_), file.errorString());
+        QString why;
+        if (!folder_.Replace(WatchFileName,
+                             QByteArray(next.data(), static_cast<qsizetype>(next.size())), &why)) {
+            lastError_ =
+                tr("Cannot write the watch list %1: %2").arg(QDir::toNativeSeparators(path_), why);
             return false;
         }
     }

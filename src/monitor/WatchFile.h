@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/WatchList.h"
+#include "monitor/DataFolder.h"
 
 #include <QObject>
 #include <QString>
@@ -18,7 +19,9 @@ public:
     // Larger than this, the file is taken for something else and not read.
     static constexpr qint64 MaxBytes = 1024 * 1024;
 
-    explicit WatchFile(const QString& dataDir, QObject* parent = nullptr);
+    explicit WatchFile(const DataFolder& folder, QObject* parent = nullptr);
+    explicit WatchFile(const QString& dataDir, QObject* parent = nullptr)
+        : WatchFile(DataFolder(dataDir), parent) {}
 
     QString Path() const { return path_; }
     const WatchList& List() const { return list_; }
@@ -40,6 +43,7 @@ private:
     bool Read(QByteArray* text);
     void Take(const QByteArray& text);
 
+    DataFolder folder_;
     QString path_;
     QByteArray text_;
     WatchList list_;

@@ -1,5 +1,6 @@
 #include "net/HttpClient.h"
 
+#include "net/LocalAddress.h"
 #include "net/Redirect.h"
 #include "net/TlsFailure.h"
 
@@ -7,6 +8,7 @@
 #include <QNetworkProxy>
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace kevrola::net {
 
@@ -78,6 +80,14 @@ void HttpClient::SetEnvironment(Environment environment) {
     environment_ = std::move(environment);
 }
 
+void HttpClient::SetAddressScope(std::function<bool(const QHostAddress&)> isLocal) {
+    isLocal_ = std::move(isLocal);
+}
+
+bool HttpClient::IsLocal(const QHostAddress& address) const {
+    return isLocal_ ? isLocal_(address) : IsLocalAddress(address);
+}
+
 bool HttpClient::Head(const QString& address) {
     return Start(Method::Head, address, nullptr);
 }
@@ -125,8 +135,13 @@ bool HttpClient::Start(Method method, const QString& address, BodySink* sink) {
     requested_ = *parsed;
     address_ = moved_.value(requested_.Url(), requested_);
     redirects_ = 0;
+    cameFromOutside_ = false;
+    change_.clear();
     allPermanent_ = true;
     visited_ = {address_.Url()};
+    // One deadline for the request and every redirect it follows: a chain of slow hops must not
+    // hold a poll for the time-out times the hops.
+    timer_.start(timeout_);
     BeginHop();
     return true;
 }
@@ -148,7 +163,9 @@ void HttpClient::BeginHop() {
         return;
     }
     proxy_ = choice.proxy;
-    timer_.start(timeout_);
+    // The proxy resolves the name: what it says is all that is known here.
+    if (proxy_ && IsLocalName(address_.host) && RefusedAsLocal(address_.host))
+        return;
     // Even the first step waits for the event loop: a connection can fail at once, and the
     // caller must not hear about it from inside this call.
     QMetaObject::invokeMethod(
@@ -193,6 +210,13 @@ void HttpClient::Resolved(const QList<QHostAddress>& addresses, const QString& e
                             error.isEmpty() ? tr("no address found") : error));
         return;
     }
+    if (!proxy_) {
+        // Any of them: the connection may fall back to the next.
+        for (const QHostAddress& address : addresses) {
+            if (IsLocal(address) && RefusedAsLocal(address.toString()))
+                return;
+        }
+    }
     addresses_ = addresses;
     nextAddress_ = 0;
     ConnectToNextAddress();
@@ -214,6 +238,12 @@ void HttpClient::OnConnected() {
     if (phase_ != Phase::Connecting)
         return;
     resetProbe_.Watch(socket_.socketDescriptor());
+    // Through a proxy only the name tells, and a name that is not known to be local counts as
+    // the Internet.
+    hopIsLocal_ = proxy_ ? IsLocalName(address_.host) : IsLocal(socket_.peerAddress());
+    // Told once the hop is under way: a redirect that is refused says so in its failure.
+    if (!change_.isEmpty())
+        Notice(std::exchange(change_, QString()));
     if (proxy_ && address_.tls) {
         phase_ = Phase::Tunnelling;
         socket_.write(BuildConnectRequest(address_, proxy_->Authorization()));
@@ -239,6 +269,12 @@ void HttpClient::StartTls() {
 void HttpClient::OnEncrypted() {
     if (phase_ != Phase::Handshaking)
         return;
+    // The library also takes a name from the common name, and an address from a DNS entry.
+    const QString refusal = CertificateNameRefusal(socket_.peerCertificate(), address_.host);
+    if (!refusal.isEmpty()) {
+        End(false, refusal);
+        return;
+    }
     phase_ = Phase::AwaitingHeader;
     socket_.write(BuildRequest(method_, address_));
 }
@@ -331,9 +367,9 @@ void HttpClient::FollowRedirect() {
     ++redirects_;
     allPermanent_ = allPermanent_ && IsPermanentRedirect(status);
     visited_ << next->Url();
-    if (next->host != requested_.host)
-        Notice(tr("%1 redirects to %2, a host not named in the address; following it")
-                   .arg(requested_.host, next->host));
+    redirectedFrom_ = from;
+    cameFromOutside_ = !hopIsLocal_;
+    change_ = RedirectChange(from, *next);
     address_ = *next;
     // Out of the receiving phases first: the abort reports a close, which must not end the
     // request as if this answer were the last.
@@ -341,6 +377,16 @@ void HttpClient::FollowRedirect() {
     resetProbe_.Release();
     socket_.abort();
     BeginHop();
+}
+
+bool HttpClient::RefusedAsLocal(const QString& where) {
+    if (!cameFromOutside_)
+        return false;
+    End(false, tr("refused the redirect from %1 to %2: it leads from a public address to %3, a "
+                  "loopback or private one, which a server on the Internet must not aim the "
+                  "monitor at")
+                   .arg(redirectedFrom_.Url(), address_.Url(), where));
+    return true;
 }
 
 void HttpClient::Notice(const QString& message) {
@@ -431,10 +477,18 @@ void HttpClient::OnTimeout() {
         during = tr("while receiving the body (%1 bytes so far)").arg(reader_.BodyBytesReceived());
         break;
     }
-    End(false, tr("request to %1 timed out after %2 ms %3")
-                   .arg(address_.Endpoint())
-                   .arg(timeout_.count())
-                   .arg(during));
+    if (redirects_ > 0)
+        End(false, tr("request to %1 timed out after %2 ms %3 (redirect %4 of the request for %5)")
+                       .arg(address_.Endpoint())
+                       .arg(timeout_.count())
+                       .arg(during)
+                       .arg(redirects_)
+                       .arg(requested_.Url()));
+    else
+        End(false, tr("request to %1 timed out after %2 ms %3")
+                       .arg(address_.Endpoint())
+                       .arg(timeout_.count())
+                       .arg(during));
 }
 
 void HttpClient::ReadAvailable() {

@@ -26,7 +26,8 @@
 
 namespace kevrola::net {
 
-// The whole request, from name lookup to the server's close, must be done within this.
+// The whole request, from name lookup to the server's close and with every redirect it follows,
+// must be done within this.
 inline constexpr std::chrono::milliseconds DefaultTimeout{30000};
 
 // Looks up a host name and calls done once, on the client's thread, with the addresses or with
@@ -45,10 +46,16 @@ using Resolver = std::function<void(const QString& host, ResolveDone done)>;
 // failure: a 404 completes normally, with its body stored.
 //
 // Redirects (301, 302, 303, 307, 308) are followed up to MaxRedirects times, each over a new
-// connection with the time-out started afresh; the body of a redirect is never stored. Leaving
+// connection and all within the one time-out of the request; the body of a redirect is never
+// stored. Leaving
 // HTTPS for plain HTTP, a loop, one redirect too many or one without a usable Location fail the
 // request. A chain of permanent redirects that ends in an answer is remembered for the client's
 // life: later requests for the same address go straight to where it led.
+//
+// Every change of host or port on the way is told once (notice()). A redirect from a server on
+// the Internet to a loopback or private address (IsLocalAddress(), also a name that resolves to
+// one) fails the request: a status server must not aim the monitor at the user's own machine or
+// network. Through a proxy, which resolves the names itself, only what the names say is known.
 //
 // A proxy (ProxySetting) takes plain HTTP as absolute-URI requests and HTTPS through CONNECT;
 // its 407 fails the request. Its credentials go only into Proxy-Authorization, never into a
@@ -78,6 +85,9 @@ public:
     void SetProxy(const ProxySetting& setting);
     // Where the automatic proxy setting reads its variables; empty: the process's environment.
     void SetEnvironment(Environment environment);
+    // Which addresses count as the user's own for redirects; empty: IsLocalAddress(). Tests,
+    // which have only loopback to reach, tell which loopback stands for the Internet.
+    void SetAddressScope(std::function<bool(const QHostAddress&)> isLocal);
 
     bool IsBusy() const { return phase_ != Phase::Idle; }
 
@@ -100,8 +110,8 @@ public:
 
 signals:
     void finished(bool ok, const QString& error);
-    // Something the user should hear once but that fails nothing: a redirect to a host not
-    // named, or a server that moved for good. Each text comes at most once in the client's life.
+    // Something the user should hear once but that fails nothing: a redirect to another host or
+    // port, or a server that moved for good. Each text comes at most once in the client's life.
     void notice(const QString& message);
 
 private:
@@ -128,6 +138,9 @@ private:
     void OnEncrypted();
     void ReadTunnelAnswer();
     void FollowRedirect();
+    // Fails the request when this hop came by a redirect from outside and leads home.
+    bool RefusedAsLocal(const QString& where);
+    bool IsLocal(const QHostAddress& address) const;
     void Notice(const QString& message);
     // The host and port connected to, for messages: the server's, or the proxy's.
     QString Peer() const;
@@ -154,6 +167,7 @@ private:
     QSslConfiguration tlsConfiguration_;
     ProxySetting proxySetting_;
     Environment environment_;
+    std::function<bool(const QHostAddress&)> isLocal_;
 
     Phase phase_ = Phase::Idle;
     quint64 requestId_ = 0; // tells callbacks of an earlier request from the current one
@@ -161,6 +175,10 @@ private:
     HttpAddress requested_; // as the caller gave it
     HttpAddress address_;   // of this hop
     int redirects_ = 0;
+    HttpAddress redirectedFrom_;   // the hop whose redirect led to this one
+    bool hopIsLocal_ = false;      // where this hop connected to
+    bool cameFromOutside_ = false; // by a redirect from a hop that was not local
+    QString change_;               // of host or port, told once this hop connects
     bool allPermanent_ = true;
     QStringList visited_;
     QHash<QString, HttpAddress> moved_; // requested_.Url() -> where its permanent redirects led

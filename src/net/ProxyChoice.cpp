@@ -21,16 +21,35 @@ QString Bracketed(const QString& host) {
     return host.contains(u':') ? u'[' + host + u']' : host;
 }
 
-// The credentials part of "scheme://user:password@host", if there is one.
-qsizetype CredentialsEnd(const QString& text, qsizetype start) {
-    const qsizetype slash = text.indexOf(u'/', start);
-    const qsizetype at = text.lastIndexOf(u'@', slash < 0 ? -1 : slash - 1);
-    return at >= start ? at : -1;
+bool IsSchemeChar(QChar c, bool first) {
+    const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+    if (first)
+        return letter;
+    return letter || (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.';
 }
 
-qsizetype AfterScheme(const QString& text) {
-    const qsizetype scheme = text.indexOf(QLatin1String("://"));
-    return scheme >= 0 ? scheme + 3 : 0;
+// Where the part after "scheme://" begins, or the text's first character that is no blank
+// when it starts with no scheme. Only a scheme's own characters may come before the "://": a
+// "://" after a ":" or an "@" is inside the credentials.
+qsizetype AuthorityStart(const QString& text) {
+    qsizetype start = 0;
+    while (start < text.size() && text.at(start).isSpace())
+        ++start;
+    const qsizetype separator = text.indexOf(QLatin1String("://"), start);
+    if (separator <= start)
+        return start;
+    for (qsizetype i = start; i < separator; ++i) {
+        if (!IsSchemeChar(text.at(i), i == start))
+            return start;
+    }
+    return separator + 3;
+}
+
+// The "@" that ends "user:password@": the last one, since a host has none. Whatever comes
+// before it, a "/" or a "://" included, belongs to the credentials.
+qsizetype CredentialsEnd(const QString& text, qsizetype start) {
+    const qsizetype at = text.lastIndexOf(u'@');
+    return at >= start ? at : -1;
 }
 
 std::optional<ProxyServer> FromSystem(const HttpAddress& target) {
@@ -71,21 +90,18 @@ std::optional<ProxyServer> ParseProxyUrl(const QString& rawText, QString* error)
     };
     if (text.isEmpty())
         return invalid(ProxyText::tr("the address is empty"));
-    const qsizetype scheme = text.indexOf(QLatin1String("://"));
-    if (scheme >= 0) {
-        if (text.left(scheme).compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+    const qsizetype start = AuthorityStart(text);
+    if (start > 0) {
+        const QString scheme = text.left(start - 3);
+        if (scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
             return invalid(ProxyText::tr("unsupported scheme \"%1\" (only http:// proxies are "
                                          "understood)")
-                               .arg(text.left(scheme)));
-        text = text.mid(scheme + 3);
+                               .arg(scheme));
     }
-    if (text.endsWith(u'/'))
-        text.chop(1);
     ProxyServer server;
-    const qsizetype at = CredentialsEnd(text, 0);
+    const qsizetype at = CredentialsEnd(text, start);
     if (at >= 0) {
-        const QString credentials = text.left(at);
-        text = text.mid(at + 1);
+        const QString credentials = text.mid(start, at - start);
         const qsizetype colon = credentials.indexOf(u':');
         server.user = QUrl::fromPercentEncoding(credentials.left(colon).toUtf8());
         if (colon >= 0)
@@ -93,6 +109,9 @@ std::optional<ProxyServer> ParseProxyUrl(const QString& rawText, QString* error)
         if (server.user.isEmpty())
             return invalid(ProxyText::tr("credentials without a user name"));
     }
+    text = text.mid(at >= 0 ? at + 1 : start);
+    if (text.endsWith(u'/'))
+        text.chop(1);
     // The host and port follow the same rules as a status server's.
     QString why;
     const std::optional<HttpAddress> address = HttpAddress::ParseServer(text, &why);
@@ -105,19 +124,26 @@ std::optional<ProxyServer> ParseProxyUrl(const QString& rawText, QString* error)
     return server;
 }
 
+std::optional<TextSpan> ProxyPasswordSpan(const QString& text) {
+    const qsizetype start = AuthorityStart(text);
+    const qsizetype at = CredentialsEnd(text, start);
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype colon = text.indexOf(u':', start);
+    if (colon < 0 || colon > at)
+        return std::nullopt;
+    return TextSpan{colon + 1, at - colon - 1};
+}
+
 namespace {
 
 // The text with ":password" of a proxy URL's credentials replaced by `password`, which
 // includes its colon when not empty; the text as it is when it has none.
 QString WithPassword(const QString& text, const QString& password) {
-    const qsizetype start = AfterScheme(text);
-    const qsizetype at = CredentialsEnd(text, start);
-    if (at < 0)
+    const std::optional<TextSpan> span = ProxyPasswordSpan(text);
+    if (!span)
         return text;
-    const qsizetype colon = text.indexOf(u':', start);
-    if (colon < 0 || colon > at)
-        return text;
-    return text.left(colon) + password + text.mid(at);
+    return text.left(span->start - 1) + password + text.mid(span->start + span->length);
 }
 
 } // namespace

@@ -28,8 +28,18 @@ struct ProxyServer {
 };
 
 // [http://][user[:password]@]host[:port][/], as curl takes a proxy; port 1080 when none is given.
-// Messages never repeat the credentials.
+// The credentials end at the last "@", so a password may hold "/", "@" or "://" as it stands;
+// "%" escapes are decoded in both. Messages never repeat the password.
 std::optional<ProxyServer> ParseProxyUrl(const QString& text, QString* error = nullptr);
+
+// Where the password stands in a proxy URL, read by the rules of ParseProxyUrl(): its first
+// character and its length (0 for "user:@host"); nullopt for a text with none. Also for text
+// that is no valid proxy URL, so that no message shows a password the user mistyped around.
+struct TextSpan {
+    qsizetype start = 0;
+    qsizetype length = 0;
+};
+std::optional<TextSpan> ProxyPasswordSpan(const QString& text);
 
 // The proxy setting as the user gives it; empty in the settings file means Automatic.
 struct ProxySetting {

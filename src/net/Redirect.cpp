@@ -23,6 +23,18 @@ bool IsPermanentRedirect(int status) {
     return status == 301 || status == 308;
 }
 
+QString RedirectChange(const HttpAddress& from, const HttpAddress& to) {
+    if (to.host != from.host)
+        return RedirectText::tr("%1 redirects to another host, %2; following it")
+            .arg(from.Endpoint(), to.Endpoint());
+    const bool upgrade =
+        !from.tls && to.tls && from.port == from.DefaultPort() && to.port == to.DefaultPort();
+    if (to.port != from.port && !upgrade)
+        return RedirectText::tr("%1 redirects to another port of the same host, %2; following it")
+            .arg(from.Endpoint(), to.Endpoint());
+    return QString();
+}
+
 std::optional<HttpAddress> ResolveLocation(const HttpAddress& from, const QByteArray& location,
                                            QString* error) {
     const QByteArray trimmed = location.trimmed();

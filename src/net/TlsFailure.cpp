@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHostAddress>
 #include <QSslSocket>
 #include <QStringList>
+#include <QUrl>
 
 namespace kevrola::net {
 
@@ -57,7 +59,54 @@ QString Describe(const QSslError& error, const QString& host) {
     }
 }
 
+bool NameMatches(QString pattern, const QString& host) {
+    pattern = pattern.toLower();
+    if (pattern.endsWith(u'.'))
+        pattern.chop(1);
+    if (!pattern.startsWith(QLatin1String("*.")))
+        return !pattern.contains(u'*') && pattern == host;
+    const QString parent = pattern.mid(2);
+    // "*.example" would stand for every name under a top-level domain.
+    if (parent.contains(u'*') || !parent.contains(u'.'))
+        return false;
+    const qsizetype dot = host.indexOf(u'.');
+    return dot > 0 && QStringView(host).mid(dot + 1) == parent;
+}
+
 } // namespace
+
+QString CertificateNameRefusal(const QSslCertificate& certificate, const QString& rawHost) {
+    const QHostAddress address(rawHost);
+    QString host = QString::fromLatin1(QUrl::toAce(rawHost)).toLower();
+    if (host.endsWith(u'.'))
+        host.chop(1);
+    const auto alternatives = certificate.subjectAlternativeNames();
+    bool namesAny = false;
+    bool addressAsName = false;
+    for (auto it = alternatives.cbegin(); it != alternatives.cend(); ++it) {
+        if (it.key() == QSsl::IpAddressEntry) {
+            namesAny = true;
+            if (!address.isNull() &&
+                QHostAddress(it.value()).isEqual(address, QHostAddress::StrictConversion))
+                return QString();
+        } else if (it.key() == QSsl::DnsEntry) {
+            namesAny = true;
+            if (address.isNull() && NameMatches(it.value(), host))
+                return QString();
+            addressAsName = addressAsName || (!address.isNull() && NameMatches(it.value(), host));
+        }
+    }
+    if (addressAsName)
+        return TlsText::tr("certificate for %1 names the address only as a DNS name, not as an "
+                           "IP address")
+            .arg(rawHost);
+    if (!namesAny)
+        return TlsText::tr("certificate for %1 names its host only in the common name, with no "
+                           "subjectAltName, which clients no longer accept")
+            .arg(rawHost);
+    return TlsText::tr("certificate for %1 is issued for %2")
+        .arg(rawHost, CertifiedNames(certificate));
+}
 
 QString DescribeTlsErrors(const QList<QSslError>& errors, const QString& host) {
     for (const QSslError& error : errors) {

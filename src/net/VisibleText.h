@@ -13,8 +13,12 @@ enum class LineBreaks { Escape, Keep };
 // on a terminal or in a message: every control character (C0, DEL and the C1
 // range U+0080 to U+009F) shows as \x and two hex digits, as ls and git show
 // them, so that no escape sequence reaches the terminal; line breaks too,
-// unless kept. Longer than maxChars (a negative value: no limit), the text is
-// cut there and ends in "…".
+// unless kept. What is invisible and yet changes the text around it shows as
+// \u and four hex digits (\U and eight past U+FFFF): the format characters
+// (Unicode's category Cf: the bidirectional overrides and isolates that turn
+// the rest of a line around, zero-width characters, the byte order mark, the
+// tag characters) and the line and paragraph separators. Longer than maxChars
+// (a negative value: no limit), the text is cut there and ends in "…".
 QString Visible(const QString& text, qsizetype maxChars = -1,
                 LineBreaks lineBreaks = LineBreaks::Escape);
 

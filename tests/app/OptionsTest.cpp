@@ -242,6 +242,12 @@ void OptionsTest::proxyPasswordIsNeverShown_data() {
                                   << QStringList{"--proxy", "ftp://user:hunter2@proxy.example"};
     QTest::newRow("file") << QStringList{"proxy=http://user:hunter2@proxy.example:0"}
                           << QStringList{};
+    QTest::newRow("a slash in the password, command line")
+        << QStringList{} << QStringList{"--proxy", "http://user:hun/ter2@proxy.example:0"};
+    QTest::newRow("a slash in the password, file")
+        << QStringList{"proxy=http://user:hun/ter2@proxy.example:0"} << QStringList{};
+    QTest::newRow("a scheme in the password, no scheme before it")
+        << QStringList{} << QStringList{"--proxy=user:hun://ter2@proxy.example:0"};
 }
 
 void OptionsTest::proxyPasswordIsNeverShown() {
@@ -250,7 +256,8 @@ void OptionsTest::proxyPasswordIsNeverShown() {
     QString error;
     QVERIFY(!kevrola::ParseOptions(QStringList{"kevrola"} + args, Server, File(file), &error));
     QVERIFY2(error.contains(QLatin1String("user:***@proxy.example")), qPrintable(error));
-    QVERIFY2(!error.contains(QLatin1String("hunter2")), qPrintable(error));
+    QVERIFY2(!error.contains(QLatin1String("hunter2")) && !error.contains(QLatin1String("ter2")),
+             qPrintable(error));
 }
 
 void OptionsTest::settingsFillInWhatTheCommandLineLeavesOut_data() {

@@ -21,7 +21,9 @@ ESC=$'\e'
 TITLE="${ESC}]0;owned"$'\a'
 CLEAR="${ESC}[2J"
 CSI=$'\xc2\x9b'31m
-roster "g1" -- Ann "$TITLE" "$CLEAR" $'x\by' "$CSI" -rf > "$WORK/status.dat"
+# U+202E, which shows the rest of a line backwards: "ann" and then "exe.txt" read as "txt.exe".
+RLO=ann$'\xe2\x80\xae'exe.txt
+roster "g1" -- Ann "$TITLE" "$CLEAR" $'x\by' "$CSI" "$RLO" -rf > "$WORK/status.dat"
 start_server || { echo "FAILED: demo server did not start"; exit 1; }
 cat > "$WORK/evil.sh" << EOS
 #!/bin/sh
@@ -114,9 +116,12 @@ check "... the title sequence shown as text" grep -qF 'New user:\x1b]0;owned\x07
 check "... the clear-screen sequence too" grep -qF 'New user:\x1b[2J' "$WORK/typescript"
 check "... the backspace too" grep -qF 'New user:x\x08y' "$WORK/typescript"
 check "... and the C1 introducer" grep -qF 'New user:\x9b31m' "$WORK/typescript"
+check "... and the right-to-left override as \\u202e" \
+    grep -qF 'New user:ann\u202eexe.txt' "$WORK/typescript"
 check "... so no escape byte reached the terminal" \
     bash -c "! grep -q \$'\\e\\|\\x08\\|\\xc2\\x9b' '$WORK/typescript'"
 check "log.txt keeps the names byte for byte" grep -qF "New user:$TITLE" "$WORK/tty/log.txt"
+check "... the override too" grep -qF "New user:$RLO" "$WORK/tty/log.txt"
 check "the notify command's message does not start with -" \
     wait_for 10 grep -qx ' -rf is online' "$WORK/heard"
 kill "$SERVER_PID"
@@ -151,6 +156,22 @@ timeout 20 "$KEVROLA" --console --data-dir "$WORK/huge" > /dev/null 2> "$WORK/er
 code=$?
 check "a settings file of 100 MB is not read: exit code 2" test "$code" = 2
 check "... and says why" grep -q 'is larger than 65536 bytes' "$WORK/err-huge"
+
+# --- a proxy password: out of the process's command line, which every user may read, and out
+# of every message
+mkdir -m 700 "$WORK/proxy"
+"$KEVROLA" --console --keep-running --server "127.0.0.1:$PORT" --data-dir "$WORK/proxy" \
+    --proxy 'http://bob:pa/ss@127.0.0.1:1' > /dev/null 2> "$WORK/err-proxy" &
+MON_PID=$!
+check "a proxy that cannot be reached is told of" \
+    wait_for 10 grep -q 'the proxy 127.0.0.1:1' "$WORK/err-proxy"
+tr '\0' ' ' < "/proc/$MON_PID/cmdline" > "$WORK/cmdline"
+check "the command line others read shows the password as stars" \
+    grep -qF -- '--proxy http://bob:*****@127.0.0.1:1' "$WORK/cmdline"
+check "... and ps does too" bash -c "ps -o args= -p $MON_PID | grep -qF 'bob:*****@'"
+check "... and the message never names it" bash -c "! grep -q 'pa/ss' '$WORK/err-proxy'"
+stop "$MON_PID"
+MON_PID=
 
 echo "$passes passed, $failures failed"
 [ "$failures" = 0 ]

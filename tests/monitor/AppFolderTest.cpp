@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#if !defined(Q_OS_WIN)
+#include <sys/stat.h>
+#endif
+
 class AppFolderTest : public QObject {
     Q_OBJECT
 
@@ -15,6 +19,7 @@ private slots:
     void dataFolder();
     void installedCopy_data();
     void installedCopy();
+    void foldersItMakesArePrivate();
     void profileNames_data();
     void profileNames();
     void profileFolder();
@@ -82,6 +87,33 @@ void AppFolderTest::installedCopy() {
     QCOMPARE(kevrola::ResolveDataDir(withDataDir ? given : QString(), bin, &error)
                  .value_or(QStringLiteral("none: ") + error),
              want);
+}
+
+// The umask may leave a new folder open to all; the data folder and those made on the way to
+// it (a profile's, the per-user one's parents) are the user's alone.
+void AppFolderTest::foldersItMakesArePrivate() {
+#if defined(Q_OS_WIN)
+    QSKIP("Unix permission bits; what Windows folders are given is windows.all's HeldFolderTest");
+#else
+    QTemporaryDir dir;
+    const QString given = dir.filePath(QStringLiteral("a/b/c"));
+    QDir(kevrola::ProfilesFolder()).removeRecursively();
+    const mode_t old = ::umask(0);
+    QString error;
+    const std::optional<QString> made = kevrola::ResolveDataDir(given, dir.path(), &error);
+    const std::optional<QString> profile =
+        kevrola::MakeProfileFolder(QStringLiteral("eu"), &error);
+    ::umask(old);
+    QVERIFY2(made && profile, qPrintable(error));
+    for (const QString& folder :
+         {dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("a/b")), given,
+          kevrola::ProfilesFolder(), *profile}) {
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(folder).constData(), &info) == 0);
+        QVERIFY2((info.st_mode & 07777) == 0700, qPrintable(folder));
+    }
+    QDir(kevrola::ProfilesFolder()).removeRecursively();
+#endif
 }
 
 void AppFolderTest::profileNames_data() {

@@ -117,6 +117,16 @@ void FaultTest::dataFolderRemovedWhileRunning() {
     PollingRig rig(40, 20);
     QVERIFY(rig.Run(Roster({}, {"Ann"})));
     auto& failed = rig.failed;
+#if defined(Q_OS_WIN)
+    // Windows keeps a folder that the monitor holds open: its files go, the folder stays, and
+    // the history goes on in it.
+    QVERIFY(!QDir(rig.dir.path()).removeRecursively());
+    QVERIFY(QDir(rig.dir.path()).exists());
+    rig.server.SetStatusBody(Roster({}, {"Bob"}));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Log().contains("Delete user:Ann"), 5000);
+    QVERIFY2(rig.Log().endsWith("D[T] New user:Bob\r\nD[T] Delete user:Ann\r\n"), rig.Log());
+    return;
+#endif
 
     QVERIFY(QDir(rig.dir.path()).removeRecursively());
     QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 3, 5000);

@@ -9,6 +9,7 @@
 
 #ifdef Q_OS_LINUX
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -26,6 +27,9 @@ private slots:
     void lockThatNamesNoHolder_data();
     void lockThatNamesNoHolder();
     void folderThatCannotHoldALock();
+    void specialFileAtTheLock_data();
+    void specialFileAtTheLock();
+    void lockGoesWithTheFolder();
 };
 
 void FolderLockTest::oneHolderAtATime() {
@@ -152,6 +156,81 @@ void FolderLockTest::folderThatCannotHoldALock() {
     QVERIFY2(error.contains(QStringLiteral("Cannot lock the data folder %1")
                                 .arg(QDir::toNativeSeparators(notAFolder))),
              qPrintable(error));
+}
+
+void FolderLockTest::specialFileAtTheLock_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+#ifdef Q_OS_LINUX
+    QTest::newRow("a link to another file") << "link"
+                                            << "symbolic link";
+    QTest::newRow("a dangling link") << "dangling"
+                                     << "symbolic link";
+    // Opened for reading and writing, a FIFO would not block; locking and writing it would.
+    QTest::newRow("a FIFO") << "fifo"
+                            << "not a regular file";
+#endif
+}
+
+// What stands at the lock's name is never followed or written: the folder cannot be locked.
+void FolderLockTest::specialFileAtTheLock() {
+#ifdef Q_OS_LINUX
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString lock = dir.filePath(QStringLiteral("kevrola.lock"));
+    const QString precious = elsewhere.filePath(QStringLiteral("precious"));
+    {
+        QFile f(precious);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("mine\n");
+    }
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(precious, lock));
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("made")), lock));
+    else
+        QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0);
+    std::optional<FolderHolder> holder;
+    QString error;
+    QVERIFY(!FolderLock::Acquire(dir.path(), &holder, &error));
+    QVERIFY(!holder);
+    QVERIFY2(error.contains(says), qPrintable(error));
+    QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("made"))));
+    QFile f(precious);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("mine\n"));
+#else
+    QSKIP("links and FIFOs are Unix matters");
+#endif
+}
+
+// The lock is in the folder held, not at the path: renamed away, the folder keeps it, and a new
+// folder at the path is another folder with a lock of its own.
+void FolderLockTest::lockGoesWithTheFolder() {
+#ifdef Q_OS_LINUX
+    QTemporaryDir top;
+    const QString data = top.filePath(QStringLiteral("data"));
+    const QString moved = top.filePath(QStringLiteral("moved"));
+    QVERIFY(QDir().mkdir(data));
+    std::unique_ptr<FolderLock> first = FolderLock::Acquire(data);
+    QVERIFY(first);
+    QVERIFY(QDir().rename(data, moved));
+    QVERIFY(QFile::exists(QDir(moved).filePath(QStringLiteral("kevrola.lock"))));
+    std::optional<FolderHolder> holder;
+    QVERIFY(!FolderLock::Acquire(moved, &holder));
+    QVERIFY(holder);
+    QVERIFY(QDir().mkdir(data));
+    QString error;
+    std::unique_ptr<FolderLock> second = FolderLock::Acquire(data, nullptr, &error);
+    QVERIFY2(second, qPrintable(error));
+    first.reset();
+    QVERIFY(!QFile::exists(QDir(moved).filePath(QStringLiteral("kevrola.lock"))));
+    QVERIFY(QFile::exists(QDir(data).filePath(QStringLiteral("kevrola.lock"))));
+#else
+    QSKIP("a held folder cannot be renamed on Windows");
+#endif
 }
 
 QTEST_GUILESS_MAIN(FolderLockTest)

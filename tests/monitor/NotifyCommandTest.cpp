@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <memory>
 
 using kevrola::NotifyCommand;
 using namespace std::chrono_literals;
@@ -39,6 +40,11 @@ bool Ended(qint64 pid) {
     return close > 0 && stat.mid(close + 2, 1) == "Z";
 }
 
+// No longer there at all: ended and reaped, no zombie left.
+bool Gone(qint64 pid) {
+    return !QFile::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
 } // namespace
 
 class NotifyCommandTest : public QObject {
@@ -51,6 +57,9 @@ private slots:
     void failures_data();
     void failures();
     void aCommandThatHangsIsKilledWithWhatItStarted();
+    void whatItLeavesIsStoppedAtTheLimit_data();
+    void whatItLeavesIsStoppedAtTheLimit();
+    void whatItLeavesIsStoppedWhenTheProgramEnds();
     void summariesWaitForTheRunBeforeThem();
     void aCommandThatKeepsHangingHoldsOnlySoMany();
 
@@ -166,6 +175,80 @@ void NotifyCommandTest::aCommandThatHangsIsKilledWithWhatItStarted() {
     QCOMPARE(started.size(), 2);
     for (const QByteArray& pid : started)
         QVERIFY2(QTest::qWaitFor([&] { return Ended(pid.toLongLong()); }, 5000), pid.constData());
+}
+
+void NotifyCommandTest::whatItLeavesIsStoppedAtTheLimit_data() {
+    QTest::addColumn<QByteArray>("body"); // PIDS: the file the processes to be stopped are in
+    QTest::addColumn<int>("pids");        // how many it names
+    QTest::addColumn<int>("limitMs");
+    QTest::addColumn<bool>("endsByItself"); // before the limit
+
+    QTest::newRow("a background job, the command ends")
+        << QByteArray("sleep 300 &\necho $! >> PIDS\n") << 1 << 2000 << true;
+    QTest::newRow("a new session, the command ends")
+        << QByteArray("setsid sleep 300 &\necho $! >> PIDS\n") << 1 << 2000 << true;
+    QTest::newRow("a new session, the command hangs")
+        << QByteArray("setsid sleep 300 &\necho $! >> PIDS\nwait\n") << 1 << 300 << false;
+    // A daemon's way: a new session, and a child of that which outlives its parent too.
+    QTest::newRow("a new session and a child of it")
+        << QByteArray("setsid sh -c 'sleep 300 & echo $! >> PIDS; wait' &\necho $! >> PIDS\n"
+                      "sleep 0.2\n")
+        << 2 << 2000 << true;
+    // Nothing to stop: it ends by itself and must not stay a zombie of the program's.
+    QTest::newRow("a new session that ends before the limit")
+        << QByteArray("setsid sh -c 'sleep 0.2' &\necho $! >> PIDS\n") << 1 << 60000 << true;
+}
+
+// The limit covers everything a run started, also what left its process group or its session
+// and so came back to the program, which stops and reaps it.
+void NotifyCommandTest::whatItLeavesIsStoppedAtTheLimit() {
+#ifdef Q_OS_LINUX
+    QFETCH(QByteArray, body);
+    QFETCH(int, pids);
+    QFETCH(int, limitMs);
+    QFETCH(bool, endsByItself);
+    const QString pidFile = dir_.filePath(QStringLiteral("pids-%1").arg(QTest::currentDataTag()));
+    body.replace("PIDS", '"' + pidFile.toUtf8() + '"');
+    NotifyCommand command(Script(dir_, "leaves", body), std::chrono::milliseconds(limitMs));
+    QSignalSpy finished(&command, &NotifyCommand::finished);
+    command.Run(QStringLiteral("anna came online"));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().at(0).toBool(), endsByItself);
+    QList<QByteArray> started;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            started = ReadFile(pidFile).trimmed().split('\n');
+            return started.size() == pids;
+        },
+        5000));
+    if (endsByItself && limitMs < 60000) {
+        // Not before the limit: a sound played in the background may go on until then.
+        for (const QByteArray& pid : started)
+            QVERIFY2(!Ended(pid.toLongLong()), pid.constData());
+    }
+    for (const QByteArray& pid : started)
+        QVERIFY2(QTest::qWaitFor([&] { return Gone(pid.toLongLong()); }, 10000), pid.constData());
+#else
+    QSKIP("what leaves the process group is found on Linux only");
+#endif
+}
+
+void NotifyCommandTest::whatItLeavesIsStoppedWhenTheProgramEnds() {
+#ifdef Q_OS_LINUX
+    const QString pidFile = dir_.filePath(QStringLiteral("pids-at-the-end"));
+    auto command = std::make_unique<NotifyCommand>(
+        Script(dir_, "daemon", "setsid sleep 300 &\necho $! > '" + pidFile.toUtf8() + "'\n"), 60s);
+    QSignalSpy finished(command.get(), &NotifyCommand::finished);
+    command->Run(QStringLiteral("anna came online"));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    const qint64 pid = ReadFile(pidFile).trimmed().toLongLong();
+    QVERIFY(pid > 0 && !Ended(pid));
+    command.reset();
+    QVERIFY2(QTest::qWaitFor([&] { return Gone(pid); }, 5000), qPrintable(QString::number(pid)));
+#else
+    QSKIP("what leaves the process group is found on Linux only");
+#endif
 }
 
 void NotifyCommandTest::summariesWaitForTheRunBeforeThem() {

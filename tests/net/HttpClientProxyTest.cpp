@@ -52,6 +52,10 @@ private slots:
     void goesThroughTheProxy();
     void choosesTheProxyAsCurlDoes_data();
     void choosesTheProxyAsCurlDoes();
+    void neverShowsThePassword_data();
+    void neverShowsThePassword();
+    void refusesARedirectHomeThroughTheProxy_data();
+    void refusesARedirectHomeThroughTheProxy();
 
 private:
     QString Fill(QString text) const;
@@ -66,7 +70,7 @@ private:
 
 void HttpClientProxyTest::initTestCase() {
     QString error;
-    if (!pki_.Make(&error))
+    if (!pki_.Load(&error))
         QSKIP(qPrintable(error));
 }
 
@@ -258,6 +262,152 @@ void HttpClientProxyTest::choosesTheProxyAsCurlDoes() {
         kevrola::net::ChooseProxy(ProxySetting{}, *target, Variables(environment));
     QVERIFY2(choice.error.isEmpty(), qPrintable(choice.error));
     QCOMPARE(choice.proxy ? choice.proxy->Endpoint() : QString(), proxy);
+}
+
+void HttpClientProxyTest::neverShowsThePassword_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("masked");
+    QTest::addColumn<QString>("endpoint"); // empty: refused
+    QTest::addColumn<QString>("password"); // as read; never in a message
+
+    QTest::newRow("plain") << "http://bob:secret@proxy.example:3128"
+                           << "http://bob:***@proxy.example:3128"
+                           << "proxy.example:3128"
+                           << "secret";
+    QTest::newRow("a slash") << "http://bob:pa/ss@proxy.example:3128"
+                             << "http://bob:***@proxy.example:3128"
+                             << "proxy.example:3128"
+                             << "pa/ss";
+    QTest::newRow("a scheme") << "http://bob:pa://ss@proxy.example"
+                              << "http://bob:***@proxy.example"
+                              << "proxy.example:1080"
+                              << "pa://ss";
+    QTest::newRow("a scheme, none before it") << "bob:pa://ss@proxy.example/"
+                                              << "bob:***@proxy.example/"
+                                              << "proxy.example:1080"
+                                              << "pa://ss";
+    QTest::newRow("an at sign") << "http://bob:p@ss@proxy.example"
+                                << "http://bob:***@proxy.example"
+                                << "proxy.example:1080"
+                                << "p@ss";
+    QTest::newRow("escaped") << "HTTP://bob:pa%2Fss@[::1]:3128/"
+                             << "HTTP://bob:***@[::1]:3128/"
+                             << "[::1]:3128"
+                             << "pa/ss";
+    QTest::newRow("blanks around") << "  http://bob:secret@proxy.example  "
+                                   << "  http://bob:***@proxy.example  "
+                                   << "proxy.example:1080"
+                                   << "secret";
+    QTest::newRow("empty password") << "http://bob:@proxy.example"
+                                    << "http://bob:***@proxy.example"
+                                    << "proxy.example:1080"
+                                    << "";
+    QTest::newRow("no password") << "http://bob@proxy.example"
+                                 << "http://bob@proxy.example"
+                                 << "proxy.example:1080"
+                                 << "";
+    QTest::newRow("other scheme, a slash") << "socks5://bob:pa/ss@proxy.example"
+                                           << "socks5://bob:***@proxy.example"
+                                           << ""
+                                           << "pa/ss";
+    QTest::newRow("bad port, a slash") << "http://bob:pa/ss@proxy.example:99999"
+                                       << "http://bob:***@proxy.example:99999"
+                                       << ""
+                                       << "pa/ss";
+    QTest::newRow("a path after the host") << "http://bob:secret@proxy.example/x"
+                                           << "http://bob:***@proxy.example/x"
+                                           << ""
+                                           << "secret";
+    QTest::newRow("no host") << "http://bob:pa/ss@"
+                             << "http://bob:***@"
+                             << ""
+                             << "pa/ss";
+    QTest::newRow("no user") << "http://:secret@proxy.example"
+                             << "http://:***@proxy.example"
+                             << ""
+                             << "secret";
+}
+
+// Whatever the form, and wherever it comes from: the proxy's messages and the environment's
+// show the URL with its password masked.
+void HttpClientProxyTest::neverShowsThePassword() {
+    QFETCH(QString, text);
+    QFETCH(QString, masked);
+    QFETCH(QString, endpoint);
+    QFETCH(QString, password);
+    QCOMPARE(kevrola::net::MaskedProxyText(text), masked);
+    QString error;
+    const std::optional<kevrola::net::ProxyServer> server =
+        kevrola::net::ParseProxyUrl(text, &error);
+    const auto secretIn = [&](const QString& message) {
+        return !password.isEmpty() && message.contains(password);
+    };
+    if (endpoint.isEmpty()) {
+        QVERIFY(!server);
+        QVERIFY2(error.contains(masked.trimmed()) && !secretIn(error), qPrintable(error));
+        const HttpAddress target = *HttpAddress::Parse(QStringLiteral("https://game.example/s"));
+        for (const char* variable : {"https_proxy", "all_proxy"}) {
+            const kevrola::net::ProxyChoice choice = kevrola::net::ChooseProxy(
+                ProxySetting{}, target,
+                Variables({QLatin1String(variable) + QLatin1Char('=') + text}));
+            QVERIFY2(choice.error.startsWith(QLatin1String(variable)) && !secretIn(choice.error),
+                     qPrintable(choice.error));
+        }
+        return;
+    }
+    QVERIFY2(server, qPrintable(error));
+    QCOMPARE(server->Endpoint(), endpoint);
+    QCOMPARE(server->password, password);
+    QCOMPARE(server->user, QStringLiteral("bob"));
+}
+
+void HttpClientProxyTest::refusesARedirectHomeThroughTheProxy_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QString>("error"); // empty: followed
+
+    QTest::newRow("from a name to an address at home")
+        << "game.example:%P/status.txt"
+        << "http://127.0.0.1:%P/final"
+        << "refused the redirect from http://game.example:%P/status.txt to "
+           "http://127.0.0.1:%P/final: it leads from a public address to 127.0.0.1";
+    QTest::newRow("from a name to localhost") << "game.example:%P/status.txt"
+                                              << "http://localhost:%P/final"
+                                              << "it leads from a public address to localhost";
+    QTest::newRow("from a name to a private address in IPv6 form")
+        << "game.example:%P/status.txt"
+        << "http://[::ffff:192.168.0.1]:%P/final"
+        << "it leads from a public address to ::ffff:192.168.0.1";
+    QTest::newRow("from home to home") << "127.0.0.1:%P/status.txt"
+                                       << "http://localhost:%P/final"
+                                       << "";
+}
+
+// Through a proxy the names are the proxy's to resolve: what an address or a name says of itself
+// is all the client knows, and it is enough for these.
+void HttpClientProxyTest::refusesARedirectHomeThroughTheProxy() {
+    QFETCH(QString, start);
+    QFETCH(QString, location);
+    QFETCH(QString, error);
+    client_->SetProxy(*kevrola::net::ParseProxySetting(proxy_->Url()));
+    plain_->Enqueue(Step::Respond(
+        TestHttpServer::HttpAnswer(302, "moved\n", {"Location: " + Fill(location).toLatin1()})));
+    const QString file = dir_->filePath(QStringLiteral("server.dat"));
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(Fill(start), file));
+    Finished finished;
+    WaitForFinished(spy, &finished);
+    if (QTest::currentTestFailed())
+        return;
+    if (error.isEmpty()) {
+        QVERIFY2(finished.ok, qPrintable(finished.error));
+        QCOMPARE(proxy_->Requests().size(), 2);
+        return;
+    }
+    QVERIFY(!finished.ok);
+    QVERIFY2(finished.error.contains(Fill(error)), qPrintable(finished.error));
+    QCOMPARE(proxy_->Requests().size(), 1);
+    QVERIFY(!QFile::exists(file));
 }
 
 QTEST_GUILESS_MAIN(HttpClientProxyTest)

@@ -16,11 +16,14 @@ namespace {
 const QByteArray Final = "[USERS]\r\n1,2,final\r\n";
 // What every redirect carries as its body: it must never become the status file.
 const QByteArray RedirectPage = "<html>moved</html>\n";
+constexpr std::chrono::milliseconds SlowHop{300};
 
 kevrola::net::Resolver GameResolver() {
     return [](const QString& host, kevrola::net::ResolveDone done) {
         if (host == QLatin1String("game.example") || host == QLatin1String("localhost"))
             done({QHostAddress(QHostAddress::LocalHost)}, QString());
+        else if (host == QLatin1String("lan.example"))
+            done({QHostAddress(QHostAddress::LocalHostIPv6)}, QString());
         else
             done({}, QStringLiteral("Host not found"));
     };
@@ -46,11 +49,18 @@ private slots:
     void followsRedirects_data();
     void followsRedirects();
     void remembersAPermanentMoveForTheRun();
+    void oneDeadlineCoversEveryHop();
+    void tellsOfEveryChangeOfHostOrPortOnce();
+    void refusesARedirectFromTheInternetHome_data();
+    void refusesARedirectFromTheInternetHome();
+    void namesTheChange_data();
+    void namesTheChange();
     void resolvesLocations_data();
     void resolvesLocations();
 
 private:
-    // Both servers answer by path; %P in an answer is the plain server's port, %S the TLS one's.
+    // The servers answer by path; %P in an answer is the plain server's port, %S the TLS one's,
+    // %H the port of the one on ::1.
     QByteArray Route(const QByteArray& request) const;
     QString Url(const QString& text) const;
 
@@ -58,12 +68,14 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<TestHttpServer> plain_;
     std::unique_ptr<TestHttpServer> tls_;
+    // On ::1, which stands for the user's own network where 127.0.0.1 stands for the Internet.
+    std::unique_ptr<TestHttpServer> home_;
     std::unique_ptr<HttpClient> client_;
 };
 
 void HttpClientRedirectTest::initTestCase() {
     QString error;
-    if (!pki_.Make(&error))
+    if (!pki_.Load(&error))
         QSKIP(qPrintable(error));
 }
 
@@ -72,10 +84,21 @@ void HttpClientRedirectTest::init() {
     plain_ = std::make_unique<TestHttpServer>();
     tls_ = std::make_unique<TestHttpServer>();
     QVERIFY(tls_->UseTls(pki_.Path(QStringLiteral("good.pem")), pki_.Key()));
-    for (TestHttpServer* server : {plain_.get(), tls_.get()}) {
-        QVERIFY(server->Listen());
-        server->SetResponder(
-            [this](const QByteArray& request) { return Step::Respond(Route(request)); });
+    QVERIFY(plain_->Listen());
+    QVERIFY(tls_->Listen());
+    home_ = std::make_unique<TestHttpServer>();
+    // A machine without IPv6 has no such server; the test that needs it skips.
+    if (!home_->Listen(0, QHostAddress(QHostAddress::LocalHostIPv6)))
+        home_.reset();
+    for (TestHttpServer* server : {plain_.get(), tls_.get(), home_.get()}) {
+        if (!server)
+            continue;
+        server->SetResponder([this](const QByteArray& request) {
+            // A server that takes its time over every redirect of a chain.
+            if (PathOf(request).startsWith("/slow/"))
+                return Step::Later(SlowHop, Route(request));
+            return Step::Respond(Route(request));
+        });
     }
     client_ = std::make_unique<HttpClient>();
     client_->SetResolver(GameResolver());
@@ -86,6 +109,7 @@ void HttpClientRedirectTest::cleanup() {
     client_.reset();
     plain_.reset();
     tls_.reset();
+    home_.reset();
     dir_.reset();
 }
 
@@ -93,6 +117,8 @@ QString HttpClientRedirectTest::Url(const QString& text) const {
     QString url = text;
     url.replace(QLatin1String("%P"), QString::number(plain_->Port()));
     url.replace(QLatin1String("%S"), QString::number(tls_->Port()));
+    if (home_)
+        url.replace(QLatin1String("%H"), QString::number(home_->Port()));
     return url;
 }
 
@@ -119,11 +145,29 @@ QByteArray HttpClientRedirectTest::Route(const QByteArray& request) const {
         answer = Redirect(302, "http://127.0.0.1:%P/final");
     else if (path == "/other-host")
         answer = Redirect(302, "http://localhost:%P/final");
+    else if (path == "/bounce")
+        answer = Redirect(302, "http://localhost:%P/bounce-back");
+    else if (path == "/bounce-back")
+        answer = Redirect(302, "https://localhost:%S/final");
+    else if (path == "/to-home")
+        answer = Redirect(302, "http://[::1]:%H/final");
+    else if (path == "/to-lan")
+        answer = Redirect(307, "http://lan.example:%H/final");
+    else if (path == "/via-localhost")
+        answer = Redirect(302, "http://localhost:%P/to-home");
+    else if (path == "/home-to-home")
+        answer = Redirect(302, "/final");
+    else if (path == "/home-to-public")
+        answer = Redirect(302, "http://127.0.0.1:%P/final");
     else if (path == "/loop-a")
         answer = Redirect(302, "/loop-b");
     else if (path == "/loop-b")
         answer = Redirect(302, "/loop-a");
-    else if (path.startsWith("/chain/")) {
+    else if (path.startsWith("/slow/")) {
+        const int left = path.mid(6).toInt();
+        answer = Redirect(302, left <= 1 ? QByteArray("/final")
+                                         : "/slow/" + QByteArray::number(left - 1));
+    } else if (path.startsWith("/chain/")) {
         const int left = path.mid(7).toInt();
         answer = Redirect(302, left <= 1 ? QByteArray("/final")
                                          : "/chain/" + QByteArray::number(left - 1));
@@ -137,6 +181,8 @@ QByteArray HttpClientRedirectTest::Route(const QByteArray& request) const {
         answer = TestHttpServer::HttpAnswer(404, "no such route\n");
     answer.replace("%P", QByteArray::number(plain_->Port()));
     answer.replace("%S", QByteArray::number(tls_->Port()));
+    if (home_)
+        answer.replace("%H", QByteArray::number(home_->Port()));
     return answer;
 }
 
@@ -242,11 +288,149 @@ void HttpClientRedirectTest::remembersAPermanentMoveForTheRun() {
     // The host the user did not name is named once, and so is the move.
     QCOMPARE(notices.count(), 2);
     QCOMPARE(notices.at(0).at(0).toString(),
-             QStringLiteral("127.0.0.1 redirects to game.example, a host not named in the "
-                            "address; following it"));
+             Url(QStringLiteral("127.0.0.1:%P redirects to another host, game.example:%S; "
+                                "following it")));
     QCOMPARE(notices.at(1).at(0).toString(),
              Url(QStringLiteral("the server moved to https://game.example:%S/status/server.dat; "
                                 "use `--server https://game.example:%S`")));
+}
+
+// Five hops of 300 ms each would pass a time-out of a second that started afresh at each hop;
+// the request's one deadline ends the chain in its fourth hop at the latest.
+void HttpClientRedirectTest::oneDeadlineCoversEveryHop() {
+    client_->SetTimeout(std::chrono::milliseconds(1000));
+    const QString file = dir_->filePath(QStringLiteral("server.dat"));
+    WriteFile(file, "previous\n");
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(Url(QStringLiteral("127.0.0.1:%P/slow/5")), file));
+    Finished finished;
+    WaitForFinished(spy, &finished);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(!finished.ok);
+    QVERIFY2(finished.error.contains(QLatin1String("timed out after 1000 ms")) &&
+                 finished.error.contains(
+                     Url(QStringLiteral("of the request for http://127.0.0.1:%P/slow/5)"))),
+             qPrintable(finished.error));
+    QVERIFY2(plain_->ConnectionCount() <= 4, qPrintable(finished.error));
+    QCOMPARE(ContentOf(file), QByteArray("previous\n"));
+}
+
+// Each change of host or port along a chain, in the order they came, and only once however
+// often the chain is walked.
+void HttpClientRedirectTest::tellsOfEveryChangeOfHostOrPortOnce() {
+    QSignalSpy notices(client_.get(), &HttpClient::notice);
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    const QString file = dir_->filePath(QStringLiteral("server.dat"));
+    for (int round = 0; round < 2; ++round) {
+        spy.clear();
+        QVERIFY(client_->Get(Url(QStringLiteral("127.0.0.1:%P/bounce")), file));
+        Finished finished;
+        WaitForFinished(spy, &finished);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(finished.ok, qPrintable(finished.error));
+    }
+    DeliverQueued();
+    QStringList told;
+    for (const QList<QVariant>& notice : std::as_const(notices))
+        told << notice.at(0).toString();
+    QCOMPARE(told, QStringList(
+                       {Url(QStringLiteral(
+                            "127.0.0.1:%P redirects to another host, localhost:%P; following it")),
+                        Url(QStringLiteral("localhost:%P redirects to another port of the same "
+                                           "host, localhost:%S; following it"))}));
+}
+
+void HttpClientRedirectTest::refusesARedirectFromTheInternetHome_data() {
+    QTest::addColumn<QString>("start"); // %P, %H: the ports of 127.0.0.1 and ::1
+    QTest::addColumn<QString>("error"); // empty: followed
+    QTest::addColumn<int>("homeConnections");
+
+    const QString why = QStringLiteral(": it leads from a public address to ::1, a loopback or "
+                                       "private one");
+    QTest::newRow("to an address") << "127.0.0.1:%P/to-home"
+                                   << "refused the redirect from http://127.0.0.1:%P/to-home to "
+                                      "http://[::1]:%H/final" +
+                                          why
+                                   << 0;
+    QTest::newRow("to a name that resolves to one")
+        << "127.0.0.1:%P/to-lan"
+        << "refused the redirect from http://127.0.0.1:%P/to-lan to http://lan.example:%H/final" +
+               why
+        << 0;
+    QTest::newRow("a hop later") << "127.0.0.1:%P/via-localhost"
+                                 << "refused the redirect from http://localhost:%P/to-home" << 0;
+    QTest::newRow("from home to home") << "[::1]:%H/home-to-home"
+                                       << "" << 2;
+    QTest::newRow("from home to the Internet") << "[::1]:%H/home-to-public"
+                                               << "" << 1;
+}
+
+// The status server must not aim the monitor at the user's own machine or network: nothing there
+// is asked, and the file stays as it was.
+void HttpClientRedirectTest::refusesARedirectFromTheInternetHome() {
+    QFETCH(QString, start);
+    QFETCH(QString, error);
+    QFETCH(int, homeConnections);
+    if (!home_)
+        QSKIP("no IPv6 loopback to stand for the user's own network");
+    client_->SetAddressScope([](const QHostAddress& address) {
+        return address.isEqual(QHostAddress::LocalHostIPv6, QHostAddress::StrictConversion);
+    });
+    const QString file = dir_->filePath(QStringLiteral("server.dat"));
+    WriteFile(file, "previous\n");
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(Url(start), file));
+    Finished finished;
+    WaitForFinished(spy, &finished);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(home_->ConnectionCount() == homeConnections, qPrintable(finished.error));
+    if (error.isEmpty()) {
+        QVERIFY2(finished.ok, qPrintable(finished.error));
+        QCOMPARE(ContentOf(file), Final);
+        return;
+    }
+    QVERIFY(!finished.ok);
+    QVERIFY2(finished.error.contains(Url(error)), qPrintable(finished.error));
+    QCOMPARE(ContentOf(file), QByteArray("previous\n"));
+}
+
+void HttpClientRedirectTest::namesTheChange_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("told"); // empty: nothing
+
+    QTest::newRow("same server") << "h:81/a"
+                                 << "h:81/b"
+                                 << "";
+    QTest::newRow("another host") << "h/a"
+                                  << "x/a"
+                                  << "h:80 redirects to another host, x:80";
+    QTest::newRow("another port") << "h/a"
+                                  << "h:8080/a"
+                                  << "h:80 redirects to another port of the same host, h:8080";
+    QTest::newRow("to https at the default ports") << "h/a"
+                                                   << "https://h/a"
+                                                   << "";
+    QTest::newRow("to https at another port")
+        << "h/a"
+        << "https://h:8443/a"
+        << "h:80 redirects to another port of the same host, h:8443";
+    QTest::newRow("another port, https")
+        << "https://h/a"
+        << "https://h:80/a"
+        << "h:443 redirects to another port of the same host, h:80";
+}
+
+void HttpClientRedirectTest::namesTheChange() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, told);
+    const QString change =
+        kevrola::net::RedirectChange(*HttpAddress::Parse(from), *HttpAddress::Parse(to));
+    QVERIFY2(told.isEmpty() ? change.isEmpty() : change.startsWith(told), qPrintable(change));
 }
 
 void HttpClientRedirectTest::resolvesLocations_data() {

@@ -3,6 +3,7 @@
 #include "net/TlsFailure.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPki.h"
+#include "support/Wine.h"
 
 #include <QtTest>
 
@@ -11,10 +12,11 @@ using kevrola::net::HttpClient;
 
 namespace {
 
-// game.example and localhost are 127.0.0.1; nothing else is known.
+// game.example, the names under it and localhost are 127.0.0.1; nothing else is known.
 kevrola::net::Resolver GameResolver() {
     return [](const QString& host, kevrola::net::ResolveDone done) {
-        if (host == QLatin1String("game.example") || host == QLatin1String("localhost"))
+        if (host == QLatin1String("game.example") ||
+            host.endsWith(QLatin1String(".game.example")) || host == QLatin1String("localhost"))
             done({QHostAddress(QHostAddress::LocalHost)}, QString());
         else
             done({}, QStringLiteral("Host not found"));
@@ -51,7 +53,7 @@ private:
 
 void HttpClientTlsTest::initTestCase() {
     QString error;
-    if (!pki_.Make(&error))
+    if (!pki_.Load(&error))
         QSKIP(qPrintable(error));
 }
 
@@ -125,24 +127,50 @@ void HttpClientTlsTest::verifiesTheCertificate_data() {
     QTest::addColumn<QString>("certificate");
     QTest::addColumn<bool>("trustAuthority");
     QTest::addColumn<bool>("head");
+    QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("reason"); // empty: the request succeeds
 
-    QTest::newRow("good, authority trusted") << "good.pem" << true << false << "";
+    const QString game = QStringLiteral("game.example");
+    const QString ip = QStringLiteral("127.0.0.1");
+    QTest::newRow("good, authority trusted") << "good.pem" << true << false << game << "";
+    QTest::newRow("good, by address") << "good.pem" << true << false << ip << "";
     QTest::newRow("good, authority not trusted")
-        << "good.pem" << false << false << "certificate for game.example is not trusted";
-    QTest::newRow("unknown authority")
-        << "untrusted.pem" << true << false << "certificate for game.example is not trusted";
-    QTest::newRow("expired") << "expired.pem" << true << false
+        << "good.pem" << false << false << game << "certificate for game.example is not trusted";
+    QTest::newRow("unknown authority") << "untrusted.pem" << true << false << game
+                                       << "certificate for game.example is not trusted";
+    QTest::newRow("expired") << "expired.pem" << true << false << game
                              << "certificate for game.example expired on ";
     QTest::newRow("expired, probe")
-        << "expired.pem" << true << true << "certificate for game.example expired on ";
-    QTest::newRow("wrong host") << "wrong-host.pem" << true << false
+        << "expired.pem" << true << true << game << "certificate for game.example expired on ";
+    QTest::newRow("wrong host") << "wrong-host.pem" << true << false << game
                                 << "certificate for game.example is issued for other.example";
     QTest::newRow("self-signed")
-        << "self-signed.pem" << false << false
+        << "self-signed.pem" << false << false << game
         << "certificate for game.example is not trusted: it is self-signed";
     QTest::newRow("self-signed, trusted through its own file")
-        << "self-signed.pem" << true << false << "";
+        << "self-signed.pem" << true << false << game << "";
+    // The common name is what the TLS library still matches; browsers and Go no longer do.
+    QTest::newRow("common name only, by name")
+        << "cn-only.pem" << true << false << game
+        << "certificate for game.example names its host only in the common name, with no "
+           "subjectAltName";
+    QTest::newRow("common name only, by address")
+        << "cn-only.pem" << true << false << ip
+        << "certificate for 127.0.0.1 names its host only in the common name";
+    QTest::newRow("common name names the host, subjectAltName another")
+        << "cn-not-san.pem" << true << false << game
+        << "certificate for game.example is issued for other.example";
+    QTest::newRow("an address as a DNS name")
+        << "ip-as-name.pem" << true << false << ip
+        << "certificate for 127.0.0.1 names the address only as a DNS name";
+    QTest::newRow("wildcard, one label") << "wildcard.pem" << true << false << "www.game.example"
+                                         << "";
+    QTest::newRow("wildcard, two labels")
+        << "wildcard.pem" << true << false << "a.www.game.example"
+        << "certificate for a.www.game.example is issued for *.game.example";
+    QTest::newRow("wildcard, the parent itself")
+        << "wildcard.pem" << true << false << game
+        << "certificate for game.example is issued for *.game.example";
 }
 
 // A refused certificate fails the request before anything is sent or stored: the server sees no
@@ -151,6 +179,7 @@ void HttpClientTlsTest::verifiesTheCertificate() {
     QFETCH(QString, certificate);
     QFETCH(bool, trustAuthority);
     QFETCH(bool, head);
+    QFETCH(QString, host);
     QFETCH(QString, reason);
     QVERIFY(Serve(certificate));
     if (trustAuthority) {
@@ -162,14 +191,18 @@ void HttpClientTlsTest::verifiesTheCertificate() {
     const QString body = dir_->filePath(QStringLiteral("server.dat"));
     WriteFile(body, "previous\n");
 
-    const Finished finished = Run(head, server_->Address(QStringLiteral("/status/server.dat"),
-                                                         QStringLiteral("game.example")));
+    const Finished finished =
+        Run(head, server_->Address(QStringLiteral("/status/server.dat"), host));
     if (reason.isEmpty()) {
         QVERIFY2(finished.ok, qPrintable(finished.error));
         QCOMPARE(ContentOf(body), head ? QByteArray("previous\n") : Status);
         return;
     }
     QVERIFY(!finished.ok);
+    // Wine's Schannel does not tell a certificate signed by itself from one whose issuer is
+    // unknown: refused all the same, with the other reason.
+    if (UnderWine() && certificate == QLatin1String("self-signed.pem"))
+        reason = QStringLiteral("certificate for game.example is not trusted");
     QVERIFY2(finished.error.startsWith(reason), qPrintable(finished.error));
     QVERIFY(server_->Requests().isEmpty());
     QCOMPARE(ContentOf(body), QByteArray("previous\n"));

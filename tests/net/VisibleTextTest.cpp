@@ -42,6 +42,22 @@ void VisibleTextTest::escapesWhatSteersATerminal_data() {
         << QString(QChar(0xa0)) + QString::fromUtf8("Яна");
     QTest::newRow("line break") << "a\nb"
                                 << "a\\x0ab";
+    // What turns the rest of a line around, or hides in it, and steers the reader instead.
+    QTest::newRow("right-to-left override")
+        << QString::fromUtf8("anna\u202Etxt.exe") << "anna\\u202etxt.exe";
+    QTest::newRow("isolates and marks") << QString::fromUtf8("\u2066a\u2069\u200Eb\u200F\u061C")
+                                        << "\\u2066a\\u2069\\u200eb\\u200f\\u061c";
+    QTest::newRow("zero width") << QString::fromUtf8("an\u200Bna\u200C\u200D")
+                                << "an\\u200bna\\u200c\\u200d";
+    QTest::newRow("byte order mark and soft hyphen")
+        << QString::fromUtf8("an\uFEFFna\u00AD") << "an\\ufeffna\\u00ad";
+    QTest::newRow("line and paragraph separators")
+        << QString::fromUtf8("a\u2028b\u2029c") << "a\\u2028b\\u2029c";
+    QTest::newRow("tag characters past the BMP")
+        << QString::fromUtf8("anna\U000E0041\U000E007F") << "anna\\U000e0041\\U000e007f";
+    QTest::newRow("letters and emoji past the BMP stay")
+        << QString::fromUtf8("\u05D0\u0628 \U0001F600")
+        << QString::fromUtf8("\u05D0\u0628 \U0001F600");
 }
 
 void VisibleTextTest::escapesWhatSteersATerminal() {
@@ -79,6 +95,10 @@ void VisibleTextTest::bytesOfTheConsole() {
 #ifndef Q_OS_WIN
     // UTF-8 names stay as they are; C1 in UTF-8 is escaped.
     QCOMPARE(VisibleLocal8Bit("\xd0\xaf\xc2\x9b"), QByteArray("\xd0\xaf\\x9b"));
+    // A console line with an override in a name; log.txt keeps the bytes, the terminal not.
+    QCOMPARE(VisibleLocal8Bit("New user:ann\xe2\x80\xae"
+                              "exe.txt"),
+             QByteArray("New user:ann\\u202eexe.txt"));
 #endif
 }
 

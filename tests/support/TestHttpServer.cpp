@@ -1,5 +1,8 @@
 #include "support/TestHttpServer.h"
 
+#include "support/Wine.h"
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QSslKey>
@@ -118,14 +121,51 @@ TestHttpServer::~TestHttpServer() {
 }
 
 bool TestHttpServer::Listen(quint16 port, const QHostAddress& address) {
-    if (!server_.listen(address, port))
+    const bool front = tls_ && UnderWine();
+    if (!server_.listen(address, front ? 0 : port))
         return false;
     address_ = address;
     port_ = server_.serverPort();
+    if (front && !StartFront(port)) {
+        server_.close();
+        return false;
+    }
+    return true;
+}
+
+bool TestHttpServer::StartFront(quint16 port) {
+    using namespace std::chrono_literals;
+    if (!frontControl_.isListening() && !frontControl_.listen(QHostAddress::LocalHost))
+        return false;
+    const QStringList arguments{QStringLiteral(KEVROLA_TEST_PYTHON),
+                                QStringLiteral(KEVROLA_TEST_TLS_FRONT),
+                                HostPath(certificatePath_),
+                                HostPath(keyPath_),
+                                QString::number(server_.serverPort()),
+                                QString::number(frontControl_.serverPort()),
+                                QString::number(port)};
+    if (!StartHostProgram(arguments))
+        return false;
+    // It says its port on the line it keeps open.
+    if (!frontControl_.waitForNewConnection(20000))
+        return false;
+    frontLine_ = frontControl_.nextPendingConnection();
+    QByteArray line;
+    while (frontLine_ && !line.endsWith('\n') && frontLine_->waitForReadyRead(20000))
+        line += frontLine_->readAll();
+    bool ok = false;
+    const uint frontPort = line.trimmed().toUInt(&ok);
+    if (!ok || frontPort == 0 || frontPort > 65535)
+        return false;
+    port_ = static_cast<quint16>(frontPort);
     return true;
 }
 
 void TestHttpServer::Close() {
+    // The front ends with its line, and with it its port.
+    if (frontLine_)
+        frontLine_->abort();
+    delete frontLine_;
     server_.close();
     for (const QPointer<QTcpSocket>& socket : std::as_const(connections_)) {
         // Not deleted here: Close() may be called from a slot that a socket signal led to.
@@ -162,20 +202,28 @@ bool TestHttpServer::UseTls(const QString& certificatePath, const QString& keyPa
     QFile keyFile(keyPath);
     if (!keyFile.open(QIODevice::ReadOnly))
         return false;
-    const QSslKey key(&keyFile, QSsl::Ec, QSsl::Pem);
+    const QByteArray pem = keyFile.readAll();
+    QSslKey key(pem, QSsl::Rsa, QSsl::Pem);
+    if (key.isNull())
+        key = QSslKey(pem, QSsl::Ec, QSsl::Pem);
     const QList<QSslCertificate> chain = QSslCertificate::fromPath(certificatePath, QSsl::Pem);
     if (key.isNull() || chain.isEmpty())
         return false;
+    certificatePath_ = certificatePath;
+    keyPath_ = keyPath;
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setLocalCertificateChain(chain);
     configuration.setPrivateKey(key);
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
     tls_ = configuration;
+    // Already listening: the front goes before the port it has.
+    if (UnderWine() && server_.isListening() && !frontLine_)
+        return StartFront(0);
     return true;
 }
 
 void TestHttpServer::Listener::incomingConnection(qintptr descriptor) {
-    if (!owner_->tls_) {
+    if (!owner_->tls_ || owner_->frontLine_) {
         QTcpServer::incomingConnection(descriptor);
         return;
     }
@@ -266,6 +314,12 @@ void TestHttpServer::Perform(QTcpSocket* socket, const Step& step) {
     case Step::Kind::Endless:
         socket->write(step.bytes);
         SendEndlessly(socket);
+        break;
+    case Step::Kind::Later:
+        QTimer::singleShot(step.pause, socket, [socket, bytes = step.bytes] {
+            socket->write(bytes);
+            socket->disconnectFromHost();
+        });
         break;
     }
 }

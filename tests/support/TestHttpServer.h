@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -26,15 +27,20 @@ struct Step {
                  // the server goes
         Endless, // send the bytes, then roster lines without end, as fast as the client takes
                  // them, until the client or the server goes
+        Later,   // wait for the pause, then send the bytes and close normally
     };
     Kind kind = Kind::Respond;
     QByteArray bytes;
+    std::chrono::milliseconds pause{0};
 
     static Step Respond(QByteArray bytes) { return {Kind::Respond, std::move(bytes)}; }
     static Step Trickle(QByteArray bytes) { return {Kind::Trickle, std::move(bytes)}; }
     static Step ResetAfter(QByteArray bytes) { return {Kind::ResetAfter, std::move(bytes)}; }
     static Step Stall(QByteArray bytes = {}) { return {Kind::Stall, std::move(bytes)}; }
     static Step Endless(QByteArray bytes) { return {Kind::Endless, std::move(bytes)}; }
+    static Step Later(std::chrono::milliseconds pause, QByteArray bytes) {
+        return {Kind::Later, std::move(bytes), pause};
+    }
 };
 
 // A scripted HTTP server on 127.0.0.1 for tests. Each request takes the next scripted step; when
@@ -63,8 +69,11 @@ public:
     QString Address(const QString& path = QStringLiteral("/status.txt"),
                     const QString& host = QString()) const;
 
-    // From now on every connection is TLS with this certificate (PEM) and key; false when
-    // either cannot be read. A client that refuses the certificate sees no request through.
+    // From now on every connection is TLS with this certificate (PEM, the chain to send) and
+    // key; false when either cannot be read. A client that refuses the certificate sees no
+    // request through. Under Wine, whose Schannel cannot serve, a front of the host's
+    // (tls-front.py) does the TLS, started by Listen(): the requests, the answers and the
+    // connections that made it through a handshake are the same as without it.
     bool UseTls(const QString& certificatePath, const QString& keyPath);
     bool UsesTls() const { return tls_.has_value(); }
 
@@ -96,6 +105,8 @@ private:
     };
 
     void AcceptConnections();
+    // Under Wine: the front on port (0: any), in front of this server's plain port.
+    bool StartFront(quint16 port);
     void ReadRequest(QTcpSocket* socket, Connection& connection);
     void Perform(QTcpSocket* socket, const Step& step);
 
@@ -112,6 +123,10 @@ private:
 
     Listener server_;
     std::optional<QSslConfiguration> tls_;
+    QString certificatePath_;
+    QString keyPath_;
+    QTcpServer frontControl_;
+    QPointer<QTcpSocket> frontLine_; // the front ends when it closes
     quint16 port_ = 0;
     QHostAddress address_{QHostAddress::LocalHost};
     QList<Step> script_;

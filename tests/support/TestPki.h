@@ -1,49 +1,41 @@
 #pragma once
 
 #include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QFileInfo>
 #include <QString>
-#include <QTemporaryDir>
-#include <memory>
 
 namespace kevrola::test {
 
-// The certificates of make-test-pki.sh, made afresh in a temporary folder: an authority the
-// test trusts and server certificates that are good, expired, for another host, from an
-// unknown authority, or self-signed (see the script).
+// The certificates of make-test-pki.sh, which the build makes once on the build machine: an
+// authority the tests trust and server certificates that are good, expired, for another host,
+// from an unknown authority, self-signed, and with their names in the wrong places (see the
+// script). The test programs of a cross build get the same files, so no test needs openssl
+// where it runs.
 class TestPki {
 public:
-    // False, with the reason, when openssl is missing or fails.
-    bool Make(QString* error) {
-        dir_ = std::make_unique<QTemporaryDir>();
-        if (!dir_->isValid()) {
-            *error = QStringLiteral("no temporary folder");
+    // False, with the reason, when the build made no certificates.
+    bool Load(QString* error) {
+        dir_ = QStringLiteral(KEVROLA_TEST_PKI_DIR);
+        if (dir_.isEmpty()) {
+            *error = QStringLiteral("no test certificates: openssl was not found when the build "
+                                    "was configured");
             return false;
         }
-        if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty()) {
-            *error = QStringLiteral("openssl is not installed");
-            return false;
-        }
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("sh"),
-                      {QStringLiteral(KEVROLA_TEST_PKI_SCRIPT), dir_->path()});
-        if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-            *error = QStringLiteral("make-test-pki.sh failed: ") +
-                     QString::fromLocal8Bit(process.readAll());
+        if (!QFileInfo::exists(Authority())) {
+            *error = QStringLiteral("no test certificates in %1: the build did not make them")
+                         .arg(QDir::toNativeSeparators(dir_));
             return false;
         }
         return true;
     }
 
     // "ca.pem", "good.pem", ... in the folder.
-    QString Path(const QString& name) const { return dir_->filePath(name); }
+    QString Path(const QString& name) const { return QDir(dir_).filePath(name); }
     QString Key() const { return Path(QStringLiteral("server.key")); }
     QString Authority() const { return Path(QStringLiteral("ca.pem")); }
 
 private:
-    std::unique_ptr<QTemporaryDir> dir_;
+    QString dir_;
 };
 
 } // namespace kevrola::test

@@ -36,8 +36,9 @@ bool TestProxy::Listen() {
 }
 
 QString TestProxy::Url(const QString& credentials) const {
-    return QStringLiteral("http://%1127.0.0.1:%2")
-        .arg(credentials.isEmpty() ? QString() : credentials + u'@')
+    // Not "%1127.0.0.1": arg() would read that as %11.
+    return QStringLiteral("http://%1%2:%3")
+        .arg(credentials.isEmpty() ? QString() : credentials + u'@', QStringLiteral("127.0.0.1"))
         .arg(Port());
 }
 

@@ -17,7 +17,9 @@ for tool in Xvfb trayer xdotool xwininfo xprop xclip import convert; do
     command -v "$tool" > /dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
 done
 
-WORK=$(mktemp -d)
+# Beside the build's portable folder, not under /tmp: Wine shows no sticky bit, so to a Windows
+# program every user may rename what /tmp holds, and the data folder's check refuses it.
+WORK=$(mktemp -d -p "$(cd "$PORTABLE/.." && pwd)" wine-e2e.XXXXXX)
 XVFB_PID=
 TRAYER_PID=
 SERVER_PID=

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's files on Windows paths, under Wine: a data folder given with a drive letter and
 # backslashes in a folder whose name has spaces and non-ASCII letters, its lock against a
-# second monitor, the settings file, the notify command, the Run-key autostart written from
+# second monitor, the settings file, the notify command (and its limit, which stops what it left
+# running), the Run-key autostart written from
 # such a folder, and the lines in the ANSI code page (1251) byte for byte.
 #
 # Arguments: the portable folder, kevrola-demo-server.exe, the build's wine-run.sh.
@@ -11,6 +12,11 @@ DEMO=$2
 WINE_RUN=$3
 
 WORK=$(mktemp -d)
+# The data folders beside the build's portable folder, not under /tmp: Wine shows no sticky bit,
+# so to a Windows program every user may rename what /tmp holds, and the data folder's check
+# refuses it. (The rest stays in a short path: a watched name below holds one, and messages cut
+# names at 64 characters.)
+DATA_ROOT=$(mktemp -d -p "$(cd "$PORTABLE/.." && pwd)" wine-data.XXXXXX)
 SERVER_PID=
 MON_PID=
 # shellcheck source=wine-lib.sh
@@ -19,7 +25,7 @@ RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 cleanup() {
     stop "$MON_PID" "$SERVER_PID"
     "$WINE_RUN" reg delete "$RUN_KEY" /v Kevrola /f > /dev/null 2>&1
-    rm -rf "$WORK"
+    rm -rf "$WORK" "$DATA_ROOT"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
@@ -27,7 +33,7 @@ export LC_ALL=C.UTF-8
 unset LANG LANGUAGE
 
 APP="$WORK/Мои программы/Kevrola"
-DATA="$WORK/Данные игрока/мой сервер"
+DATA="$DATA_ROOT/Данные игрока/мой сервер"
 mkdir -p "$APP" "$(dirname "$DATA")"
 cp -r "$PORTABLE/." "$APP/"
 EXE="$APP/kevrola.exe"
@@ -101,11 +107,32 @@ check "... and repeats the data folder" grep -qF "Данные игрока" <<<
 check "--autostart off removes it" test -z "$(reg_value "$RUN_KEY" Kevrola)"
 [ "$failures" = 0 ] || { cat "$WORK/err4"; echo "Run value: $value"; }
 
+# --- the notify command's time limit reaches what it leaves behind: a batch file that starts a
+# program in the background and ends at once. The run's job object takes the program too, and
+# the limit (10 s) stops it, 290 s before it would have ended. The count tells it from others.
+LEFT_N=$((300 + RANDOM % 500))
+LEFT="$WORK/left behind"
+mkdir -p "$LEFT"
+printf '@start "" /b ping -n %s 127.0.0.1 > nul\r\n' "$LEFT_N" > "$LEFT/leave.cmd"
+printf 'Ann\r\n' > "$LEFT/watch.txt"
+roster "Duel" -- Ann > "$WORK/status.dat"
+"$WINE_RUN" "$EXE" --console --server "127.0.0.1:$PORT" --interval 1 --data-dir "$(winpath "$LEFT")" \
+    --notify-command "$(winpath "$LEFT/leave.cmd")" > "$WORK/out7" 2> "$WORK/err7" &
+MON_PID=$!
+# Functions, not bash -c: a shell whose own command line names the program would match too.
+left_running() { pgrep -f "ping.exe -n $LEFT_N " > /dev/null; }
+left_stopped() { ! left_running; }
+check "a notify command's program in the background runs on after the command ended" \
+    wait_for 30 left_running
+check "... until the command's limit stops it" wait_for 20 left_stopped
+stop "$MON_PID"
+MON_PID=
+
 # --- the ANSI code page: a Cyrillic user name from the status file reaches log.txt as the
 # server sent it, in code page 1251, beside a date and time in the same code page. Wine takes
 # the code page from LC_ALL; ru_RU.UTF-8 need not be installed, and then Wine can start no
 # program from a folder with non-ASCII letters: this copy is in an ASCII one.
-CP="$WORK/cp1251"
+CP="$DATA_ROOT/cp1251"
 mkdir -p "$CP/app"
 cp -r "$PORTABLE/." "$CP/app/"
 printf 'Kevrola status\r\n[GAMES]\r\n[USERS]\r\n7,100,%s\r\n' "$(printf 'Иван' | iconv -f UTF-8 -t CP1251)" \

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/StatusPath.h"
+#include "core/DataFiles.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "gui/activity/ActivityPlace.h"
 
+#include "monitor/DataFolder.h"
+
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -54,13 +56,42 @@ QString ActivityPlace::RangeText(ActivityPanel::Range range) {
     return i < RangeNames.size() ? QLatin1String(RangeNames[i]) : QString();
 }
 
+namespace {
+
+// The settings file in its folder, held as the monitor holds it.
+struct SettingsPlace {
+    explicit SettingsPlace(const QString& settingsFile)
+        : folder(QFileInfo(settingsFile).absolutePath()),
+          name(QFileInfo(settingsFile).fileName().toUtf8()) {}
+
+    // Whether the file is a regular one of no great size, or none: a folder or a pipe in its
+    // place would fail or hang the window, a link lead elsewhere.
+    bool Usable(bool missingIsUsable) const {
+        QByteArray bytes;
+        QString why;
+        const HeldFolder::ReadResult read =
+            folder.ReadAll(name.constData(), MaxFileBytes, &bytes, &why);
+        return read == HeldFolder::ReadResult::Read ||
+               (missingIsUsable && read == HeldFolder::ReadResult::Missing);
+    }
+    // For QSettings, which opens files by path: one through the held folder.
+    HeldFolder::HandlePath Path() const { return folder.PathThroughHandle(name.constData()); }
+
+    DataFolder folder;
+    QByteArray name;
+};
+
+} // namespace
+
 ActivityPlace ActivityPlace::Read(const QString& settingsFile) {
     ActivityPlace place;
-    const QFileInfo info(settingsFile);
-    // A folder or a pipe in its place would fail or hang the read.
-    if (settingsFile.isEmpty() || !info.isFile() || info.size() > MaxFileBytes)
+    if (settingsFile.isEmpty())
         return place;
-    const QSettings settings(settingsFile, QSettings::IniFormat);
+    const SettingsPlace file(settingsFile);
+    if (!file.Usable(false))
+        return place;
+    const HeldFolder::HandlePath through = file.Path();
+    const QSettings settings(QString::fromStdString(through.path), QSettings::IniFormat);
     if (settings.status() != QSettings::NoError)
         return place;
     const QVariant geometry = settings.value(Group + u'/' + GeometryKey);
@@ -73,10 +104,19 @@ ActivityPlace ActivityPlace::Read(const QString& settingsFile) {
 }
 
 bool ActivityPlace::Write(const QString& settingsFile, const ActivityPlace& place) {
-    const QFileInfo info(settingsFile);
-    if (settingsFile.isEmpty() || (info.exists() && !info.isFile()) || info.size() > MaxFileBytes)
+    if (settingsFile.isEmpty())
         return false;
-    QSettings settings(settingsFile, QSettings::IniFormat);
+    const SettingsPlace file(settingsFile);
+    if (!file.Usable(true))
+        return false;
+    // Made first, the user's alone, so that QSettings keeps its mode.
+    {
+        QFile made;
+        if (!file.folder.Open(file.name.constData(), FileAccess::Append, made, nullptr))
+            return false;
+    }
+    const HeldFolder::HandlePath through = file.Path();
+    QSettings settings(QString::fromStdString(through.path), QSettings::IniFormat);
     settings.beginGroup(Group);
     if (place.geometry)
         settings.setValue(GeometryKey, GeometryText(*place.geometry));

@@ -1,7 +1,10 @@
 #include "gui/activity/ActivityReader.h"
 
+#include "monitor/DataFolder.h"
+
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 #include <utility>
 
@@ -89,10 +92,13 @@ void ActivityReader::Start() {
 void ActivityReader::Run() {
     auto batch = std::make_unique<Batch>();
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    QString why;
+    // Only a regular file: a pipe another process fills would hold the reader, and the window
+    // that waits for it, for good.
+    if (!DataFolder::OpenRegular(path_, FileAccess::Read, file, &why, QIODevice::Unbuffered)) {
         // No file yet is a record with no polls in it.
-        if (file.exists())
-            batch->error = tr("Cannot open file %1: %2").arg(path_, file.errorString());
+        if (QFileInfo::exists(path_) || QFileInfo(path_).isSymLink())
+            batch->error = tr("Cannot open file %1: %2").arg(path_, why);
         batch->done = true;
         deliver_(std::move(batch));
         return;

@@ -1,6 +1,7 @@
 #include "gui/lines/HistoryLines.h"
 
 #include "core/HistoryLog.h"
+#include "monitor/DataFolder.h"
 #include "monitor/LocalText.h"
 
 #include <QFileInfo>
@@ -49,11 +50,13 @@ bool HistoryLines::Open(const QString& path) {
         return true;
     }
     file_.setFileName(path);
-    // A FIFO or a device would block the reader or never end.
-    if (!info.isFile() && !info.isDir())
-        error_ = tr("Cannot open file %1: it is not a regular file").arg(path);
-    else if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        error_ = tr("Cannot open file %1: %2").arg(path, file_.errorString());
+    // A FIFO or a device would block the reader or never end: only a regular file is opened,
+    // never through a link, and never waiting (a folder says why in Qt's words).
+    QString why;
+    if (info.isDir()
+            ? !file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+            : !DataFolder::OpenRegular(path, FileAccess::Read, file_, &why, QIODevice::Unbuffered))
+        error_ = tr("Cannot open file %1: %2").arg(path, info.isDir() ? file_.errorString() : why);
     if (!error_.isEmpty()) {
         file_.close();
         leadLine_ = error_ + tr("; the History tab shows only this session's lines.");
@@ -191,9 +194,10 @@ void HistoryLines::Reindex(qint64 limit) {
     file_.setFileName(path_);
     leadLine_ =
         tr("%1 changed on disk while the program ran; it is read again from its start.").arg(path_);
-    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    QString why;
+    if (!DataFolder::OpenRegular(path_, FileAccess::Read, file_, &why, QIODevice::Unbuffered)) {
         leadLine_ = tr("%1 changed on disk while the program ran and cannot be read again: %2")
-                        .arg(path_, file_.errorString());
+                        .arg(path_, why);
         openedSize_ = 0;
         emit reset();
         // No index to wait for.
@@ -269,10 +273,10 @@ void HistoryLines::ReadLines(qsizetype from, qsizetype to, const Visitor& visit)
 
 QByteArray HistoryLines::ReadBytes(std::uint64_t from, std::uint64_t to) const {
     // A log that was missing when opened was made since by the polls that wrote these lines;
-    // what is no regular file (a FIFO would block the read) is not opened.
-    if (!file_.isOpen() && !path_.isEmpty() && QFileInfo(path_).isFile()) {
-        file_.setFileName(path_);
-        if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // it is opened as every file of the data folder is (no link, no FIFO to block the read).
+    if (!file_.isOpen() && !path_.isEmpty()) {
+        QString why;
+        if (!DataFolder::OpenRegular(path_, FileAccess::Read, file_, &why, QIODevice::Unbuffered))
             file_.close();
     }
     if (!file_.isOpen() || to <= from || !file_.seek(qint64(from)))

@@ -1,5 +1,7 @@
 #include "gui/lines/LogIdentity.h"
 
+#include "monitor/DataFolder.h"
+
 #include <QFile>
 
 namespace kevrola {
@@ -10,8 +12,9 @@ LogIdentity::LogIdentity(qint64 openedSize, const LogIndexer::Batch& done)
 bool LogIdentity::StillAt(const QString& path) const {
     if (openedSize_ == 0 && read_ == 0)
         return true;
-    QFile now(path);
-    if (!now.open(QIODevice::ReadOnly) || now.size() < openedSize_)
+    QFile now;
+    // On the window's thread: a pipe put in the log's place must not hold it.
+    if (!DataFolder::OpenRegular(path, FileAccess::Read, now, nullptr) || now.size() < openedSize_)
         return false;
     if (now.read(head_.size()) != head_)
         return false;

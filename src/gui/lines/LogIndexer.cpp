@@ -1,6 +1,7 @@
 #include "gui/lines/LogIndexer.h"
 
 #include "core/LineSplitter.h"
+#include "monitor/DataFolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,8 +38,11 @@ void LogIndexer::Start() {
 void LogIndexer::Run() {
     auto batch = std::make_unique<Batch>();
     QFile file(path_);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        batch->error = file.errorString();
+    QString why;
+    // What is there now is read only if it is still a regular file: a pipe put in its place
+    // would hold the reader for good.
+    if (!DataFolder::OpenRegular(path_, FileAccess::Read, file, &why, QIODevice::Unbuffered)) {
+        batch->error = why;
         batch->done = true;
         deliver_(std::move(batch));
         return;

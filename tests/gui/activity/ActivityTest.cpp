@@ -6,11 +6,18 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <mutex>
+
+#if !defined(Q_OS_WIN)
+#include <sys/stat.h>
+#endif
 
 using kevrola::ActivityPanel;
 using kevrola::ActivityPlace;
@@ -39,6 +46,8 @@ private slots:
     void panelReadsThenFollowsThePolls();
     void windowKeepsItsPlace_data();
     void windowKeepsItsPlace();
+    void specialFileIsNotRead_data();
+    void specialFileIsNotRead();
 };
 
 namespace {
@@ -292,6 +301,57 @@ void ActivityTest::windowKeepsItsPlace() {
     ActivityWindow next(sources);
     QCOMPARE(QRect(next.pos(), next.size()), QRect(40, 30, 800, 600));
     QCOMPARE(next.Panel()->CurrentRange(), ActivityPanel::Range::Week);
+}
+
+void ActivityTest::specialFileIsNotRead_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("says");
+#if !defined(Q_OS_WIN)
+    // Another process keeps it full: read, it would never end, and the window waits for the
+    // reader when it closes.
+    QTest::newRow("a FIFO another process fills") << "fifo"
+                                                  << "not a regular file";
+    QTest::newRow("a link to /dev/zero") << "zero"
+                                         << "symbolic link";
+#endif
+}
+
+void ActivityTest::specialFileIsNotRead() {
+#if defined(Q_OS_WIN)
+    QSKIP("FIFOs and links are Unix matters");
+#else
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("activity.csv"));
+    QProcess writer;
+    if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        writer.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec yes > \"$0\""), path});
+        QVERIFY(writer.waitForStarted());
+    }
+    std::mutex mutex;
+    QString error;
+    std::atomic<bool> done{false};
+    {
+        ActivityReader reader(path, QTimeZone::utc(),
+                              [&](std::unique_ptr<ActivityReader::Batch> b) {
+                                  if (!b->done)
+                                      return;
+                                  const std::lock_guard<std::mutex> guard(mutex);
+                                  error = b->error;
+                                  done = true;
+                              });
+        reader.Start();
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    }
+    writer.kill();
+    writer.waitForFinished();
+    QVERIFY2(error.contains(path) && error.contains(says), qPrintable(error));
+#endif
 }
 
 QTEST_MAIN(ActivityTest)

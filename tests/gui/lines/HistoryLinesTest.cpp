@@ -286,6 +286,9 @@ void HistoryLinesTest::anUnreadableLogSaysSo_data() {
     // Windows has no FIFOs in the file system.
     QTest::newRow("a FIFO, which would block the reader") << "fifo"
                                                           << "it is not a regular file";
+    // It says its size is 0, and it never ends.
+    QTest::newRow("a link to /dev/zero") << "zero"
+                                         << "it is a symbolic link, which is not followed";
 #endif
 }
 
@@ -297,6 +300,8 @@ void HistoryLinesTest::anUnreadableLogSaysSo() {
     if (kind == QLatin1String("folder"))
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("log.txt")));
 #if !defined(Q_OS_WIN)
+    else if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
     else
         QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
 #endif

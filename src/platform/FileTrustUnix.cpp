@@ -1,29 +1,11 @@
-#include "platform/FileTrust.h"
+#include "platform/UnixTrust.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
 #include <grp.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace kevrola {
 
-#if defined(_WIN32)
-FileTrust CheckFileTrust(const std::string& utf8Path) {
-    FileTrust trust;
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8Path.data(),
-                                             static_cast<int>(utf8Path.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8Path.data(), static_cast<int>(utf8Path.size()),
-                          wide.data(), length);
-    if (::GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES)
-        trust.verdict = FileTrust::Verdict::Trusted;
-    return trust;
-}
-#else
 namespace {
 
 std::string UserName(uid_t uid) {
@@ -55,27 +37,28 @@ bool IsPrivateGroup(gid_t gid, uid_t uid) {
 
 } // namespace
 
-FileTrust CheckFileTrust(const std::string& utf8Path) {
+FileTrust TrustOf(const struct stat& info) {
     FileTrust trust;
-    struct stat info {};
-    if (::stat(utf8Path.c_str(), &info) != 0)
-        return trust;
     const uid_t me = ::geteuid();
     trust.owner = UserName(info.st_uid);
     trust.group = GroupName(info.st_gid);
     trust.mode = static_cast<unsigned>(info.st_mode & 07777);
-    if (info.st_uid != me && info.st_uid != 0)
+    trust.sticky = (info.st_mode & S_ISVTX) != 0;
+    trust.ownerIsUserOrRoot = info.st_uid == me || info.st_uid == 0;
+    const bool privateGroup = IsPrivateGroup(info.st_gid, me);
+    trust.readableByOthers =
+        (info.st_mode & S_IROTH) != 0 || ((info.st_mode & S_IRGRP) != 0 && !privateGroup);
+    if (!trust.ownerIsUserOrRoot)
         trust.verdict = FileTrust::Verdict::OtherOwner;
     // Sticky or not: in a folder everyone may write, anyone can put a name
     // there before the program does.
     else if ((info.st_mode & S_IWOTH) != 0)
         trust.verdict = FileTrust::Verdict::WritableByAll;
-    else if ((info.st_mode & S_IWGRP) != 0 && !IsPrivateGroup(info.st_gid, me))
+    else if ((info.st_mode & S_IWGRP) != 0 && !privateGroup)
         trust.verdict = FileTrust::Verdict::WritableByGroup;
     else
         trust.verdict = FileTrust::Verdict::Trusted;
     return trust;
 }
-#endif
 
 } // namespace kevrola
