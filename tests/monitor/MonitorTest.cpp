@@ -147,26 +147,41 @@ void MonitorTest::ticksWaitWhileAFailureIsHandled() {
     QCOMPARE(connectionsDuringError, 0);
 }
 
+namespace {
+// Well above the good rosters of the tests, far below what a poll may take.
+constexpr qint64 MaxStatusBytesOfTest = 4096;
+} // namespace
+
 void MonitorTest::failedPollsKeepTheTables_data() {
     QTest::addColumn<Step>("bad");
     QTest::addColumn<QString>("message");
+    // What server.dat holds after the bad poll; null: there is none.
+    QTest::addColumn<QByteArray>("stored");
     const QByteArray cutShort =
         "HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\n[GAMES]\r\n[USERS]\r\n";
-    QTest::newRow("reset before the header") << Step::ResetAfter({}) << "";
-    QTest::newRow("cut short") << Step::Respond(cutShort) << "cut short";
-    QTest::newRow("garbage") << Step::Respond("SSH-2.0-hello\r\n\r\n") << "HTTP";
+    // No Content-Length: the limit shows only as the body passes it.
+    const QByteArray tooLong = "HTTP/1.0 200 OK\r\n\r\n[GAMES]\r\n[USERS]\r\n" +
+                               QByteArray(MaxStatusBytesOfTest, 'x');
+    QTest::newRow("reset before the header") << Step::ResetAfter({}) << "" << QByteArray();
+    QTest::newRow("cut short") << Step::Respond(cutShort) << "cut short"
+                               << QByteArray("[GAMES]\r\n[USERS]\r\n");
+    QTest::newRow("past the limit") << Step::Respond(tooLong) << "limit" << QByteArray();
+    QTest::newRow("garbage") << Step::Respond("SSH-2.0-hello\r\n\r\n") << "HTTP"
+                             << QByteArray();
     QTest::newRow("404 page") << Step::Respond(
                                      TestHttpServer::HttpAnswer(404, "<h1>Not found</h1>"))
-                              << "List index out of bounds (-1)";
+                              << "List index out of bounds (-1)"
+                              << QByteArray("<h1>Not found</h1>");
     QTest::newRow("no games header")
         << Step::Respond(TestHttpServer::HttpAnswer(200, "[USERS]\r\n1,Zed\r\n"))
-        << "List index out of bounds (-1)";
+        << "List index out of bounds (-1)" << QByteArray("[USERS]\r\n1,Zed\r\n");
 }
 
 void MonitorTest::failedPollsKeepTheTables() {
     QFETCH(Step, bad);
     QFETCH(QString, message);
-    MonitorRig rig(150, 20);
+    QFETCH(QByteArray, stored);
+    MonitorRig rig(150, 20, 2000, MaxStatusBytesOfTest);
     // A good download, the bad one, then good ones with real changes.
     int downloads = 0;
     rig.server.SetResponder([&](const QByteArray& request) {
@@ -188,6 +203,10 @@ void MonitorTest::failedPollsKeepTheTables() {
     QVERIFY(failed.wait(5000));
     QVERIFY2(failed.first().first().toString().contains(message, Qt::CaseInsensitive),
              qPrintable(failed.first().first().toString()));
+    // What arrived stays, unless it is of no use; the file of the poll before is gone.
+    QCOMPARE(QFile::exists(rig.File("server.dat")), !stored.isNull());
+    if (!stored.isNull())
+        QCOMPARE(ReadFile(rig.File("server.dat")), stored);
     const auto& state = rig.monitor->State();
     QCOMPARE(state.Users, (kevrola::NameTable{"Ann", "Bob"}));
     QCOMPARE(state.UserCount, 2);
