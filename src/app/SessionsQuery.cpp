@@ -30,7 +30,8 @@ OpenEnd AskAboutOpen(const DataFolder& folder, const QByteArray& name, qint64 no
     open.now = now;
     if (!name.contains('\n') && !name.contains('\r') &&
         name.size() <= net::InstanceServer::MaxNameBytes) {
-        const auto answers = net::AskSeen(net::InstanceChannelName(folder.Path()), {name}, HolderTimeout);
+        const auto answers =
+            net::AskSeen(net::InstanceChannelName(folder.Path()), {name}, HolderTimeout);
         if (answers && answers->size() == 1) {
             const QList<QByteArray> words = answers->first().split(' ');
             if (words.first() == "online") {

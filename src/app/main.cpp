@@ -191,8 +191,8 @@ int main(int argc, char** argv) {
         dataDir = ReadingDataDir(options, &error);
         if (dataDir)
             folder = kevrola::TrustedDataFolder(*dataDir, &error);
-        return folder ? kevrola::PrintSessions(*folder, *options.sessionsName,
-                                               options.sessionDays, streams)
+        return folder ? kevrola::PrintSessions(*folder, *options.sessionsName, options.sessionDays,
+                                               streams)
                       : Fail(streams.err, error, 2);
     }
     options.config.dataDir = *dataDir;

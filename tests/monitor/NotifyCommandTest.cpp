@@ -280,9 +280,9 @@ void NotifyCommandTest::aProgramStartedToGoOnIsNoLeftover() {
         const QByteArray stat = ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
         return stat.mid(stat.lastIndexOf(')') + 4).split(' ').value(0).toLongLong();
     };
-    QVERIFY2(QTest::qWaitFor([&] { return parent(kept) == QCoreApplication::applicationPid(); },
-                             5000),
-             "the detached program did not come back to this one");
+    QVERIFY2(
+        QTest::qWaitFor([&] { return parent(kept) == QCoreApplication::applicationPid(); }, 5000),
+        "the detached program did not come back to this one");
 
     command->Run(QStringLiteral("bob came online"));
     QVERIFY(QTest::qWaitFor([&] { return finished.size() == 2; }, 20000));
@@ -296,7 +296,8 @@ void NotifyCommandTest::aProgramStartedToGoOnIsNoLeftover() {
     ::kill(pid_t(kept), SIGKILL);
     command = std::make_unique<NotifyCommand>(Script(dir_, "quick", "true\n"), 300ms);
     command->Run(QStringLiteral("cid came online"));
-    QVERIFY2(QTest::qWaitFor([&] { return Gone(kept); }, 10000), "the ended program stays a zombie");
+    QVERIFY2(QTest::qWaitFor([&] { return Gone(kept); }, 10000),
+             "the ended program stays a zombie");
 #else
     QSKIP("what comes back to the program as a child is found on Linux only");
 #endif

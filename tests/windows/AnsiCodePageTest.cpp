@@ -70,7 +70,8 @@ TEST(AnsiCodePageTest, AHistoryLineIsInTheOneCodePage) {
     // Wine takes the code page from LC_ALL; if it did not, nothing below means anything.
     ASSERT_EQ(::GetACP(), c->codePage) << c->locale;
 
-    kevrola::FixedClock clock({kevrola::test::ToLocal8Bit(c->date), kevrola::test::ToLocal8Bit(c->time)});
+    kevrola::FixedClock clock(
+        {kevrola::test::ToLocal8Bit(c->date), kevrola::test::ToLocal8Bit(c->time)});
     kevrola::RosterState state;
     state.FetchedUsers = {c->nameBytes};
     kevrola::test::TempDir dir;
