@@ -122,8 +122,11 @@ MON_PID=$!
 # Functions, not bash -c: a shell whose own command line names the program would match too.
 left_running() { pgrep -f "ping.exe -n $LEFT_N " > /dev/null; }
 left_stopped() { ! left_running; }
+# Wine's start, the settle poll, cmd.exe and ping.exe take long on a loaded machine.
+before=$failures
 check "a notify command's program in the background runs on after the command ended" \
-    wait_for 30 left_running
+    wait_for 90 left_running
+[ "$failures" = "$before" ] || { cat "$WORK/out7" "$WORK/err7"; pgrep -af 'ping|cmd' || true; }
 check "... until the command's limit stops it" wait_for 20 left_stopped
 stop "$MON_PID"
 MON_PID=
