@@ -18,8 +18,8 @@
 // --open shows the window on its History tab as soon as it exists, while the
 // log is still being indexed, so drawing the growing tab is paid for too.
 
-#include "gui/tray/Unit1.h"
 #include "gui/statistics/Unit2.h"
+#include "gui/tray/Unit1.h"
 #include "support/TestHttpServer.h"
 
 #include <QApplication>

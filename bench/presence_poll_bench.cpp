@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     parser.addOptions({users, record});
     parser.process(app);
     if (parser.isSet(users))
-        return RunCase(parser.value(users).toLongLong(), parser.value(record) != QLatin1String("off"));
+        return RunCase(parser.value(users).toLongLong(),
+                       parser.value(record) != QLatin1String("off"));
     for (int run = 0; run < 3; ++run)
         for (const char* onOff : {"off", "on"})
             QProcess::execute(QCoreApplication::applicationFilePath(),

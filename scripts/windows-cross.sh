@@ -81,14 +81,14 @@ if [ ! -d "$WINEPREFIX" ]; then
     timeout 300 wineserver -w 2> /dev/null || true
 fi
 ready=$(date +%s)
-# Test programs that do not pass under Wine yet, each for the reason the README's "What runs
-# under Wine" gives; they are built, and named here so none is left out unseen.
+# Test programs that do not pass under Wine yet, each for the reason docs/windows.md's "What
+# runs under Wine" gives; they are built, and named here so none is left out unseen.
 not_under_wine=(
     monitor.NotifierTest        # its commands are POSIX shell scripts
     monitor.NotifyCommandTest   # the same; a failure to start comes before the test waits
 )
-echo "not run under Wine (see the README): ${not_under_wine[*]}"
-echo "not built for Windows (see the README): monitor.SignalPipeTest monitor.PlantedFilesTest"
+echo "not run under Wine (see docs/windows.md): ${not_under_wine[*]}"
+echo "not built for Windows (see docs/windows.md): monitor.SignalPipeTest monitor.PlantedFilesTest"
 exclude=$(IFS='|'; echo "^(${not_under_wine[*]})\$")
 # No registered test means CMake found no Wine when it configured: that must not pass quietly.
 status=0

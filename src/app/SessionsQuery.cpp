@@ -10,7 +10,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <chrono>
 #include <cstdio>
 
@@ -19,7 +18,6 @@ namespace kevrola {
 namespace {
 
 constexpr std::chrono::milliseconds HolderTimeout{3000};
-constexpr qint64 MaxLastSeenBytes = 4 * 1024 * 1024;
 
 std::string_view View(const QByteArray& bytes) {
     return {bytes.constData(), std::size_t(bytes.size())};
@@ -27,12 +25,13 @@ std::string_view View(const QByteArray& bytes) {
 
 // What is known of the session the record leaves open: the holder's word on
 // whether the user is on, else the last poll "lastseen.txt" has of them.
-OpenEnd AskAboutOpen(const QString& dataDir, const QByteArray& name, qint64 now) {
+OpenEnd AskAboutOpen(const DataFolder& folder, const QByteArray& name, qint64 now) {
     OpenEnd open;
     open.now = now;
     if (!name.contains('\n') && !name.contains('\r') &&
         name.size() <= net::InstanceServer::MaxNameBytes) {
-        const auto answers = net::AskSeen(net::InstanceChannelName(dataDir), {name}, HolderTimeout);
+        const auto answers =
+            net::AskSeen(net::InstanceChannelName(folder.Path()), {name}, HolderTimeout);
         if (answers && answers->size() == 1) {
             const QList<QByteArray> words = answers->first().split(' ');
             if (words.first() == "online") {
@@ -45,12 +44,11 @@ OpenEnd AskAboutOpen(const QString& dataDir, const QByteArray& name, qint64 now)
             }
         }
     }
-    QFile file(QDir(dataDir).filePath(QLatin1String(LastSeenFileName)));
-    if (file.open(QIODevice::ReadOnly) && file.size() <= MaxLastSeenBytes) {
-        const QByteArray text = file.read(MaxLastSeenBytes);
-        const auto record = Presence::ParseRecord(View(text));
-        const auto it = record.find(View(name));
-        if (it != record.end())
+    // Read as the monitor reads it: in the held folder, a regular file only, never waiting on
+    // a pipe, and no more of it than its cap.
+    if (const auto record = Presence::ReadRecord(folder, nullptr)) {
+        const auto it = record->find(View(name));
+        if (it != record->end())
             open.lastSeen = it->second.lastSeen;
     }
     return open;
@@ -58,7 +56,7 @@ OpenEnd AskAboutOpen(const QString& dataDir, const QByteArray& name, qint64 now)
 
 } // namespace
 
-int PrintSessions(const QString& dataDir, const QString& name, int days,
+int PrintSessions(const DataFolder& folder, const QString& name, int days,
                   const ConsoleStreams& streams) {
     auto out = [&streams](const QString& line) {
         std::fprintf(streams.out, "%s\n",
@@ -69,7 +67,8 @@ int PrintSessions(const QString& dataDir, const QString& name, int days,
                      net::Visible(line, -1, net::LineBreaks::Keep).toLocal8Bit().constData());
     };
     const QByteArray bytes = name.toUtf8();
-    const QString path = QDir(dataDir).filePath(QLatin1String(SessionsFileName));
+    // Through the held folder's own path, so the reader opens it in that folder.
+    const QString path = folder.QtFilePath(SessionsFileName);
     SessionsReader::Result read = SessionsReader::Read(path, View(bytes));
     const QString file = QDir::toNativeSeparators(path);
     if (!read.error.isEmpty())
@@ -86,7 +85,7 @@ int PrintSessions(const QString& dataDir, const QString& name, int days,
         std::fflush(streams.out);
         return 0;
     }
-    const OpenEnd open = read.events.OpenSince() ? AskAboutOpen(dataDir, bytes, now) : OpenEnd{};
+    const OpenEnd open = read.events.OpenSince() ? AskAboutOpen(folder, bytes, now) : OpenEnd{};
     const qint64 from = now - qint64(days) * 86400;
     const SpanSessions span = Within(read.events.Finish(open), from, now + 1);
     if (*read.events.FirstTime() > from) {

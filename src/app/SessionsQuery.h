@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/DataFolder.h"
 #include "platform/WindowsConsole.h"
 
 #include <QString>
@@ -10,9 +11,10 @@ namespace kevrola {
 // days from "sessions.csv", oldest first, and their total. Whether a session
 // the record leaves open is still going on is asked of the monitor that holds
 // the data folder, as --seen asks; with none there, "lastseen.txt" tells how
-// far it is known to have gone. Never takes the folder's lock. Returns the
-// exit code, 0.
-int PrintSessions(const QString& dataDir, const QString& name, int days,
+// far it is known to have gone. Never takes the folder's lock. The folder is
+// one the caller checked and holds, as --seen reads it. Returns the exit
+// code, 0.
+int PrintSessions(const DataFolder& folder, const QString& name, int days,
                   const ConsoleStreams& streams);
 
 } // namespace kevrola

@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
     if (options.autostart)
         return SetAutostart(options, streams);
     // Only ask and read: they leave the folders and their locks to the monitors. What --seen
-    // reads is looked at as the monitor looks at it.
+    // and --sessions read is looked at as the monitor looks at it.
     if (options.profiles)
         return kevrola::PrintProfiles(defaultServer, streams);
     if (options.seen) {
@@ -189,9 +189,11 @@ int main(int argc, char** argv) {
     }
     if (options.sessionsName) {
         dataDir = ReadingDataDir(options, &error);
-        return dataDir ? kevrola::PrintSessions(*dataDir, *options.sessionsName,
-                                                options.sessionDays, streams)
-                       : Fail(streams.err, error, 2);
+        if (dataDir)
+            folder = kevrola::TrustedDataFolder(*dataDir, &error);
+        return folder ? kevrola::PrintSessions(*folder, *options.sessionsName, options.sessionDays,
+                                               streams)
+                      : Fail(streams.err, error, 2);
     }
     options.config.dataDir = *dataDir;
     options.config.folder = *folder;

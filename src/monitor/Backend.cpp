@@ -1,7 +1,7 @@
 #include "monitor/Backend.h"
 
-#include "monitor/SeenAnswers.h"
 #include "core/DataFiles.h"
+#include "monitor/SeenAnswers.h"
 #include "net/VisibleText.h"
 
 #include <QCoreApplication>

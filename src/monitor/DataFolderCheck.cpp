@@ -114,11 +114,12 @@ QString AboveRefusal(const QString& dataDir, const QString& above, const FileTru
             .arg(dataDir, above, owner, mode, Text(trust.group));
     default:
         if (!entryOwner.isEmpty())
-            return DataFolderText::tr("Refusing %1: in the folder %2 on the way to it, which every "
-                                      "user can write (owner %3, mode %4), what leads on belongs to "
-                                      "another user, %5, who could put something else in its "
-                                      "place. Use a data folder of your own and a path through "
-                                      "folders of your own (--data-dir).")
+            return DataFolderText::tr(
+                       "Refusing %1: in the folder %2 on the way to it, which every "
+                       "user can write (owner %3, mode %4), what leads on belongs to "
+                       "another user, %5, who could put something else in its "
+                       "place. Use a data folder of your own and a path through "
+                       "folders of your own (--data-dir).")
                 .arg(dataDir, above, owner, mode, entryOwner);
         return DataFolderText::tr("Refusing %1: every user can write the folder %2 on the way "
                                   "to it (owner %3, mode %4), and another user could put a "

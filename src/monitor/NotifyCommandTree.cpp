@@ -28,6 +28,12 @@ std::set<qint64>& Running() {
     return running;
 }
 
+// What the program started to go on by itself.
+std::set<qint64>& Kept() {
+    static std::set<qint64> kept;
+    return kept;
+}
+
 #ifdef Q_OS_LINUX
 struct Child {
     pid_t pid = 0;
@@ -66,10 +72,17 @@ std::vector<Child> Children() {
     return children;
 }
 
-// What runs left behind: every child that is not a run's own process.
+// What runs left behind: every child that is not a run's own process nor one kept. A kept one
+// that has ended is reaped on the way, and its number forgotten before the system gives it
+// to another process.
 std::vector<Child> Leftovers() {
     std::vector<Child> leftovers;
     for (const Child& child : Children()) {
+        if (Kept().count(child.pid) != 0) {
+            if (child.zombie && ::waitpid(child.pid, nullptr, WNOHANG) == child.pid)
+                Kept().erase(child.pid);
+            continue;
+        }
         if (Running().count(child.pid) == 0)
             leftovers.push_back(child);
     }
@@ -172,6 +185,11 @@ void NotifyCommandTree::Stop() {
         ::TerminateJobObject(job_, 1);
 #endif
     StopNotifyLeftovers();
+}
+
+void KeepStartedProcess(qint64 pid) {
+    if (pid > 0)
+        Kept().insert(pid);
 }
 
 void StopNotifyLeftovers() {

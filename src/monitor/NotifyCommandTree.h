@@ -11,8 +11,9 @@ namespace kevrola {
 // - on Linux also what leaves the group or the session (setsid, a daemon's double fork): the
 //   program makes itself the child subreaper of its descendants, so such a process comes back
 //   to it as a child once the process that started it has ended, and is found there, stopped
-//   and reaped. The program starts no child processes but these, so every child of its own
-//   that is not a run's own process is something a run left behind;
+//   and reaped. Every child of the program's own that is neither a run's own process nor one
+//   it started on purpose to go on by itself (KeepStartedProcess) is something a run left
+//   behind;
 // - on Windows a job object that the run's process is put into before it runs a single
 //   instruction, and which takes every process it starts; closing it ends them all.
 class NotifyCommandTree {
@@ -39,6 +40,12 @@ private:
     void* job_ = nullptr;                // Windows: the job's handle
     void* processInformation_ = nullptr; // Windows: where QProcess keeps the new process's handles
 };
+
+// A process the program started to go on by itself, another profile's monitor from the tray
+// menu: once detached it comes back to the program as a child as well (on Linux, when the
+// program is the subreaper), and is never taken for what a run left behind; it is only reaped
+// once it has ended.
+void KeepStartedProcess(qint64 pid);
 
 // Linux: stops every process that runs left behind, whatever run it came from, and reaps it.
 // Elsewhere nothing.

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <cerrno>
-
 #include <csignal>
 
 #if !defined(_WIN32)

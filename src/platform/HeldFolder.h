@@ -87,7 +87,8 @@ public:
     ReadResult ReadAll(std::string_view name, std::uint64_t maxBytes, std::string* bytes,
                        std::string* reason);
     // Writes the bytes into a new file beside it and renames that into its place: a crash or a
-    // full disk leaves the old file whole. The file keeps its permissions; a new one is 0600.
+    // full disk leaves the old file whole. On Unix the file keeps its mode, and a new one is
+    // 0600; on Windows either gets the private DACL of what the program makes.
     bool Replace(std::string_view name, std::string_view bytes, std::string* reason);
     // True when the file is gone, also when it never was.
     bool Remove(std::string_view name, std::string* reason);

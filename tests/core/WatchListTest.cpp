@@ -58,11 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"bob"}},
         ReadCase{"TwiceIsOnce", "anna\nanna\n", {"anna"}, {}},
         // Names that share a length, and long ones of different lengths.
-        ReadCase{"Lengths",
-                 "ann\n" + std::string(63, 'a') + "\n" + std::string(200, 'b') + "\n",
-                 {"ann", std::string(63, 'a'), std::string(200, 'b')},
-                 {"bob", "anna", std::string(63, 'b'), std::string(64, 'a'),
-                  std::string(199, 'b')}}),
+        ReadCase{
+            "Lengths",
+            "ann\n" + std::string(63, 'a') + "\n" + std::string(200, 'b') + "\n",
+            {"ann", std::string(63, 'a'), std::string(200, 'b')},
+            {"bob", "anna", std::string(63, 'b'), std::string(64, 'a'), std::string(199, 'b')}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct EditCase {

@@ -32,6 +32,10 @@ seen() { # data dir: --seen Ann; its exit code in $code
     timeout 20 "$KEVROLA" --data-dir "$1" --seen Ann > "$WORK/out" 2> "$WORK/err"
     code=$?
 }
+sessions() { # data dir: --sessions Ann; its exit code in $code
+    timeout 20 "$KEVROLA" --data-dir "$1" --sessions Ann > "$WORK/out" 2> "$WORK/err"
+    code=$?
+}
 monitor() { # data dir: a console monitor in the background; sets MON_PID
     "$KEVROLA" --console --server "127.0.0.1:$PORT" --interval 1 --data-dir "$1" \
         > "$WORK/mon.out" 2> "$WORK/mon.err" &
@@ -51,6 +55,9 @@ check "... and nothing was written" test -z "$(ls -A "$WORK/open/data")"
 seen "$WORK/open/data"
 check "--seen checks the folders on the way too: exit code 2" test "$code" = 2
 check "... and says why" grep -qF "$WORK/open on the way" "$WORK/err"
+sessions "$WORK/open/data"
+check "--sessions checks them as --seen does: exit code 2" test "$code" = 2
+check "... and says why" grep -qF "$WORK/open on the way" "$WORK/err"
 chmod 1777 "$WORK/open"
 seen "$WORK/open/data"
 check "a sticky folder on the way, with a data folder of the user's in it, is fine" \
@@ -64,6 +71,18 @@ seen "$WORK/special"
 check "--seen with a FIFO for the record: exit code 2, at once" test "$code" = 2
 check "... saying it is no regular file" \
     grep -qF "$WORK/special/lastseen.txt: it is not a regular file" "$WORK/err"
+# A session left open sends --sessions to the record for how far it went.
+printf 'time,event,name\n2026-12-01T10:00:00Z,joined,"Ann"\n' > "$WORK/special/sessions.csv"
+sessions "$WORK/special"
+check "--sessions with a FIFO for the record of last seen: it answers at once, exit code 0" \
+    test "$code" = 0
+check "... with the session it has" grep -qF "Ann: " "$WORK/out"
+rm "$WORK/special/sessions.csv"
+mkfifo "$WORK/special/sessions.csv"
+sessions "$WORK/special"
+check "--sessions with a FIFO for the sessions: it does not wait on it" test "$code" != 124
+check "... and says it is no regular file" grep -qF "not a regular file" "$WORK/err"
+rm "$WORK/special/sessions.csv"
 rm "$WORK/special/lastseen.txt"
 ln -s /dev/zero "$WORK/special/lastseen.txt"
 seen "$WORK/special"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/memo/MemoView.h"
 #include "gui/lines/LineSource.h"
+#include "gui/memo/MemoView.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -101,8 +101,7 @@ void AppFolderTest::foldersItMakesArePrivate() {
     const mode_t old = ::umask(0);
     QString error;
     const std::optional<QString> made = kevrola::ResolveDataDir(given, dir.path(), &error);
-    const std::optional<QString> profile =
-        kevrola::MakeProfileFolder(QStringLiteral("eu"), &error);
+    const std::optional<QString> profile = kevrola::MakeProfileFolder(QStringLiteral("eu"), &error);
     ::umask(old);
     QVERIFY2(made && profile, qPrintable(error));
     for (const QString& folder :

@@ -60,19 +60,25 @@ void BatchCommandLineTest::knowsABatchFile() {
 void BatchCommandLineTest::quotesForCmd_data() {
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("written");
-    QTest::newRow("a plain word as it is") << "Ann" << "Ann";
-    QTest::newRow("spaces quoted") << "Ann came online" << "\"Ann came online\"";
+    QTest::newRow("a plain word as it is") << "Ann"
+                                           << "Ann";
+    QTest::newRow("spaces quoted") << "Ann came online"
+                                   << "\"Ann came online\"";
     QTest::newRow("a quote doubled, so cmd stays inside the quotes")
         << "Ann\" & echo owned> p.txt & \"x"
         << "\"Ann\"\" & echo owned> p.txt & \"\"x\"";
-    QTest::newRow("% kept from pairing into a variable")
-        << "Ann %OS% came" << "\"Ann %%cd:~,%OS%%cd:~,% came\"";
-    QTest::newRow("! is only a character") << "Hi!" << "\"Hi!\"";
-    QTest::newRow("backslashes before a quote doubled") << "a\\\"b" << "\"a\\\\\"\"b\"";
-    QTest::newRow("a trailing backslash cannot escape the closing quote")
-        << "dir\\" << "\"dir\\\\\"";
-    QTest::newRow("an empty message still one argument") << "" << "\"\"";
-    QTest::newRow("Cyrillic needs no quotes") << "Иван" << "Иван";
+    QTest::newRow("% kept from pairing into a variable") << "Ann %OS% came"
+                                                         << "\"Ann %%cd:~,%OS%%cd:~,% came\"";
+    QTest::newRow("! is only a character") << "Hi!"
+                                           << "\"Hi!\"";
+    QTest::newRow("backslashes before a quote doubled") << "a\\\"b"
+                                                        << "\"a\\\\\"\"b\"";
+    QTest::newRow("a trailing backslash cannot escape the closing quote") << "dir\\"
+                                                                          << "\"dir\\\\\"";
+    QTest::newRow("an empty message still one argument") << ""
+                                                         << "\"\"";
+    QTest::newRow("Cyrillic needs no quotes") << "Иван"
+                                              << "Иван";
 }
 
 void BatchCommandLineTest::quotesForCmd() {
@@ -105,8 +111,10 @@ void BatchCommandLineTest::refusesWhatCmdWouldCut_data() {
     QTest::addColumn<QString>("argument");
     QTest::newRow("a line break ends cmd's command") << Script << "Ann\r\n& calc";
     QTest::newRow("a NUL") << Script << QString(QStringLiteral("Ann")) + QChar(0);
-    QTest::newRow("a quote in the script's name") << "C:\\a\"b.cmd" << "Ann";
-    QTest::newRow("a script name ending in a backslash") << "C:\\hooks\\" << "Ann";
+    QTest::newRow("a quote in the script's name") << "C:\\a\"b.cmd"
+                                                  << "Ann";
+    QTest::newRow("a script name ending in a backslash") << "C:\\hooks\\"
+                                                         << "Ann";
 }
 
 void BatchCommandLineTest::refusesWhatCmdWouldCut() {

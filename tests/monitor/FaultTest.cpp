@@ -227,7 +227,8 @@ void FaultTest::floodingServerFailsThePoll() {
     QTRY_VERIFY_WITH_TIMEOUT(failed.size() >= 2, 20000);
     CheckFailures(failed, {QStringLiteral("limit of 1 MiB (1048576 bytes)"),
                            rig.server.Address(QStringLiteral("/status/server.dat")),
-                           QStringLiteral("\"%1\" was removed").arg(QDir::toNativeSeparators(rig.File("server.dat")))});
+                           QStringLiteral("\"%1\" was removed")
+                               .arg(QDir::toNativeSeparators(rig.File("server.dat")))});
     QVERIFY(!fileLeft);
     QCOMPARE(rig.Log(), before);
 

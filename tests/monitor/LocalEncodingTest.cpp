@@ -1,7 +1,7 @@
 // The Qt-free conversion must give exactly the bytes of QString::toLocal8Bit(),
 // which the desktop program writes its stamps with: UTF-8 on Linux, the ANSI
 // code page on Windows. The Windows cross build checks the code page itself.
-#include "platform/LocalEncoding.h"
+#include "support/LocalEncoding.h"
 
 #include <QTest>
 
@@ -27,7 +27,7 @@ void LocalEncodingTest::sameBytesAsQt_data() {
 
 void LocalEncodingTest::sameBytesAsQt() {
     QFETCH(QString, text);
-    const std::string bytes = kevrola::ToLocal8Bit(text.toStdU16String());
+    const std::string bytes = kevrola::test::ToLocal8Bit(text.toStdU16String());
     QCOMPARE(QByteArray::fromStdString(bytes), text.toLocal8Bit());
 }
 

@@ -1,14 +1,21 @@
 #include "monitor/NotifyCommand.h"
 
+#include "monitor/NotifyCommandTree.h"
 #include "support/FileBytes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
 #include <memory>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
 
 using kevrola::NotifyCommand;
 using namespace std::chrono_literals;
@@ -60,6 +67,7 @@ private slots:
     void whatItLeavesIsStoppedAtTheLimit_data();
     void whatItLeavesIsStoppedAtTheLimit();
     void whatItLeavesIsStoppedWhenTheProgramEnds();
+    void aProgramStartedToGoOnIsNoLeftover();
     void summariesWaitForTheRunBeforeThem();
     void aCommandThatKeepsHangingHoldsOnlySoMany();
 
@@ -248,6 +256,50 @@ void NotifyCommandTest::whatItLeavesIsStoppedWhenTheProgramEnds() {
     QVERIFY2(QTest::qWaitFor([&] { return Gone(pid); }, 5000), qPrintable(QString::number(pid)));
 #else
     QSKIP("what leaves the process group is found on Linux only");
+#endif
+}
+
+// Another profile's monitor, started from the tray menu, comes back to the program as a child
+// once the notify command has made it the subreaper: neither a run's limit nor the program's
+// end may stop it, and once it has ended it is reaped.
+void NotifyCommandTest::aProgramStartedToGoOnIsNoLeftover() {
+#ifdef Q_OS_LINUX
+    const QString pidFile = dir_.filePath(QStringLiteral("pids-beside-the-kept"));
+    auto command = std::make_unique<NotifyCommand>(
+        Script(dir_, "beside", "setsid sleep 300 &\necho $! > '" + pidFile.toUtf8() + "'\nwait\n"),
+        300ms);
+    QSignalSpy finished(command.get(), &NotifyCommand::finished);
+    command->Run(QStringLiteral("anna came online")); // the program is the subreaper from here on
+    QVERIFY(finished.wait(20000));
+
+    qint64 kept = 0;
+    QVERIFY(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("300")}, QString(),
+                                    &kept));
+    kevrola::KeepStartedProcess(kept);
+    const auto parent = [](qint64 pid) {
+        const QByteArray stat = ReadFile(QStringLiteral("/proc/%1/stat").arg(pid));
+        return stat.mid(stat.lastIndexOf(')') + 4).split(' ').value(0).toLongLong();
+    };
+    QVERIFY2(
+        QTest::qWaitFor([&] { return parent(kept) == QCoreApplication::applicationPid(); }, 5000),
+        "the detached program did not come back to this one");
+
+    command->Run(QStringLiteral("bob came online"));
+    QVERIFY(QTest::qWaitFor([&] { return finished.size() == 2; }, 20000));
+    const qint64 left = ReadFile(pidFile).trimmed().toLongLong();
+    QVERIFY(left > 0);
+    QVERIFY2(QTest::qWaitFor([&] { return Gone(left); }, 10000), "the run's leftover stayed");
+    QVERIFY(!Ended(kept));
+    command.reset();
+    QVERIFY(!Ended(kept));
+
+    ::kill(pid_t(kept), SIGKILL);
+    command = std::make_unique<NotifyCommand>(Script(dir_, "quick", "true\n"), 300ms);
+    command->Run(QStringLiteral("cid came online"));
+    QVERIFY2(QTest::qWaitFor([&] { return Gone(kept); }, 10000),
+             "the ended program stays a zombie");
+#else
+    QSKIP("what comes back to the program as a child is found on Linux only");
 #endif
 }
 

@@ -1,4 +1,5 @@
 #include "monitor/QtClock.h"
+
 #include "support/Wine.h"
 
 #include <QTest>

@@ -4,7 +4,7 @@
 // bytes. The ANSI code page is fixed for a whole process, so CTest starts this
 // test once per locale, naming it in KEVROLA_TEST_LOCALE and (for Wine) LC_ALL.
 #include "core/ChangeLog.h"
-#include "platform/LocalEncoding.h"
+#include "support/LocalEncoding.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>
@@ -70,7 +70,8 @@ TEST(AnsiCodePageTest, AHistoryLineIsInTheOneCodePage) {
     // Wine takes the code page from LC_ALL; if it did not, nothing below means anything.
     ASSERT_EQ(::GetACP(), c->codePage) << c->locale;
 
-    kevrola::FixedClock clock({kevrola::ToLocal8Bit(c->date), kevrola::ToLocal8Bit(c->time)});
+    kevrola::FixedClock clock(
+        {kevrola::test::ToLocal8Bit(c->date), kevrola::test::ToLocal8Bit(c->time)});
     kevrola::RosterState state;
     state.FetchedUsers = {c->nameBytes};
     kevrola::test::TempDir dir;

@@ -111,7 +111,7 @@ check "--autostart off removes it" test -z "$(reg_value "$RUN_KEY" Kevrola)"
 # program in the background and ends at once. The run's job object takes the program too, and
 # the limit (10 s) stops it, 290 s before it would have ended. The count tells it from others.
 LEFT_N=$((300 + RANDOM % 500))
-LEFT="$WORK/left behind"
+LEFT="$DATA_ROOT/left behind"
 mkdir -p "$LEFT"
 printf '@start "" /b ping -n %s 127.0.0.1 > nul\r\n' "$LEFT_N" > "$LEFT/leave.cmd"
 printf 'Ann\r\n' > "$LEFT/watch.txt"
@@ -122,8 +122,10 @@ MON_PID=$!
 # Functions, not bash -c: a shell whose own command line names the program would match too.
 left_running() { pgrep -f "ping.exe -n $LEFT_N " > /dev/null; }
 left_stopped() { ! left_running; }
+before=$failures
 check "a notify command's program in the background runs on after the command ended" \
     wait_for 30 left_running
+[ "$failures" = "$before" ] || { cat "$WORK/out7" "$WORK/err7"; pgrep -af 'ping|cmd' || true; }
 check "... until the command's limit stops it" wait_for 20 left_stopped
 stop "$MON_PID"
 MON_PID=

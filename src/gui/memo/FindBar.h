@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/memo/MemoView.h"
 #include "gui/lines/FilteredLines.h"
+#include "gui/memo/MemoView.h"
 
 #include <QLabel>
 #include <QLineEdit>

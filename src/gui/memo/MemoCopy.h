@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gui/memo/MemoPosition.h"
 #include "gui/lines/LineSource.h"
+#include "gui/memo/MemoPosition.h"
 
 #include <QObject>
 #include <QString>

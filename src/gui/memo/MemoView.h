@@ -1,10 +1,10 @@
 #pragma once
 
+#include "gui/lines/LineSource.h"
 #include "gui/memo/MemoCopy.h"
 #include "gui/memo/MemoCursor.h"
 #include "gui/memo/MemoLayouts.h"
 #include "gui/memo/MemoPosition.h"
-#include "gui/lines/LineSource.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

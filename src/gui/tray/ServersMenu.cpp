@@ -1,6 +1,7 @@
 #include "gui/tray/ServersMenu.h"
 
 #include "monitor/AppFolder.h"
+#include "monitor/NotifyCommandTree.h"
 #include "net/ChannelName.h"
 #include "net/InstanceChannel.h"
 
@@ -24,7 +25,13 @@ ServersMenu::ServersMenu(QString profile, QMenu* trayMenu, QAction* before, Star
     menu_->menuAction()->setObjectName(QStringLiteral("Servers"));
     if (!start_)
         start_ = [](const QString& program, const QStringList& arguments) {
-            return QProcess::startDetached(program, arguments);
+            qint64 pid = 0;
+            const bool started = QProcess::startDetached(program, arguments, QString(), &pid);
+            // It comes back to this program as a child when the notify command has made it
+            // the subreaper, and must not be stopped as what a run left behind.
+            if (started)
+                KeepStartedProcess(pid);
+            return started;
         };
     Refresh();
 }

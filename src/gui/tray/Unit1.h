@@ -4,10 +4,10 @@
 #include "gui/SummaryLine.h"
 #include "gui/activity/ActivityWindow.h"
 #include "gui/tray/HistoryWarnings.h"
+#include "gui/tray/ServersMenu.h"
 #include "gui/tray/TrayIconLook.h"
 #include "gui/tray/TrayWatch.h"
 #include "monitor/Backend.h"
-#include "gui/tray/ServersMenu.h"
 
 #include <QAction>
 #include <QDateTime>

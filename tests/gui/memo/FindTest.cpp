@@ -1,6 +1,6 @@
 #include "gui/DesktopRig.h"
-#include "gui/memo/FindBar.h"
 #include "gui/TestLines.h"
+#include "gui/memo/FindBar.h"
 
 #include <QScrollBar>
 

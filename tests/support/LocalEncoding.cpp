@@ -1,11 +1,11 @@
-#include "platform/LocalEncoding.h"
+#include "support/LocalEncoding.h"
 
 #if defined(_WIN32)
 #include <climits>
 #include <windows.h>
 #endif
 
-namespace kevrola {
+namespace kevrola::test {
 
 #if defined(_WIN32)
 std::string ToLocal8Bit(std::u16string_view text) {
@@ -68,4 +68,4 @@ std::string ToLocal8Bit(std::u16string_view text) {
 }
 #endif
 
-} // namespace kevrola
+} // namespace kevrola::test
