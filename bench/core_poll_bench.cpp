@@ -1,5 +1,6 @@
-// One whole poll of the core, from the status file on disk to the lines
-// appended to the history log, on generated status files of growing size.
+// One whole poll of the core, from the status file's bytes as they arrive to the lines
+// appended to the history log, on generated status files of growing size. The file is read
+// in the slices a socket hands over and fed to the streaming reader, as the poll cycle does.
 //
 // Besides the Google Benchmark flags the binary takes:
 //   --peak-memory N [--first-poll]  one poll of N users in a fresh process,
@@ -8,9 +9,11 @@
 
 #include "core/ChangeLog.h"
 #include "core/Clock.h"
+#include "core/Errors.h"
 #include "core/HistoryLog.h"
 #include "core/RosterState.h"
 #include "core/StatusParser.h"
+#include "core/StatusStream.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -263,10 +266,39 @@ void Report(benchmark::State& state, const char* name, const StatusFile& file, c
     state.counters["faults"] = run.Mean().faults;
 }
 
+// The slices the HTTP client reads from its socket.
+constexpr std::size_t SliceBytes = 256 * 1024;
+
+// A poll as the poll cycle runs it: the file read as it arrives, the tables held against the
+// committed ones; an unchanged roster logs nothing and commits nothing; the table a commit
+// replaces lends its room to the next poll's names.
 bool Poll(RosterState& state, Clock& clock, HistoryLog& log) {
-    kevrola::LoadStatus(state);
+    static kevrola::NameTable spare;
+    const std::string path = state.AppDir + kevrola::StatusFileName;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        throw kevrola::EFOpenError(path);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    kevrola::StatusStream stream(state.Games, state.Users, static_cast<std::uint64_t>(size),
+                                 std::move(spare));
+    static std::vector<char> slice(SliceBytes);
+    for (std::size_t got; (got = std::fread(slice.data(), 1, slice.size(), f)) > 0;)
+        stream.Feed(slice.data(), got);
+    std::fclose(f);
+    stream.Finish();
+    if (stream.Unchanged()) {
+        spare = stream.TakeSpare();
+        state.Changed = 0;
+        state.StatusList = kevrola::LineList();
+        return log.Append(state.StatusList);
+    }
+    stream.Deliver(state);
     const bool logged = kevrola::LogChanges(state, clock, log);
     kevrola::SwapInRosters(state); // as the program commits them
+    spare = std::move(state.FetchedUsers);
+    spare.clear();
     return logged;
 }
 
@@ -482,6 +514,7 @@ int PeakMemoryMain(long long users, bool firstPoll) {
     if (!firstPoll) {
         kevrola::LoadStatus(roster);
         kevrola::SwapInRosters(roster);
+        roster.StatusList = kevrola::LineList();
     }
     const long long setupKb = VmHwmKb();
     const bool logged = Poll(roster, clock, log);

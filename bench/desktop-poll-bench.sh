@@ -12,7 +12,8 @@
 # prints:
 #  - CPU of the first poll, of a poll with no changes and of a churn poll;
 #  - each of them over the floor: `curl -0 -o` of the same file from the same
-#    server, plus `wc -l` on it (the unchanged poll also over `curl` alone);
+#    server, plus `wc -l` on it;
+#  - the page faults of each kind of poll, fresh memory being dear on some machines;
 #  - the desktop's CPU per poll over the console's;
 #  - the longest event-loop stall of the desktop program in each kind of
 #    poll, asked from outside over X11 (event_loop_ping.cpp);
@@ -80,6 +81,9 @@ cpu_ns() { # pid: CPU time of all its threads, in ns
     cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%d\n", s }'
 }
 peak_mib() { awk '/VmHWM/ { printf "%.0f\n", $2 / 1024 }' "/proc/$1/status"; }
+# Minor page faults of all its threads: fresh memory, which some virtual machines charge tens
+# of microseconds a page for.
+faults() { awk '{ print $10 }' "/proc/$1/stat"; }
 
 numbered_roster() { # users: a status file on stdout, three games and that many users
     awk -v n="$1" 'BEGIN {
@@ -143,6 +147,8 @@ run() { # users, mode (console, hidden, shown), ping (yes or no)
     sleep_until "$(awk -v t="$t0" -v i="$INTERVAL" 'BEGIN { printf "%.3f\n", t + i / 2 }')"
     ti1=$(now); i1=$(cpu_ns "$pid")
     c0=$i1
+    local f0 flts=()
+    f0=$(faults "$pid")
     cp "$WORK/status-$users.dat" "$WORK/status.dat.new" && mv "$WORK/status.dat.new" "$WORK/status.dat"
     # One poll in each window, half a period either side of it: the first,
     # then SAME polls without changes, then CHURN polls of the two rosters in turn.
@@ -150,6 +156,7 @@ run() { # users, mode (console, hidden, shown), ping (yes or no)
     for k in $(seq 1 $((SAME + CHURN + 1))); do
         sleep_until "$(awk -v t="$t0" -v i="$INTERVAL" -v k="$k" 'BEGIN { printf "%.3f\n", t + (k + 0.5) * i }')"
         cpus+=("$(cpu_ns "$pid")")
+        flts+=("$(faults "$pid")")
         if [ "$k" = 1 ]; then
             mark1=$(now)
             [ "$(wc -l < "$data/log.txt")" -ge "$users" ] ||
@@ -177,8 +184,17 @@ run() { # users, mode (console, hidden, shown), ping (yes or no)
                 else c = $3 > c ? $3 : c }
             END { printf "%.1f %.1f %.1f\n", f, s, c }' "$WORK/ping-$mode-$users")
     fi
+    local pf
+    pf=$(echo "$f0 ${flts[*]}" | awk -v same="$SAME" '{
+        first = $2 - $1; s = -1; c = -1
+        for (k = 3; k <= NF; k++) {
+            d = $k - $(k - 1)
+            if (k <= same + 2) { if (s < 0 || d < s) s = d }
+            else if (c < 0 || d < c) c = d
+        }
+        printf "%d/%d/%d", first, s, c }')
     echo "$c0 ${cpus[*]}" | awk -v i0="$i0" -v i1="$i1" -v ti0="$ti0" -v ti1="$ti1" \
-        -v iv="$INTERVAL" -v peak="$peak" -v s="$stalls" -v same="$SAME" '{
+        -v iv="$INTERVAL" -v peak="$peak" -v s="$stalls" -v same="$SAME" -v pf="$pf" '{
         idle = (i1 - i0) / (ti1 - ti0) / 1e6    # ms of CPU per second idle
         first = ($2 - $1) / 1e6 - idle * iv
         lo = -1; hi = -1; clo = -1; chi = -1
@@ -192,7 +208,7 @@ run() { # users, mode (console, hidden, shown), ping (yes or no)
                 if (c > chi) chi = c
             }
         }
-        printf("%.2f %.2f %.2f %.2f %.2f %.3f %d %s\n", first, lo, hi, clo, chi, idle, peak, s) }'
+        printf("%.2f %.2f %.2f %.2f %.2f %.3f %d %s %s\n", first, lo, hi, clo, chi, idle, peak, s, pf) }'
 }
 
 floor_ms() { # users: CPU of curl -o and of wc -l on the file, 10 runs each, per run
@@ -206,8 +222,8 @@ floor_ms() { # users: CPU of curl -o and of wc -l on the file, 10 runs each, per
     awk '{ c = ($1 + $2) * 100 } END { printf "%.2f\n", c }' "$WORK/wc.time"
 }
 
-printf '%-8s %-7s %-16s %-16s %-16s %-7s %-13s %-16s\n' users mode "first ms (xfl)" \
-    "same ms (xcurl)" "churn ms (xfl)" "1st/ch" "peak MB (xf)" "stall 1st/sm/ch"
+printf '%-8s %-7s %-16s %-16s %-16s %-7s %-13s %-16s %s\n' users mode "first ms (xfl)" \
+    "same ms (xfl)" "churn ms (xfl)" "1st/ch" "peak MB (xf)" "stall 1st/sm/ch" "faults 1st/sm/ch"
 for users in "${SIZES[@]}"; do
     numbered_roster "$users" > "$WORK/status-$users.dat"
     churned "$users" > "$WORK/churn-$users.dat"
@@ -215,16 +231,16 @@ for users in "${SIZES[@]}"; do
     read -r curl wc <<< "$(floor_ms "$users")"
     bytes=$(stat -c %s "$WORK/status-$users.dat")
     for mode in "${MODES[@]}"; do
-        read -r first same sameHi churn churnHi idle peak _ _ _ <<< "$(run "$users" "$mode" no)"
+        read -r first same sameHi churn churnHi idle peak _ _ _ pf <<< "$(run "$users" "$mode" no)"
         stalls="- - -"
         [ "$mode" = console ] || stalls=$(run "$users" "$mode" yes | awk '{ print $8, $9, $10 }')
         awk -v u="$users" -v m="$mode" -v f="$first" -v s="$same" -v sh="$sameHi" -v c="$churn" \
             -v ch="$churnHi" -v p="$peak" -v st="$stalls" -v cu="$curl" -v fl="$(awk -v a="$curl" -v b="$wc" 'BEGIN { print a + b }')" \
-            -v b="$bytes" 'BEGIN {
+            -v b="$bytes" -v pf="$pf" 'BEGIN {
             split(st, x, " ")
-            printf("%-8s %-7s %7.1f (%4.1f) %7.1f-%-4.0f(%3.1f) %7.1f-%-4.0f(%3.1f) %-7.1f %4d (%4.1f) %5s/%s/%s\n",
-                   u, m, f, f / fl, s, sh, s / cu, c, ch, c / fl, c > 0 ? f / c : 0, p,
-                   p / (b / 1048576), x[1], x[2], x[3]) }'
+            printf("%-8s %-7s %7.1f (%4.1f) %7.1f-%-4.0f(%3.2f) %7.1f-%-4.0f(%3.1f) %-7.1f %4d (%4.1f) %5s/%s/%-6s %s\n",
+                   u, m, f, f / fl, s, sh, s / fl, c, ch, c / fl, c > 0 ? f / c : 0, p,
+                   p / (b / 1048576), x[1], x[2], x[3], pf) }'
     done
     awk -v u="$users" -v c="$curl" -v w="$wc" -v b="$bytes" 'BEGIN {
         printf "%-8s floor: curl -0 -o %.2f ms + wc -l %.2f ms = %.2f ms of CPU (%.1f MB)\n",
@@ -232,7 +248,8 @@ for users in "${SIZES[@]}"; do
 done
 echo "first: CPU of the poll that finds every user new; same: of the cheapest of $SAME polls"
 echo "without changes, the dearest after the dash; churn: the same of $CHURN polls where 1% of"
-echo "the users left and as many joined. xfl: over the floor (curl -0 -o + wc -l); xcurl: over"
-echo "curl alone; 1st/ch: first over churn; peak MB: peak resident memory, xf: over the file's"
-echo "size; stall: the longest wait of the event loop in the first, unchanged and churn polls"
-echo "(ms, a run of its own; the console has no window to ask). Idle CPU between polls is taken off."
+echo "the users left and as many joined. xfl: over the floor (curl -0 -o + wc -l); 1st/ch: first"
+echo "over churn; peak MB: peak resident memory, xf: over the file's size; stall: the longest wait"
+echo "of the event loop in the first, unchanged and churn polls (ms, a run of its own; the console"
+echo "has no window to ask); faults: minor page faults in the first poll and the fewest in an"
+echo "unchanged and a churn poll. Idle CPU between polls is taken off."

@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.FetchedGameCount = static_cast<int>(state.FetchedGames.size());
     state.FetchedUsers = tables[3];
     state.FetchedUserCount = static_cast<int>(state.FetchedUsers.size());
-    state.StatusList.Add("[USERS]");
+    state.StatusList.Text().Add("[USERS]");
     const RosterState before = state;
     const std::vector<std::string> expected = Model(state);
 

@@ -7,7 +7,7 @@
 #   fuzz/run-fuzzers.sh [seconds per target, default 60]
 #
 # KEVROLA_FUZZ_BUILD_DIR  build folder (default build/fuzz)
-# KEVROLA_FUZZ_TARGETS    the targets to run (default all five)
+# KEVROLA_FUZZ_TARGETS    the targets to run (default all six)
 # KEVROLA_JOBS            parallel compile jobs (default 2)
 # KEVROLA_FUZZ_JOBS       fuzzers run at once, one core each (default 2)
 set -euo pipefail
@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 
 SECONDS_EACH=${1:-60}
 BUILD=${KEVROLA_FUZZ_BUILD_DIR:-build/fuzz}
-TARGETS=${KEVROLA_FUZZ_TARGETS:-fuzz_status_parser fuzz_change_log fuzz_answer_reader fuzz_http_address fuzz_channel_request}
+TARGETS=${KEVROLA_FUZZ_TARGETS:-fuzz_status_parser fuzz_status_stream fuzz_change_log fuzz_answer_reader fuzz_http_address fuzz_channel_request}
 JOBS=${KEVROLA_JOBS:-2}
 
 # Only the core is configured; the answer reader's, the address parser's and the channel

@@ -602,10 +602,6 @@ The History tab shows only the lines of this session; polling goes on.</source>
         <translation>Предыдущий запрос ещё выполняется</translation>
     </message>
     <message>
-        <source>Cannot read file %1: it is larger than the limit of %2</source>
-        <translation>Не удаётся прочитать файл %1: он больше предела в %2</translation>
-    </message>
-    <message>
         <source>Cannot create file %1: %2</source>
         <translation>Не удаётся создать файл %1: %2</translation>
     </message>

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 
 namespace kevrola {
 
@@ -23,9 +24,12 @@ ConsoleFrontEnd::ConsoleFrontEnd(const MonitorConfig& config, ConsoleStreams str
                 // come out with the poll that writes them.
                 if (!poll->written || (poll->queued.Empty() && poll->lines.Empty()))
                     return;
-                for (const StringList* lines : {&poll->queued, &poll->lines})
-                    for (std::size_t i = 0; i < lines->Count(); ++i)
-                        PrintHistoryLine((*lines)[i], terminal);
+                HistoryOut out(streams_.out, terminal);
+                for (std::size_t i = 0; i < poll->queued.Count(); ++i)
+                    out.Line(poll->queued[i], {});
+                poll->lines.ForEach(
+                    [&out](std::string_view head, std::string_view name) { out.Line(head, name); });
+                out.Flush();
                 std::fflush(streams_.out);
             });
     connect(monitor, &Monitor::pollFailed, this, &ConsoleFrontEnd::PrintError);
@@ -50,15 +54,33 @@ void ConsoleFrontEnd::Start() {
     backend_.Start();
 }
 
-void ConsoleFrontEnd::PrintHistoryLine(std::string_view line, bool terminal) {
-    if (terminal) {
-        const QByteArray shown = net::VisibleLocal8Bit(
-            QByteArray::fromRawData(line.data(), static_cast<qsizetype>(line.size())));
-        std::fwrite(shown.constData(), 1, static_cast<std::size_t>(shown.size()), streams_.out);
+void ConsoleFrontEnd::HistoryOut::Line(std::string_view head, std::string_view name) {
+    if (terminal_) {
+        QByteArray line(head.data(), static_cast<qsizetype>(head.size()));
+        line.append(name.data(), static_cast<qsizetype>(name.size()));
+        const QByteArray shown = net::VisibleLocal8Bit(line);
+        Put(std::string_view(shown.constData(), static_cast<std::size_t>(shown.size())));
     } else {
-        std::fwrite(line.data(), 1, line.size(), streams_.out);
+        Put(head);
+        Put(name);
     }
-    std::fputc('\n', streams_.out);
+    Put("\n");
+}
+
+void ConsoleFrontEnd::HistoryOut::Put(std::string_view bytes) {
+    if (used_ + bytes.size() > sizeof buffer_)
+        Flush();
+    if (bytes.size() > sizeof buffer_) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out_);
+        return;
+    }
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+}
+
+void ConsoleFrontEnd::HistoryOut::Flush() {
+    std::fwrite(buffer_, 1, used_, out_);
+    used_ = 0;
 }
 
 void ConsoleFrontEnd::PrintError(const QString& message) {

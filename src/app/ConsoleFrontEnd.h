@@ -4,6 +4,8 @@
 #include "platform/WindowsConsole.h"
 
 #include <QObject>
+#include <cstddef>
+#include <cstdio>
 #include <string_view>
 
 namespace kevrola {
@@ -27,8 +29,23 @@ public:
     void Start();
 
 private:
-    // One history line on the output stream; escaped for a terminal.
-    void PrintHistoryLine(std::string_view line, bool terminal);
+    // History lines on the output stream, in writes of 64 KiB: a first poll's million lines,
+    // a stdio call or two each, cost more than making them. Escaped for a terminal.
+    class HistoryOut {
+    public:
+        HistoryOut(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+        // One line: `head`, then `name`.
+        void Line(std::string_view head, std::string_view name);
+        void Flush();
+
+    private:
+        void Put(std::string_view bytes);
+
+        std::FILE* out_;
+        bool terminal_;
+        char buffer_[64 * 1024];
+        std::size_t used_ = 0;
+    };
     // "kevrola: <message>" on the error stream.
     void PrintError(const QString& message);
     // One line on the error stream, in the terminal's encoding.

@@ -9,32 +9,22 @@ namespace kevrola {
 
 namespace {
 
-// One history line per name: date, "[", time, the event text and the name,
-// with nothing between them, built in place in the list.
+// The poll's history lines, in the list they are read from: each a stamp, an event text and a
+// name, none of them joined into text here.
 class LineMaker {
 public:
     LineMaker(RosterState& state, Clock& clock) : state_(state), clock_(clock) {}
 
-    void AddLine(std::string_view text, std::string_view name, NameTable* names) {
-        const Timestamp& stamp = clock_.Now();
-        state_.StatusList.AddJoined({stamp.date, "[", stamp.time, text, name});
+    void AddLine(std::string_view text, std::string_view name) {
+        state_.StatusList.AddEvent(text, name, clock_.Now());
         state_.Changed = 1;
-        if (names)
-            names->emplace_back(name);
     }
-
-    // Room for lines of every name in `from`, so the list is sized once
-    // instead of doubling. The stamp's length is guessed so the clock is read
-    // once per line.
-    void Reserve(const NameTable& from, std::string_view text, NameTable* names) {
-        constexpr std::size_t StampGuess = 24;
-        std::size_t nameBytes = 0;
-        for (const std::string_view name : from)
-            nameBytes += name.size();
-        state_.StatusList.ReserveMore(from.size(),
-                                      nameBytes + from.size() * (text.size() + StampGuess));
-        if (names)
-            names->reserve(from.size(), nameBytes);
+    // A line for every name of the table, which the lines share.
+    void AddLines(std::string_view text, const NameTable& names) {
+        if (names.empty())
+            return;
+        state_.StatusList.AddEvents(text, names, clock_);
+        state_.Changed = 1;
     }
 
 private:
@@ -57,41 +47,38 @@ private:
 class TableDiff {
 public:
     TableDiff(const NameTable& fetched, const NameTable& committed)
-        : fetched_(fetched), committed_(committed),
+        : fetchedTable_(fetched), committedTable_(committed), fetched_(fetched),
+          committed_(committed),
           // Equal tables, the usual poll, have nothing to find in either
           // direction; a table differs from its first differing entry on, so
           // a changed roster is told apart within a few names.
           same_(fetched == committed), unpaired_(0) {
-        if (!same_ && !fetched.empty() && !committed.empty())
+        if (!same_ && fetched_.size() > 0 && committed_.size() > 0)
             Pair();
     }
 
-    void LogNew(std::string_view text, LineMaker& lines, NameTable* names) {
-        if (same_ || fetched_.empty())
+    void LogNew(std::string_view text, LineMaker& lines) {
+        if (same_ || fetched_.size() == 0)
             return;
-        if (committed_.empty()) {
-            lines.Reserve(fetched_, text, names);
-            for (const std::string_view name : fetched_)
-                lines.AddLine(text, name, names);
+        if (committed_.size() == 0) {
+            lines.AddLines(text, fetchedTable_);
             return;
         }
-        for (std::size_t i = 0; i < fetched_.size(); ++i)
-            if (!fetchedPaired_[i] && (unpaired_.Find(fetched_[i]) & InCommitted) == 0)
-                lines.AddLine(text, fetched_[i], names);
+        for (const std::uint32_t i : fetchedUnpaired_)
+            if ((unpaired_.Find(fetched_[i]) & InCommitted) == 0)
+                lines.AddLine(text, fetched_[i]);
     }
 
-    void LogGone(std::string_view text, LineMaker& lines, NameTable* names) {
-        if (same_ || committed_.empty())
+    void LogGone(std::string_view text, LineMaker& lines) {
+        if (same_ || committed_.size() == 0)
             return;
-        if (fetched_.empty()) {
-            lines.Reserve(committed_, text, names);
-            for (const std::string_view name : committed_)
-                lines.AddLine(text, name, names);
+        if (fetched_.size() == 0) {
+            lines.AddLines(text, committedTable_);
             return;
         }
-        for (std::size_t j = 0; j < committed_.size(); ++j)
-            if (!committedPaired_[j] && (unpaired_.Find(committed_[j]) & InFetched) == 0)
-                lines.AddLine(text, committed_[j], names);
+        for (const std::uint32_t j : committedUnpaired_)
+            if ((unpaired_.Find(committed_[j]) & InFetched) == 0)
+                lines.AddLine(text, committed_[j]);
     }
 
 private:
@@ -105,57 +92,68 @@ private:
     void Pair() {
         const std::size_t f = fetched_.size();
         const std::size_t c = committed_.size();
-        fetchedPaired_.assign(f, false);
-        committedPaired_.assign(c, false);
+        // The unpaired entries only, in order: a roster pairs nearly whole, and a flag for
+        // every entry would cost a pass and a write for each of a million.
         std::size_t i = 0;
         std::size_t j = 0;
-        std::size_t pairs = 0;
         while (i < f && j < c) {
             if (fetched_[i] == committed_[j]) {
-                fetchedPaired_[i++] = true;
-                committedPaired_[j++] = true;
-                ++pairs;
+                ++i;
+                ++j;
                 continue;
             }
             std::size_t k = 1;
             for (; k <= LookAhead; ++k) {
                 if (j + k < c && fetched_[i] == committed_[j + k]) {
-                    j += k;
+                    Skip(committedUnpaired_, j, j + k);
                     break;
                 }
                 if (i + k < f && fetched_[i + k] == committed_[j]) {
-                    i += k;
+                    Skip(fetchedUnpaired_, i, i + k);
                     break;
                 }
             }
             if (k > LookAhead) {
-                ++i;
-                ++j;
+                fetchedUnpaired_.push_back(static_cast<std::uint32_t>(i++));
+                committedUnpaired_.push_back(static_cast<std::uint32_t>(j++));
             }
         }
+        Skip(fetchedUnpaired_, i, f);
+        Skip(committedUnpaired_, j, c);
         // Sized once for the unpaired entries, so the set never grows by doubling past them.
-        unpaired_ = NameMarks(f - pairs + c - pairs);
-        for (std::size_t n = 0; n < f; ++n)
-            if (!fetchedPaired_[n])
-                unpaired_.Mark(fetched_[n]) |= InFetched;
-        for (std::size_t n = 0; n < c; ++n)
-            if (!committedPaired_[n])
-                unpaired_.Mark(committed_[n]) |= InCommitted;
+        unpaired_ = NameMarks(fetchedUnpaired_.size() + committedUnpaired_.size());
+        for (const std::uint32_t n : fetchedUnpaired_)
+            unpaired_.Mark(fetched_[n]) |= InFetched;
+        for (const std::uint32_t n : committedUnpaired_)
+            unpaired_.Mark(committed_[n]) |= InCommitted;
         if (unpaired_.Empty())
             return;
+        // The paired entries, between the unpaired ones.
+        std::size_t next = 0;
         for (std::size_t n = 0; n < f; ++n) {
-            if (!fetchedPaired_[n])
+            if (next < fetchedUnpaired_.size() && fetchedUnpaired_[next] == n) {
+                ++next;
                 continue;
-            if (unpaired_.MayHold(fetched_[n]) && unpaired_.Find(fetched_[n]) != 0)
-                unpaired_.Mark(fetched_[n]) = InFetched | InCommitted;
+            }
+            const std::string_view name = fetched_[n];
+            if (unpaired_.MayHold(name) && unpaired_.Find(name) != 0)
+                unpaired_.Mark(name) = InFetched | InCommitted;
         }
     }
 
-    const NameTable& fetched_;
-    const NameTable& committed_;
+    // Entries [from, to) of one side are unpaired; the walk goes on at `to`.
+    static void Skip(std::vector<std::uint32_t>& unpaired, std::size_t& from, std::size_t to) {
+        for (; from < to; ++from)
+            unpaired.push_back(static_cast<std::uint32_t>(from));
+    }
+
+    const NameTable& fetchedTable_;
+    const NameTable& committedTable_;
+    const NameView fetched_;
+    const NameView committed_;
     const bool same_;
-    std::vector<bool> fetchedPaired_;
-    std::vector<bool> committedPaired_;
+    std::vector<std::uint32_t> fetchedUnpaired_;
+    std::vector<std::uint32_t> committedUnpaired_;
     NameMarks unpaired_;
 };
 
@@ -163,28 +161,33 @@ private:
 
 bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log, PollChanges* changes) {
     state.Changed = 0;
-    // Anew, not cleared: a cleared list keeps the status file's bytes as its capacity, and a
-    // poll of a few changes would hold a copy of the whole file until the next one.
-    state.StatusList = StringList();
-    if (changes) {
-        *changes = PollChanges();
-        changes->everyGameNew = state.Games.empty();
-        changes->everyUserNew = state.Users.empty();
-    }
-    auto into = [changes](NameTable PollChanges::*table, bool byReference = false) {
-        return changes && !byReference ? &(changes->*table) : nullptr;
-    };
+    // Anew, not cleared: a cleared list keeps its room, and a poll of a few changes would hold
+    // the room of the status file's lines until the next one.
+    state.StatusList = LineList();
     LineMaker lines(state, clock);
     TableDiff games(state.FetchedGames, state.Games);
     TableDiff users(state.FetchedUsers, state.Users);
-    games.LogNew(NewGameText, lines, into(&PollChanges::newGames, state.Games.empty()));
-    users.LogNew(NewUserText, lines, into(&PollChanges::newUsers, state.Users.empty()));
-    games.LogGone(DeleteGameText, lines, into(&PollChanges::goneGames));
-    users.LogGone(DeleteUserText, lines, into(&PollChanges::goneUsers));
+    games.LogNew(NewGameText, lines);
+    users.LogNew(NewUserText, lines);
+    games.LogGone(DeleteGameText, lines);
+    users.LogGone(DeleteUserText, lines);
+    if (changes) {
+        // The names the lines hold, shared with them.
+        *changes = PollChanges();
+        changes->everyGameNew = state.Games.empty();
+        changes->everyUserNew = state.Users.empty();
+        if (!changes->everyGameNew)
+            changes->newGames = state.StatusList.NamesOf(NewGameText);
+        if (!changes->everyUserNew)
+            changes->newUsers = state.StatusList.NamesOf(NewUserText);
+        changes->goneGames = state.StatusList.NamesOf(DeleteGameText);
+        changes->goneUsers = state.StatusList.NamesOf(DeleteUserText);
+    }
     return log.Append(state.StatusList);
 }
 
 void CommitRosters(RosterState& state) {
+    // Shares of the fetched tables, not copies of their names.
     state.Games = state.FetchedGames;
     state.Users = state.FetchedUsers;
     state.GameCount = state.FetchedGameCount;

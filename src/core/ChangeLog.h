@@ -6,7 +6,8 @@
 
 namespace kevrola {
 
-// The names behind one poll's history lines, by event, each in line order.
+// The names behind one poll's history lines, by event, each in line order: shares of the tables
+// the lines read them from.
 struct PollChanges {
     NameTable newGames;
     NameTable newUsers;
@@ -40,7 +41,8 @@ inline constexpr const char* DeleteUserText = "] Delete user:";
 // the lines to the log. Returns false when the log could not take them; they
 // stay queued there for the next poll and the poll goes on. When `changes` is
 // given, it gets the names behind the lines, the new ones of a table that was
-// empty by reference only (see PollChanges).
+// empty by reference only (see PollChanges). Where every entry of a table is
+// new or gone, the lines share that table rather than copy its names.
 bool LogChanges(RosterState& state, Clock& clock, HistoryLog& log, PollChanges* changes = nullptr);
 
 // Makes the fetched tables and counts the committed ones.

@@ -18,7 +18,7 @@ const Timestamp& StdClock::Now() {
     char time[32];
     std::strftime(date, sizeof date, "%m/%d/%Y", &local);
     std::strftime(time, sizeof time, "%H:%M:%S", &local);
-    stamp_ = Timestamp{date, time};
+    stamp_ = Timestamp{date, time, static_cast<long long>(now)};
     second_ = static_cast<long long>(now);
     return stamp_;
 }

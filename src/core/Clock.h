@@ -10,6 +10,9 @@ namespace kevrola {
 struct Timestamp {
     std::string date;
     std::string time;
+    // The second it is of, where the clock says (-1 where not): two stamps of one second from
+    // one clock read the same, so a million lines of a poll need not compare their text.
+    long long second = -1;
 };
 
 // The change log asks for a stamp once per history line; implementations are

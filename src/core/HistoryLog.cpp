@@ -2,6 +2,7 @@
 
 #include "core/TextFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,33 +27,67 @@ constexpr std::size_t WriteChunkBytes = 4096;
 
 class LineWriter {
 public:
-    explicit LineWriter(std::FILE* f) : f_(f) { chunk_.reserve(WriteChunkBytes); }
+    // `at`: where in the file the first byte written goes.
+    LineWriter(std::FILE* f, std::uint64_t at) : f_(f), at_(at) {}
 
-    bool Raw(std::string_view bytes) {
-        if (chunk_.size() + bytes.size() > WriteChunkBytes && !Flush())
-            return false;
-        chunk_ += bytes;
-        return true;
-    }
+    bool Raw(std::string_view bytes) { return Line(bytes, {}, false); }
     bool Lines(const StringList& lines) {
-        for (std::size_t i = 0; i < lines.Count(); ++i) {
-            const std::string_view line = lines[i];
-            if (chunk_.size() + line.size() + 2 > WriteChunkBytes && !Flush())
+        for (std::size_t i = 0; i < lines.Count(); ++i)
+            if (!Line(lines[i], {}))
                 return false;
-            chunk_ += line;
-            chunk_ += "\r\n";
-        }
         return true;
     }
-    bool Flush() {
-        const bool ok = std::fwrite(chunk_.data(), 1, chunk_.size(), f_) == chunk_.size();
-        chunk_.clear();
+    // Notes where every `every`-th line begins in `marks`.
+    bool Lines(const LineList& lines, std::vector<std::uint64_t>& marks, std::size_t every) {
+        bool ok = true;
+        std::size_t line = 0;
+        lines.ForEach([&](std::string_view head, std::string_view name) {
+            if (line++ % every == 0)
+                marks.push_back(Position());
+            ok = ok && Line(head, name);
+        });
         return ok;
     }
+    bool Flush() {
+        const bool ok = std::fwrite(chunk_, 1, used_, f_) == used_;
+        at_ += used_;
+        used_ = 0;
+        return ok;
+    }
+    // Where the next byte goes in the file.
+    std::uint64_t Position() const { return at_ + used_; }
 
 private:
+    // One line, made where it is written. A line longer than a chunk is a write of its own,
+    // so that every write still ends at a line end.
+    bool Line(std::string_view head, std::string_view name, bool end = true) {
+        const std::size_t size = head.size() + name.size() + (end ? 2 : 0);
+        if (used_ + size > WriteChunkBytes && used_ > 0 && !Flush())
+            return false;
+        if (size > WriteChunkBytes) {
+            std::string whole;
+            whole.reserve(size);
+            whole.append(head).append(name).append(end ? "\r\n" : "");
+            at_ += whole.size();
+            return std::fwrite(whole.data(), 1, whole.size(), f_) == whole.size();
+        }
+        Put(head);
+        Put(name);
+        if (end)
+            Put("\r\n");
+        return true;
+    }
+    void Put(std::string_view bytes) {
+        if (bytes.empty())
+            return;
+        std::memcpy(chunk_ + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+    }
+
     std::FILE* f_;
-    std::string chunk_;
+    std::uint64_t at_;
+    char chunk_[WriteChunkBytes];
+    std::size_t used_ = 0;
 };
 
 } // namespace
@@ -80,7 +115,14 @@ bool HistoryLog::EnsureExists() {
 }
 
 bool HistoryLog::Append(const StringList& lines) {
+    return Append(LineList(lines));
+}
+
+bool HistoryLog::Append(const LineList& lines) {
     lastWriteAt_ = -1;
+    lastLinesAt_ = -1;
+    lastLinesEnd_ = -1;
+    lastMarks_.clear();
     writtenQueue_ = StringList();
     if (pending_.Empty() && lines.Empty())
         return true;
@@ -96,39 +138,37 @@ bool HistoryLog::Append(const StringList& lines) {
 
 namespace {
 
-std::size_t WrittenBytes(const StringList& lines) {
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < lines.Count(); ++i)
-        bytes += lines[i].size() + 2;
-    return bytes;
+std::size_t WrittenBytes(const LineList& lines) {
+    return lines.TextBytes() + 2 * lines.Count();
 }
 
 } // namespace
 
-void HistoryLog::Queue(const StringList& lines) {
-    const std::size_t added = WrittenBytes(lines);
-    if (pendingBytes_ + added <= maxPendingBytes_) {
-        pending_.Append(lines);
-        pendingBytes_ += added;
-        return;
-    }
-    // The newest lines are kept, as many as fit; the two lists are read as
-    // one, so that the whole of both is never held twice.
-    const std::size_t total = pending_.Count() + lines.Count();
-    auto at = [&](std::size_t i) {
-        return i < pending_.Count() ? pending_[i] : lines[i - pending_.Count()];
-    };
+void HistoryLog::Queue(const LineList& lines) {
+    // The newest lines are kept, as many as fit: the queue's oldest go first, then those of
+    // `lines` that still do not fit, which are never made into text.
+    std::size_t added = WrittenBytes(lines);
     std::size_t first = 0;
-    std::size_t bytes = pendingBytes_ + added;
-    while (first < total && bytes > maxPendingBytes_)
-        bytes -= at(first++).size() + 2;
-    StringList kept;
-    kept.ReserveMore(total - first, bytes);
-    for (std::size_t i = first; i < total; ++i)
-        kept.Add(at(i));
-    pending_ = std::move(kept);
-    pendingBytes_ = bytes;
-    dropped_ += first;
+    while (first < pending_.Count() && pendingBytes_ + added > maxPendingBytes_)
+        pendingBytes_ -= pending_[first++].size() + 2;
+    if (first > 0) {
+        StringList kept;
+        kept.ReserveMore(pending_.Count() - first, pendingBytes_);
+        for (std::size_t i = first; i < pending_.Count(); ++i)
+            kept.Add(pending_[i]);
+        pending_ = std::move(kept);
+    }
+    std::size_t skip = 0;
+    for (; skip < lines.Count() && pendingBytes_ + added > maxPendingBytes_; ++skip)
+        added -= lines.LineBytes(skip) + 2;
+    dropped_ += first + skip;
+    pending_.ReserveMore(lines.Count() - skip, added);
+    std::size_t index = 0;
+    lines.ForEach([&](std::string_view head, std::string_view name) {
+        if (index++ >= skip)
+            pending_.AddJoined({head, name});
+    });
+    pendingBytes_ += added;
 }
 
 bool HistoryLog::RoomFor(std::uint64_t bytes) {
@@ -147,7 +187,7 @@ bool HistoryLog::RoomFor(std::uint64_t bytes) {
     return Fail(Failure::LowSpace);
 }
 
-bool HistoryLog::Write(const StringList& lines) {
+bool HistoryLog::Write(const LineList& lines) {
     // All or nothing here too: the lines wait until there is room for them.
     if (!RoomFor(pendingBytes_ + WrittenBytes(lines) + 2))
         return false;
@@ -172,10 +212,14 @@ bool HistoryLog::Write(const StringList& lines) {
     }
 
     errno = 0;
-    LineWriter out(f);
+    LineWriter out(f, oldSize > 0 ? static_cast<std::uint64_t>(oldSize) : 0);
     // Lines queued by earlier polls go first.
-    const bool written = (lineEnd.empty() || out.Raw(lineEnd)) && out.Lines(pending_) &&
-                         out.Lines(lines) && out.Flush() && std::fflush(f) == 0;
+    bool written = (lineEnd.empty() || out.Raw(lineEnd)) && out.Lines(pending_);
+    const std::uint64_t linesAt = out.Position();
+    std::vector<std::uint64_t> marks;
+    written = written && out.Lines(lines, marks, MarkEvery);
+    const std::uint64_t linesEnd = out.Position();
+    written = written && out.Flush() && std::fflush(f) == 0;
     const std::string reason = Reason();
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
@@ -189,6 +233,9 @@ bool HistoryLog::Write(const StringList& lines) {
         return Fail(Failure::Write, reason);
     }
     lastWriteAt_ = oldSize;
+    lastLinesAt_ = static_cast<long long>(linesAt);
+    lastLinesEnd_ = static_cast<long long>(linesEnd);
+    lastMarks_ = std::move(marks);
     return true;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/DataFiles.h"
+#include "core/LineList.h"
 #include "core/StringList.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kevrola {
 
@@ -43,12 +45,21 @@ public:
     bool EnsureExists();
 
     // Queues the lines, then writes everything queued. True when all of it is
-    // on disk; false leaves it all queued, with the failure noted.
+    // on disk; false leaves it all queued, with the failure noted. Lines made of
+    // their parts are made where they are written, and as text only when queued.
+    bool Append(const LineList& lines);
     bool Append(const StringList& lines);
 
     // Where in the file the last Append() started writing, the queued lines
     // first; -1 when it wrote nothing.
     long long LastWriteAt() const { return lastWriteAt_; }
+    // Where the lines handed to the last Append() begin and end in the file, after those
+    // queued earlier, and where every MarkEvery-th of them begins: enough to read them back
+    // without holding them. -1 and none when it wrote nothing.
+    static constexpr std::size_t MarkEvery = 64;
+    long long LastLinesAt() const { return lastLinesAt_; }
+    long long LastLinesEnd() const { return lastLinesEnd_; }
+    const std::vector<std::uint64_t>& LastMarks() const { return lastMarks_; }
     // Lines that are waiting for a write that works.
     std::size_t PendingCount() const { return pending_.Count(); }
     Failure LastFailure() const { return lastFailure_; }
@@ -71,9 +82,9 @@ private:
     bool Fail(Failure failure, std::string reason = {});
     void ClearFailure();
     // Writes the queued lines, then `lines`, or nothing at all.
-    bool Write(const StringList& lines);
+    bool Write(const LineList& lines);
     // Adds the lines to the queue, dropping the oldest past the limit.
-    void Queue(const StringList& lines);
+    void Queue(const LineList& lines);
     // Whether the disk can take `bytes` more and keep its floor.
     bool RoomFor(std::uint64_t bytes);
 
@@ -83,6 +94,9 @@ private:
     Failure lastFailure_ = Failure::None;
     std::string lastReason_;
     long long lastWriteAt_ = -1;
+    long long lastLinesAt_ = -1;
+    long long lastLinesEnd_ = -1;
+    std::vector<std::uint64_t> lastMarks_;
     std::size_t pendingBytes_ = 0;
     std::size_t maxPendingBytes_ = DefaultMaxPendingBytes;
     std::size_t dropped_ = 0;

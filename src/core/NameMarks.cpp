@@ -52,22 +52,6 @@ NameMarks::NameMarks(std::size_t expected) {
     filterMask_ = capacity * FilterBitsPerSlot - 1;
 }
 
-std::size_t NameMarks::FilterBit(std::string_view name) const {
-    // Names as long that begin and end alike share a bit: that only lets them past to the
-    // table, where they cost what every name cost before.
-    std::uint64_t first = 0;
-    std::uint64_t last = 0;
-    const std::size_t n = name.size() < 8 ? name.size() : 8;
-    if (n > 0) {
-        std::memcpy(&first, name.data(), n);
-        std::memcpy(&last, name.data() + name.size() - n, n);
-    }
-    const std::uint64_t mixed =
-        (first ^ (last * 0xc4ceb9fe1a85ec53ull) ^ (name.size() * 0x9e3779b97f4a7c15ull)) *
-        0xff51afd7ed558ccdull;
-    return static_cast<std::size_t>(mixed >> 32) & filterMask_;
-}
-
 void NameMarks::Place(const Entry& e, std::uint64_t hash) {
     std::size_t slot = hash & mask_;
     while (entries_[slot].used)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/LineList.h"
 #include "core/NameTable.h"
-#include "core/StringList.h"
 
 #include <string>
 #include <vector>
@@ -26,9 +26,10 @@ struct RosterState {
     int Changed = 0;
     int FetchedGameCount = 0;
     int FetchedUserCount = 0;
-    // The status file's lines once loaded, the poll's history lines after the
-    // comparison.
-    StringList StatusList;
+    // The status file's lines once loaded from the file, the poll's history lines after
+    // the comparison. A status file read as it arrives leaves none: its names go straight
+    // to the fetched tables.
+    LineList StatusList;
     int GameCount = 0;
     int UserCount = 0;
     // The program's folder, ending in a path separator.

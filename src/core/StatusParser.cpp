@@ -12,28 +12,6 @@ namespace kevrola {
 
 namespace {
 
-// Inline in the section walks, which call it twice a line.
-inline std::optional<std::string_view> NameOf(std::string_view line) {
-    // Eight bytes a step from the end: a name is most of its line, and every line of a roster
-    // of a million is searched twice a poll.
-    constexpr std::uint64_t Ones = 0x0101010101010101ull;
-    constexpr std::uint64_t Low7 = 0x7f7f7f7f7f7f7f7full;
-    std::size_t end = line.size();
-    while (end >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, line.data() + end - 8, 8);
-        const std::uint64_t x = word ^ (Ones * ',');
-        // The high bit of each byte that was a comma, and of no other: no carry crosses bytes.
-        if (~(((x & Low7) + Low7) | x | Low7) != 0)
-            break;
-        end -= 8;
-    }
-    for (std::size_t i = end; i > 0; --i)
-        if (line[i - 1] == ',')
-            return line.substr(i);
-    return std::nullopt;
-}
-
 // Finds the header at or above `index`, then fills `table` and `count` with the
 // names of the lines from just below the header down to `index`. Nothing is
 // changed unless the header is found, so a failed walk leaves the previous
@@ -49,7 +27,7 @@ int ParseSection(const StringList& list, long long index, std::string_view heade
         const std::string_view line = list.Get(headerIndex);
         if (line == header)
             break;
-        if (const auto name = NameOf(line)) {
+        if (const auto name = ExtractName(line)) {
             ++names;
             bytes += name->size();
         }
@@ -58,17 +36,13 @@ int ParseSection(const StringList& list, long long index, std::string_view heade
     table.reserve(names, bytes);
     const auto last = static_cast<std::size_t>(index + 1);
     for (auto i = static_cast<std::size_t>(headerIndex + 1); i < last; ++i)
-        if (const auto name = NameOf(list[i]))
+        if (const auto name = ExtractName(list[i]))
             table.push_back(*name);
     count = static_cast<int>(table.size());
     return static_cast<int>(headerIndex);
 }
 
 } // namespace
-
-std::optional<std::string_view> ExtractName(std::string_view line) {
-    return NameOf(line);
-}
 
 int ParseUsers(const StringList& list, RosterState& state) {
     return ParseSection(list, static_cast<long long>(list.Count()) - 1, "[USERS]",
@@ -84,11 +58,13 @@ void LoadStatus(RosterState& state, std::uint64_t maxBytes) {
     // two never take memory at once.
     {
         // Moved from, not assigned: a string assigned an empty one keeps its buffer.
-        const StringList previous(std::move(state.StatusList));
+        const LineList previous(std::move(state.StatusList));
     }
-    state.StatusList = StringList::FromText(ReadWholeFile(state.AppDir + StatusFileName, maxBytes));
-    const int users = ParseUsers(state.StatusList, state);
-    ParseGames(state.StatusList, users - 1, state);
+    state.StatusList =
+        LineList(StringList::FromText(ReadWholeFile(state.AppDir + StatusFileName, maxBytes)));
+    const StringList& lines = state.StatusList.Text();
+    const int users = ParseUsers(lines, state);
+    ParseGames(lines, users - 1, state);
 }
 
 } // namespace kevrola

@@ -20,7 +20,10 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
       config_(std::move(config)),
       folder_(config_.folder.IsNull() ? DataFolder(config_.dataDir) : config_.folder),
-      clock_(std::make_unique<QtClock>()), http_(new net::HttpClient(this)),
+      clock_(std::make_unique<QtClock>()), http_(new net::HttpClient),
+      sink_(
+          folder_, StatusFileName, [this](qint64 announced) { BodyBegun(announced); },
+          [this](QByteArrayView bytes) { BodyChunk(bytes); }),
       retry_(new QTimer(this)) {
     config_.dataDir = folder_.Path();
     state_.AppDir = folder_.Path().toStdString();
@@ -42,6 +45,15 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
     http_->SetMaxBodyBytes(config_.maxStatusBytes);
     http_->SetCaCertificates(config_.caCertificates);
     http_->SetProxy(config_.proxy);
+    // The client runs on the poll's thread: the body's chunks go to the file and to the
+    // reader there, as they arrive, and the event loop of this object's thread hears only of
+    // the outcome.
+    worker_ = std::make_unique<QThread>();
+    worker_->setObjectName(QStringLiteral("poll"));
+    workerContext_ = std::make_unique<QObject>();
+    workerContext_->moveToThread(worker_.get());
+    http_->moveToThread(worker_.get());
+    worker_->start();
     connect(http_, &net::HttpClient::notice, this, &Monitor::serverNotice);
     connect(http_, &net::HttpClient::finished, this, [this](bool ok, const QString& error) {
         // Taken before the call, so a callback that starts the next request
@@ -53,11 +65,13 @@ Monitor::Monitor(MonitorConfig config, QObject* parent)
 }
 
 Monitor::~Monitor() {
-    // A poll still at work uses the state: it ends before the state does.
-    if (worker_) {
-        worker_->quit();
-        worker_->wait();
-    }
+    // The request in flight writes to the sink, and a poll still at work uses the state: both
+    // end, on their thread, before either does.
+    QMetaObject::invokeMethod(
+        workerContext_.get(), [this] { delete std::exchange(http_, nullptr); },
+        Qt::BlockingQueuedConnection);
+    worker_->quit();
+    worker_->wait();
 }
 
 QString Monitor::StatusFilePath() const {
@@ -114,8 +128,21 @@ void Monitor::ProbeServer(std::function<void(bool)> then) {
         }
         then(true);
     };
-    if (!http_->Head(config_.statusUrl))
-        std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
+    const QString url = config_.statusUrl;
+    OffThread([this, url] {
+        if (!http_->Head(url))
+            RequestRefused();
+    });
+}
+
+void Monitor::RequestRefused() {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (auto then = std::exchange(onHttpFinished_, nullptr))
+                then(false, tr("Another request is still running"));
+        },
+        Qt::QueuedConnection);
 }
 
 void Monitor::GoOffline(const QString& reason) {
@@ -156,16 +183,27 @@ void Monitor::RetryOffline() {
 void Monitor::DownloadStatus(const QString& url, const QString& fileName,
                              std::function<void(bool, const QString&)> then) {
     Trace(Step::Download);
+    // The one status file there is: the sink makes it in the held folder, never by its path.
+    Q_ASSERT(fileName == QLatin1String(StatusFileName));
+    Q_UNUSED(fileName);
     onHttpFinished_ = std::move(then);
-    // Made in the held folder, never by its path: the folder the path names may be another's.
-    const QByteArray name = fileName.toUtf8();
-    http_->SetBodyFilePlace({[this, name](QFile& file, QString* error) {
-                                 return folder_.Open(name.constData(), FileAccess::CreateAnew, file,
-                                                     error, QIODevice::Unbuffered);
-                             },
-                             [this, name] { return folder_.Remove(name.constData()); }});
-    if (!http_->Get(url, folder_.FilePath(name.constData())))
-        std::exchange(onHttpFinished_, nullptr)(false, tr("Another request is still running"));
+    OffThread([this, url] {
+        if (!http_->Get(url, sink_))
+            RequestRefused();
+    });
+}
+
+void Monitor::BodyBegun(qint64 announcedBytes) {
+    // Held against the committed tables as they stand: nothing changes them before this
+    // poll's own commit.
+    stream_ = std::make_unique<StatusStream>(
+        state_.Games, state_.Users,
+        announcedBytes > 0 ? static_cast<std::uint64_t>(announcedBytes) : 0,
+        std::move(spareUsers_));
+}
+
+void Monitor::BodyChunk(QByteArrayView bytes) {
+    stream_->Feed(bytes.data(), static_cast<std::size_t>(bytes.size()));
 }
 
 void Monitor::Timer2Timer() {
@@ -198,57 +236,66 @@ void Monitor::PollAfresh() {
 void Monitor::PollStatus(PollKind kind) {
     DownloadStatus(config_.statusUrl, StatusFileName, [this, kind](bool ok, const QString& error) {
         if (!ok) {
+            // What was read of a failed download is let go, and the room it was given kept.
+            OffThread([this] {
+                if (stream_)
+                    spareUsers_ = stream_->TakeSpare();
+                stream_.reset();
+            });
             FinishPoll(kind, false, error);
             return;
         }
-        const net::StreamHash& hash = http_->LastBodyHash();
-        const BodyDigest digest{hash.Length(), hash.Value()};
-        const bool unchanged = committedBody_ == digest;
-        OffThread([this, kind, unchanged, digest] {
-            auto outcome = std::make_shared<PollOutcome>(Work(unchanged));
+        OffThread([this, kind] {
+            // Every answer's body opens the sink, an empty one too; should none have, the
+            // poll reads an empty file.
+            std::unique_ptr<StatusStream> stream = std::exchange(stream_, nullptr);
+            if (!stream)
+                stream = std::make_unique<StatusStream>(state_.Games, state_.Users);
+            stream->Finish();
+            auto outcome = std::make_shared<PollOutcome>(Work(*stream));
+            spareUsers_ = stream->TakeSpare();
+            stream.reset();
             QMetaObject::invokeMethod(
                 this,
-                [this, kind, outcome, digest] {
-                    if (outcome->ok)
-                        committedBody_ = digest;
+                [this, kind, outcome] {
                     CompletePoll(kind, *outcome);
                     // What the poll leaves behind, a first poll's million lines and names
                     // among it, is freed on the poll's thread, where it costs the event
                     // loop nothing.
-                    OffThread([outcome] { *outcome = PollOutcome(); });
+                    OffThread([this, outcome] {
+                        if (!outcome->staleUsers.empty()) {
+                            spareUsers_ = std::move(outcome->staleUsers);
+                            spareUsers_.clear();
+                        }
+                        *outcome = PollOutcome();
+                    });
                 },
                 Qt::QueuedConnection);
         });
     });
 }
 
-Monitor::PollOutcome Monitor::Work(bool unchanged) {
+Monitor::PollOutcome Monitor::Work(StatusStream& stream) {
     // On the worker thread. The committed tables are only read here: the
     // window may be drawing them meanwhile.
     PollOutcome outcome;
+    // Tables that are the committed ones, name for name, would compare equal: the poll's
+    // outcome is known without a comparison, only lines queued earlier may be due.
+    const bool unchanged = stream.Unchanged();
     outcome.unchanged = unchanged;
     try {
         Trace(Step::LoadStatus);
-        // The same bytes would parse to the committed tables and compare equal: the poll's
-        // outcome is known without reading the file, only lines queued earlier may be due.
         if (!unchanged)
-            // The download kept to the limit; the file may still have been replaced since.
-            LoadStatus(state_, static_cast<std::uint64_t>(config_.maxStatusBytes));
+            stream.Deliver(state_);
         Trace(Step::LogChanges);
         if (unchanged) {
             state_.Changed = 0;
-            state_.StatusList = StringList();
+            state_.StatusList = LineList();
             outcome.logged = log_.Append(state_.StatusList);
         } else {
             outcome.logged = LogChanges(state_, *clock_, log_, &outcome.changes);
         }
         outcome.dropped = log_.TakeDroppedCount();
-    } catch (const EFileTooLarge& e) {
-        outcome.ok = false;
-        outcome.error = tr("Cannot read file %1: it is larger than the limit of %2")
-                            .arg(QString::fromStdString(e.Path()),
-                                 net::SizeText(static_cast<qint64>(e.Limit())));
-        return outcome;
     } catch (const std::exception& e) {
         // The design's errors, "Cannot open file ..." and "List index out of
         // bounds (...)", read the same in every language.
@@ -260,10 +307,13 @@ Monitor::PollOutcome Monitor::Work(bool unchanged) {
     // Moved, not copied: nothing reads StatusList again before the next poll
     // loads the next file into it, and the History tab keeps these lines for
     // as long as it runs.
-    lines->lines = std::exchange(state_.StatusList, StringList());
+    lines->lines = std::exchange(state_.StatusList, LineList());
     lines->queued = log_.TakeWrittenQueue();
     lines->written = outcome.logged;
     lines->writtenAt = log_.LastWriteAt();
+    lines->linesAt = log_.LastLinesAt();
+    lines->linesEnd = log_.LastLinesEnd();
+    lines->marks = log_.LastMarks();
     outcome.lines = std::move(lines);
     return outcome;
 }
@@ -321,13 +371,6 @@ void Monitor::CompletePoll(PollKind kind, PollOutcome& outcome) {
 }
 
 void Monitor::OffThread(std::function<void()> work) {
-    if (!worker_) {
-        worker_ = std::make_unique<QThread>();
-        worker_->setObjectName(QStringLiteral("poll"));
-        workerContext_ = std::make_unique<QObject>();
-        workerContext_->moveToThread(worker_.get());
-        worker_->start();
-    }
     QMetaObject::invokeMethod(workerContext_.get(), std::move(work), Qt::QueuedConnection);
 }
 

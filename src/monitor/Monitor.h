@@ -4,8 +4,10 @@
 #include "core/Clock.h"
 #include "core/HistoryLog.h"
 #include "core/RosterState.h"
+#include "core/StatusStream.h"
 #include "monitor/MonitorConfig.h"
 #include "monitor/PollLines.h"
+#include "monitor/StatusSink.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,10 +37,11 @@ class HttpClient;
 // start-up, another poll, or the handling of a poll's signals (an error shown
 // to the user, say) is still under way is skipped.
 //
-// Reading, comparing and logging a downloaded status file takes a thread of
-// its own, so a roster of a million users does not hold up the event loop;
-// the committed tables change only in the swap at the end, on the thread of
-// this object, and are only read meanwhile.
+// The status file is read as it arrives: each chunk goes to "server.dat" and, on a thread of
+// its own, to the reader that takes the names out of it, so that nothing reads the file back.
+// That thread then compares and logs, so a roster of a million users does not hold up the
+// event loop; the committed tables change only in the swap at the end, on the thread of this
+// object, and are only read meanwhile.
 class Monitor : public QObject {
     Q_OBJECT
 public:
@@ -135,14 +138,17 @@ private:
         NameTable staleUsers;
         std::size_t dropped = 0;
     };
-    // The length and hash of a stored body.
-    using BodyDigest = std::pair<std::uint64_t, std::uint64_t>;
-
+    // The sink's, on the poll's thread: the body of the status file begins, and the next
+    // chunk of it.
+    void BodyBegun(qint64 announcedBytes);
+    void BodyChunk(QByteArrayView bytes);
+    // The client refused a request, one being under way: said as its outcome.
+    void RequestRefused();
     // A periodic poll, after the last poll's file is deleted.
     void PollAfresh();
     void PollStatus(PollKind kind);
-    // unchanged: the body is byte for byte the one whose tables are committed.
-    PollOutcome Work(bool unchanged);
+    // On the poll's thread, once the whole body has been read.
+    PollOutcome Work(StatusStream& stream);
     void CompletePoll(PollKind kind, PollOutcome& outcome);
     void OffThread(std::function<void()> work);
     void FinishPoll(PollKind kind, bool ok, const QString& error);
@@ -153,13 +159,19 @@ private:
     RosterState state_;
     HistoryLog log_;
     std::unique_ptr<Clock> clock_;
+    // Lives on the poll's thread, and is only called there.
     net::HttpClient* http_;
     std::function<void(bool, const QString&)> onHttpFinished_;
     std::unique_ptr<QThread> worker_;
     std::unique_ptr<QObject> workerContext_;
+    // Reads the download in progress, on the poll's thread; made when its body begins.
+    std::unique_ptr<StatusStream> stream_;
+    // The users' table the last commit replaced, emptied, on the poll's thread: the next
+    // poll's names fill its room. Held between polls, it spares every poll of a large roster
+    // its fresh memory, which a virtual machine charges dearly for page by page.
+    NameTable spareUsers_;
+    StatusSink sink_;
     PollChanges changes_;
-    // Of the body whose tables are committed; none until a poll has committed one.
-    std::optional<BodyDigest> committedBody_;
     QTimer* retry_;
     std::chrono::milliseconds retryWait_{0};
     bool offline_ = false;

@@ -73,6 +73,7 @@ const Timestamp& QtClock::Now() {
     const qint64 second = now_();
     if (!stamped_ || second != second_) {
         stamp_ = Stamp(QDateTime::fromSecsSinceEpoch(second));
+        stamp_.second = second;
         second_ = second;
         stamped_ = true;
     }

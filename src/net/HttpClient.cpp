@@ -21,8 +21,7 @@ constexpr qint64 ReadChunkBytes = 256 * 1024;
 
 } // namespace
 
-HttpClient::HttpClient(QObject* parent)
-    : QObject(parent), socket_(this), bodyFile_(this), timer_(this) {
+HttpClient::HttpClient(QObject* parent) : QObject(parent), socket_(this), timer_(this) {
     timer_.setSingleShot(true);
     // Qt would otherwise take whatever the kernel holds into its own buffer; this way no more
     // than one chunk waits in memory between the socket and the body file.
@@ -53,7 +52,8 @@ HttpClient::~HttpClient() {
     if (lookupId_ >= 0)
         QHostInfo::abortHostLookup(lookupId_);
     socket_.abort();
-    bodyFile_.close();
+    if (sink_ && sinkOpen_)
+        sink_->Close();
 }
 
 void HttpClient::SetTimeout(std::chrono::milliseconds timeout) {
@@ -89,11 +89,18 @@ bool HttpClient::IsLocal(const QHostAddress& address) const {
 }
 
 bool HttpClient::Head(const QString& address) {
-    return Start(Method::Head, address, QString());
+    return Start(Method::Head, address, nullptr);
 }
 
 bool HttpClient::Get(const QString& address, const QString& bodyFilePath) {
-    return Start(Method::Get, address, bodyFilePath);
+    if (IsBusy())
+        return false;
+    fileSink_.SetPath(bodyFilePath);
+    return Start(Method::Get, address, bodyFilePath.isEmpty() ? nullptr : &fileSink_);
+}
+
+bool HttpClient::Get(const QString& address, BodySink& sink) {
+    return Start(Method::Get, address, &sink);
 }
 
 std::optional<QByteArray> HttpClient::LastHeaderValue(QByteArrayView name) const {
@@ -102,16 +109,16 @@ std::optional<QByteArray> HttpClient::LastHeaderValue(QByteArrayView name) const
     return reader_.HeaderValue(name);
 }
 
-bool HttpClient::Start(Method method, const QString& address, const QString& bodyFilePath) {
+bool HttpClient::Start(Method method, const QString& address, BodySink* sink) {
     if (IsBusy())
         return false;
 
     ++requestId_;
     phase_ = Phase::Starting;
     method_ = method;
-    bodyFilePath_ = bodyFilePath;
+    sink_ = sink;
+    sinkOpen_ = false;
     bodyLimit_ = maxBodyBytes_;
-    bodyHash_ = StreamHash();
     reader_ = AnswerReader();
     lastStatusCode_ = 0;
 
@@ -121,7 +128,7 @@ bool HttpClient::Start(Method method, const QString& address, const QString& bod
         End(false, error);
         return true;
     }
-    if (method == Method::Get && bodyFilePath.isEmpty()) {
+    if (method == Method::Get && !sink) {
         End(false, tr("no body file given for GET %1").arg(address));
         return true;
     }
@@ -537,64 +544,39 @@ bool HttpClient::WithinBodyLimit() {
     const QString discarded = DiscardBodyFile();
     End(false, tr("the body of %1 grew past the limit of %2; the download was "
                   "stopped and the partial body file \"%3\" %4")
-                   .arg(address_.Url(), SizeText(bodyLimit_), bodyFilePath_, discarded));
+                   .arg(address_.Url(), SizeText(bodyLimit_), sink_->Name(), discarded));
     return false;
 }
 
 QString HttpClient::DiscardBodyFile() {
-    bodyFile_.close();
-    if (bodyFilePlace_.remove)
-        return bodyFilePlace_.remove() ? tr("was removed") : tr("could not be removed");
-    if (!QFile::remove(bodyFilePath_) && QFile::exists(bodyFilePath_))
-        return tr("could not be removed");
-    return tr("was removed");
+    sinkOpen_ = false;
+    return sink_->Discard() ? tr("was removed") : tr("could not be removed");
 }
 
 bool HttpClient::OpenBodyFile() {
-    bodyFile_.setFileName(bodyFilePath_);
-    if (bodyFilePlace_.create) {
-        QString why;
-        if (bodyFilePlace_.create(bodyFile_, &why))
-            return true;
-        End(false, tr("cannot create body file \"%1\": %2").arg(bodyFilePath_, why));
+    QString reason;
+    const std::optional<qint64> announced = reader_.ContentLength();
+    if (!sink_->Open(announced ? *announced : -1, &reason)) {
+        End(false, tr("cannot create body file \"%1\": %2").arg(sink_->Name(), reason));
         return false;
     }
-    // Removed and then made anew, never opened as it stands: a symbolic link put in its place
-    // would have the answer written through it into a file elsewhere. One put there between the
-    // two steps makes the creation fail.
-    QFile::remove(bodyFilePath_);
-    // Unbuffered: every chunk goes to the file as it arrives, and a failing write shows at once.
-    if (!bodyFile_.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        End(false,
-            tr("cannot create body file \"%1\": %2").arg(bodyFilePath_, bodyFile_.errorString()));
-        return false;
-    }
+    sinkOpen_ = true;
     return true;
 }
 
 bool HttpClient::WriteBody(QByteArrayView bytes) {
-    // Taken on the way to the disk, so that nobody has to read the file again to learn
-    // whether it changed.
-    bodyHash_.Add(bytes.data(), static_cast<std::size_t>(bytes.size()));
-    while (!bytes.isEmpty()) {
-        // A full disk often starts with a short write that sets no error; writing the rest
-        // brings out the reason.
-        const qint64 written = bodyFile_.write(bytes.data(), bytes.size());
-        if (written <= 0) {
-            // What is there is no status file, and it takes the room the history log needs.
-            const QString why = bodyFile_.errorString();
-            const qint64 stored = bodyFile_.size();
-            const QString discarded = DiscardBodyFile();
-            End(false, tr("cannot write body file \"%1\" after %2 bytes: %3; the "
-                          "partial file %4")
-                           .arg(bodyFilePath_)
-                           .arg(stored)
-                           .arg(why, discarded));
-            return false;
-        }
-        bytes = bytes.sliced(written);
-    }
-    return true;
+    QString why;
+    if (sink_->Write(bytes, &why))
+        return true;
+    // What is there is no status file, and it takes the room the history log needs.
+    const qint64 stored = sink_->Stored();
+    const QString discarded = DiscardBodyFile();
+    End(false, tr("cannot write body file \"%1\" after %2 bytes: %3; the "
+                  "partial file %4")
+                   .arg(sink_->Name())
+                   .arg(stored)
+                   .arg(why, discarded));
+    return false;
 }
 
 bool HttpClient::Receiving() const {
@@ -635,7 +617,10 @@ void HttpClient::End(bool ok, const QString& error) {
     }
     resetProbe_.Release();
     socket_.abort();
-    bodyFile_.close();
+    if (sinkOpen_) {
+        sinkOpen_ = false;
+        sink_->Close();
+    }
     // Queued, so that the receiver may start the next request or delete this client from its
     // slot without running into the middle of a socket callback.
     QMetaObject::invokeMethod(

@@ -1,14 +1,14 @@
 #pragma once
 
 #include "net/AnswerReader.h"
+#include "net/BodySink.h"
+#include "net/FileBodySink.h"
 #include "net/HttpAddress.h"
 #include "net/HttpRequest.h"
 #include "net/ProxyChoice.h"
 #include "net/ResetProbe.h"
-#include "net/StreamHash.h"
 
 #include <QByteArrayView>
-#include <QFile>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -61,11 +61,11 @@ using Resolver = std::function<void(const QString& host, ResolveDone done)>;
 // its 407 fails the request. Its credentials go only into Proxy-Authorization, never into a
 // message.
 //
-// Deleting the client cancels the request in flight: the connection is dropped, the body file
+// Deleting the client cancels the request in flight: the connection is dropped, the body's sink
 // closed (keeping what arrived) and no signal or callback follows.
 //
-// A body that would pass the size limit, or that the disk cannot take, fails the request and
-// leaves no body file: a status file cut off by either would read as a roster that lost people.
+// A body that would pass the size limit, or that its sink cannot take, fails the request and
+// is discarded: a status file cut off by either would read as a roster that lost people.
 class HttpClient : public QObject {
     Q_OBJECT
 
@@ -88,13 +88,6 @@ public:
     // Which addresses count as the user's own for redirects; empty: IsLocalAddress(). Tests,
     // which have only loopback to reach, tell which loopback stands for the Internet.
     void SetAddressScope(std::function<bool(const QHostAddress&)> isLocal);
-    // How the body file of a GET is made anew and opened for writing, and taken away again,
-    // for a caller that keeps the file's folder open itself; without them both go by its path.
-    struct BodyFilePlace {
-        std::function<bool(QFile& file, QString* error)> create;
-        std::function<bool()> remove;
-    };
-    void SetBodyFilePlace(BodyFilePlace place) { bodyFilePlace_ = std::move(place); }
 
     bool IsBusy() const { return phase_ != Phase::Idle; }
 
@@ -106,13 +99,14 @@ public:
     // in the body leaves what had arrived, except past the size limit or on a failed write,
     // which remove the file.
     bool Get(const QString& address, const QString& bodyFilePath);
+    // The same with the body handed to `sink`, which must outlive the request: opened once the
+    // answer header is complete, each chunk written as it arrives, closed when the request
+    // ends, discarded past the size limit or when a write fails.
+    bool Get(const QString& address, BodySink& sink);
 
     // Of the last request's answer; 0 and nullopt when it had no complete header.
     int LastStatusCode() const { return lastStatusCode_; }
     std::optional<QByteArray> LastHeaderValue(QByteArrayView name) const;
-    // Of the body bytes the last GET stored, taken as they were written; meaningful once it
-    // has finished without an error.
-    const StreamHash& LastBodyHash() const { return bodyHash_; }
 
 signals:
     void finished(bool ok, const QString& error);
@@ -133,7 +127,7 @@ private:
         Ending
     };
 
-    bool Start(Method method, const QString& address, const QString& bodyFilePath);
+    bool Start(Method method, const QString& address, BodySink* sink);
     // One connection: to address_, directly or through the proxy that it takes.
     void BeginHop();
     void Resolve();
@@ -161,7 +155,7 @@ private:
     bool OpenBodyFile();
     bool WriteBody(QByteArrayView bytes);
     bool WithinBodyLimit();
-    // Closes and removes the body file; "was removed" or "could not be removed", for messages.
+    // Discards what the sink took; "was removed" or "could not be removed", for messages.
     QString DiscardBodyFile();
     bool Receiving() const;
     QString ResetMessage() const;
@@ -192,7 +186,10 @@ private:
     std::optional<ProxyServer> proxy_;
     QByteArray tunnelAnswer_;
     QList<QSslError> tlsErrors_;
-    QString bodyFilePath_;
+    // Where this GET's body goes; the file sink when a path was given.
+    BodySink* sink_ = nullptr;
+    bool sinkOpen_ = false;
+    FileBodySink fileSink_;
     qint64 bodyLimit_ = 0; // maxBodyBytes_ as the request started
     AnswerReader reader_;
     int lastStatusCode_ = 0;
@@ -204,10 +201,7 @@ private:
 
     QSslSocket socket_;
     ResetProbe resetProbe_;
-    QFile bodyFile_;
-    BodyFilePlace bodyFilePlace_;
     QByteArray readBuffer_;
-    StreamHash bodyHash_;
     QTimer timer_;
 };
 

@@ -44,7 +44,7 @@ struct PassesTest : ::testing::TestWithParam<PassCase> {
 TEST_P(PassesTest, LogsEachDifferenceOnceInPassOrder) {
     const PassCase& c = GetParam();
     RosterState state = State(c);
-    state.StatusList.Add("a status file line");
+    state.StatusList.Text().Add("a status file line");
     kevrola::HistoryLog log(dir.File("log.txt"));
     kevrola::PollChanges changes;
     changes.newUsers.push_back("left over from the poll before");

@@ -1,6 +1,7 @@
 #include "core/StatusParser.h"
 
 #include "core/Errors.h"
+#include "core/StatusStream.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,25 @@
 
 using kevrola::NameTable;
 using kevrola::RosterState;
+using kevrola::StatusStream;
 
 namespace {
+
+// The file as a socket might hand it over: in slices of `slice` bytes (0: whole), each into
+// a buffer of its own that is gone once fed, so that the reader cannot keep a view of it.
+void FeedInSlices(StatusStream& stream, const std::string& file, std::size_t slice) {
+    if (slice == 0)
+        slice = file.size() + 1;
+    for (std::size_t at = 0; at < file.size(); at += slice) {
+        const std::string piece = file.substr(at, slice);
+        stream.Feed(piece);
+    }
+    stream.Finish();
+}
+
+// Cuts that fall in every place of a short file: one byte, between the CR and LF of a break,
+// inside a header, inside a name.
+const std::size_t Slices[] = {1, 2, 3, 5, 8, 13, 0};
 
 struct ParseCase {
     const char* label;
@@ -38,6 +56,22 @@ TEST_P(ParseTest, FillsTheFetchedTablesInFileOrder) {
     EXPECT_EQ(state.FetchedUsers, c.users);
     EXPECT_EQ(state.FetchedGameCount, static_cast<int>(c.games.size()));
     EXPECT_EQ(state.FetchedUserCount, static_cast<int>(c.users.size()));
+}
+
+// The reader that takes the file as it arrives gives the tables of the one that reads it whole.
+TEST_P(ParseTest, AStreamGivesTheSameTablesInAnySlices) {
+    const ParseCase& c = GetParam();
+    for (const std::size_t slice : Slices) {
+        SCOPED_TRACE("slices of " + std::to_string(slice));
+        StatusStream stream;
+        FeedInSlices(stream, c.file, slice);
+        RosterState state;
+        stream.Deliver(state);
+        EXPECT_EQ(state.FetchedGames, c.games);
+        EXPECT_EQ(state.FetchedUsers, c.users);
+        EXPECT_EQ(state.FetchedGameCount, static_cast<int>(c.games.size()));
+        EXPECT_EQ(state.FetchedUserCount, static_cast<int>(c.users.size()));
+    }
 }
 
 std::string Lines(std::initializer_list<const char*> lines, const char* brk = "\r\n") {
@@ -188,7 +222,7 @@ TEST_P(LoadStatusFailureTest, FailsWithTheMessageAndLeavesTheState) {
     state.FetchedGameCount = 1;
     state.FetchedUsers = {"u0"};
     state.FetchedUserCount = 1;
-    state.StatusList.Add("previous poll");
+    state.StatusList.Text().Add("previous poll");
 
     std::string message = c.message;
     if (auto at = message.find("%s"); at != std::string::npos)
@@ -205,6 +239,33 @@ TEST_P(LoadStatusFailureTest, FailsWithTheMessageAndLeavesTheState) {
     EXPECT_EQ(state.FetchedGameCount, static_cast<int>(c.gamesAfter.size()));
     if (!c.file) {
         EXPECT_TRUE(state.StatusList.Empty());
+    }
+}
+
+TEST_P(LoadStatusFailureTest, AStreamFailsAlike) {
+    const FailureCase& c = GetParam();
+    if (!c.file)
+        GTEST_SKIP() << "a stream has no file to miss";
+    for (const std::size_t slice : Slices) {
+        SCOPED_TRACE("slices of " + std::to_string(slice));
+        RosterState state;
+        state.FetchedGames = {"g0"};
+        state.FetchedGameCount = 1;
+        state.FetchedUsers = {"u0"};
+        state.FetchedUserCount = 1;
+        StatusStream stream(state.Games, state.Users);
+        FeedInSlices(stream, *c.file, slice);
+        EXPECT_FALSE(stream.Unchanged());
+        try {
+            stream.Deliver(state);
+            FAIL() << "Deliver did not fail";
+        } catch (const kevrola::EListError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(state.FetchedUsers, c.usersAfter);
+        EXPECT_EQ(state.FetchedUserCount, static_cast<int>(c.usersAfter.size()));
+        EXPECT_EQ(state.FetchedGames, c.gamesAfter);
+        EXPECT_EQ(state.FetchedGameCount, static_cast<int>(c.gamesAfter.size()));
     }
 }
 
@@ -266,6 +327,86 @@ TEST(LoadStatusTest, AFileOverTheLimitLeavesTheTables) {
     kevrola::LoadStatus(state, file.size());
     EXPECT_EQ(state.FetchedUsers, NameTable{"Ann"});
 }
+
+// A status file is unchanged when its tables are the committed ones, name for name and in
+// order, whatever else its bytes say; then the committed tables are handed back, not copied.
+struct UnchangedCase {
+    const char* label;
+    std::string file;
+    bool unchanged;
+};
+
+void PrintTo(const UnchangedCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class StatusStreamTest : public ::testing::TestWithParam<UnchangedCase> {};
+
+const NameTable CommittedGames{"Duel", "Arena"};
+const NameTable CommittedUsers{"Ann", "Bob", "Cid"};
+
+TEST_P(StatusStreamTest, KnowsAnUnchangedRosterExactly) {
+    const UnchangedCase& c = GetParam();
+    for (const std::size_t slice : Slices) {
+        SCOPED_TRACE("slices of " + std::to_string(slice));
+        StatusStream stream(CommittedGames, CommittedUsers);
+        FeedInSlices(stream, c.file, slice);
+        EXPECT_EQ(stream.Unchanged(), c.unchanged);
+        RosterState state;
+        try {
+            stream.Deliver(state);
+        } catch (const kevrola::EListError&) {
+            EXPECT_FALSE(c.unchanged);
+            continue;
+        }
+        const bool same =
+            state.FetchedGames == CommittedGames && state.FetchedUsers == CommittedUsers;
+        EXPECT_EQ(same, c.unchanged) << "the case itself is wrong";
+        if (c.unchanged) {
+            EXPECT_EQ(state.FetchedUsers.BytesData(), CommittedUsers.BytesData());
+            EXPECT_EQ(state.FetchedGames.BytesData(), CommittedGames.BytesData());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rosters, StatusStreamTest,
+    ::testing::Values(
+        UnchangedCase{
+            "SameFile",
+            Lines({"x", "[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Ann", "7,Bob", "7,Cid"}),
+            true},
+        UnchangedCase{"OtherFieldsLineEndsAndPreamble",
+                      Lines({"uptime 5", "[GAMES]", "9,9,Duel", "2,Arena", "no comma", "[USERS]",
+                             "1,Ann", "8,Bob", "7,Cid"},
+                            "\n"),
+                      true},
+        UnchangedCase{"OneNameChanged",
+                      Lines({"[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Ann", "7,Bob", "7,Cud"}),
+                      false},
+        UnchangedCase{
+            "OneMoreAtTheEnd",
+            Lines({"[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Ann", "7,Bob", "7,Cid", "7,Dan"}),
+            false},
+        UnchangedCase{"OneFewer",
+                      Lines({"[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Ann", "7,Bob"}), false},
+        UnchangedCase{"SameNamesOtherOrder",
+                      Lines({"[GAMES]", "1,Duel", "1,Arena", "[USERS]", "7,Bob", "7,Ann", "7,Cid"}),
+                      false},
+        UnchangedCase{"GamesChanged",
+                      Lines({"[GAMES]", "1,Duel", "[USERS]", "7,Ann", "7,Bob", "7,Cid"}), false},
+        UnchangedCase{"ANameCutShortByTheEnd",
+                      "[GAMES]\r\n1,Duel\r\n1,Arena\r\n[USERS]\r\n7,Ann\r\n7,Bob\r\n7,Ci", false},
+        UnchangedCase{
+            "ANulEndsTheLastName",
+            std::string("[GAMES]\n1,Duel\n1,Arena\n[USERS]\n7,Ann\n7,Bob\n7,Cid\0d\n", 51), true},
+        UnchangedCase{"AnEarlierUsersSectionRunsIntoTheGames",
+                      Lines({"[GAMES]", "1,Duel", "[USERS]", "1,Arena", "[USERS]", "7,Ann", "7,Bob",
+                             "7,Cid"}),
+                      true},
+        UnchangedCase{"NoGamesHeader", Lines({"[USERS]", "7,Ann", "7,Bob", "7,Cid"}), false},
+        UnchangedCase{"NoHeaderAtAll", Lines({"7,Ann", "7,Bob", "7,Cid"}), false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(LoadStatusTest, ADirectoryInPlaceOfTheFileIsAnOpenError) {
     kevrola::test::TempDir dir;

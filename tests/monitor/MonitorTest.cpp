@@ -147,26 +147,41 @@ void MonitorTest::ticksWaitWhileAFailureIsHandled() {
     QCOMPARE(connectionsDuringError, 0);
 }
 
+namespace {
+// Well above the good rosters of the tests, far below what a poll may take.
+constexpr qint64 MaxStatusBytesOfTest = 4096;
+} // namespace
+
 void MonitorTest::failedPollsKeepTheTables_data() {
     QTest::addColumn<Step>("bad");
     QTest::addColumn<QString>("message");
+    // What server.dat holds after the bad poll; null: there is none.
+    QTest::addColumn<QByteArray>("stored");
     const QByteArray cutShort =
         "HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\n[GAMES]\r\n[USERS]\r\n";
-    QTest::newRow("reset before the header") << Step::ResetAfter({}) << "";
-    QTest::newRow("cut short") << Step::Respond(cutShort) << "cut short";
-    QTest::newRow("garbage") << Step::Respond("SSH-2.0-hello\r\n\r\n") << "HTTP";
+    // No Content-Length: the limit shows only as the body passes it.
+    const QByteArray tooLong = "HTTP/1.0 200 OK\r\n\r\n[GAMES]\r\n[USERS]\r\n" +
+                               QByteArray(MaxStatusBytesOfTest, 'x');
+    QTest::newRow("reset before the header") << Step::ResetAfter({}) << "" << QByteArray();
+    QTest::newRow("cut short") << Step::Respond(cutShort) << "cut short"
+                               << QByteArray("[GAMES]\r\n[USERS]\r\n");
+    QTest::newRow("past the limit") << Step::Respond(tooLong) << "limit" << QByteArray();
+    QTest::newRow("garbage") << Step::Respond("SSH-2.0-hello\r\n\r\n") << "HTTP"
+                             << QByteArray();
     QTest::newRow("404 page") << Step::Respond(
                                      TestHttpServer::HttpAnswer(404, "<h1>Not found</h1>"))
-                              << "List index out of bounds (-1)";
+                              << "List index out of bounds (-1)"
+                              << QByteArray("<h1>Not found</h1>");
     QTest::newRow("no games header")
         << Step::Respond(TestHttpServer::HttpAnswer(200, "[USERS]\r\n1,Zed\r\n"))
-        << "List index out of bounds (-1)";
+        << "List index out of bounds (-1)" << QByteArray("[USERS]\r\n1,Zed\r\n");
 }
 
 void MonitorTest::failedPollsKeepTheTables() {
     QFETCH(Step, bad);
     QFETCH(QString, message);
-    MonitorRig rig(150, 20);
+    QFETCH(QByteArray, stored);
+    MonitorRig rig(150, 20, 2000, MaxStatusBytesOfTest);
     // A good download, the bad one, then good ones with real changes.
     int downloads = 0;
     rig.server.SetResponder([&](const QByteArray& request) {
@@ -188,6 +203,10 @@ void MonitorTest::failedPollsKeepTheTables() {
     QVERIFY(failed.wait(5000));
     QVERIFY2(failed.first().first().toString().contains(message, Qt::CaseInsensitive),
              qPrintable(failed.first().first().toString()));
+    // What arrived stays, unless it is of no use; the file of the poll before is gone.
+    QCOMPARE(QFile::exists(rig.File("server.dat")), !stored.isNull());
+    if (!stored.isNull())
+        QCOMPARE(ReadFile(rig.File("server.dat")), stored);
     const auto& state = rig.monitor->State();
     QCOMPARE(state.Users, (kevrola::NameTable{"Ann", "Bob"}));
     QCOMPARE(state.UserCount, 2);
@@ -199,8 +218,8 @@ void MonitorTest::failedPollsKeepTheTables() {
                                    "D[T] New user:Cid\r\nD[T] Delete user:Ann\r\n"));
 }
 
-// A body with the bytes of the one whose tables are committed is known unchanged without a
-// parse; everything else must still be read and compared as if no poll had come before.
+// A body whose tables are the committed ones is known unchanged without a comparison of the
+// tables; everything else must still be read and compared as if no poll had come before.
 void MonitorTest::repeatedBodies_data() {
     QTest::addColumn<QList<QByteArray>>("bodies"); // one per download, the last one repeated
     // Of each download's poll, the repeat of the last body included: i initial, p periodic,
@@ -221,6 +240,15 @@ void MonitorTest::repeatedBodies_data() {
         << QList<QByteArray>{ann, Roster({}, {"Ann", "Bod"})} << "ipp"
         << annLines + "D[T] New user:Bod\r\nD[T] Delete user:Bob\r\n"
         << QStringList{"Ann", "Bod"};
+    // The same length and the same 64-bit stream hash as the first body, which until now was
+    // taken as proof of the same bytes: the eight bytes after Aaa's line make up for the name.
+    const QByteArray hashed = "demo status  \r\n[GAMES]\r\n[USERS]\r\n7,Ann\r\naaaaaaaa,Bob\r\n";
+    const QByteArray collides = "demo status  \r\n[GAMES]\r\n[USERS]\r\n7,Aaa\r\n"
+                                "\x64\x56\xf1\x23\x64\x56\xf1\x23,Bob\r\n";
+    QTest::newRow("made to collide with the last body's hash")
+        << QList<QByteArray>{hashed, collides} << "ipp"
+        << annLines + "D[T] New user:Aaa\r\nD[T] Delete user:Ann\r\n"
+        << QStringList{"Aaa", "Bob"};
     QTest::newRow("back to the body before last")
         << QList<QByteArray>{ann, Roster({}, {"Ann"}), ann} << "ippp"
         << annLines + "D[T] Delete user:Bob\r\nD[T] New user:Bob\r\n"
@@ -343,9 +371,9 @@ void MonitorTest::unwritableLogKeepsPollingAndCatchesUp() {
     // What the polls said they wrote, where they said, is the log; and each
     // poll's own lines, written or not, are each line of it once.
     QByteArray written, own;
-    auto add = [](QByteArray& to, const StringList& lines) {
-        for (std::size_t i = 0; i < lines.Count(); ++i)
-            to += QByteArray(lines[i].data(), qsizetype(lines[i].size())) + "\r\n";
+    auto add = [](QByteArray& to, const kevrola::LineList& lines) {
+        for (const std::string& line : lines.ToVector())
+            to += QByteArray(line.data(), qsizetype(line.size())) + "\r\n";
     };
     for (const auto& poll : polls) {
         add(own, poll->lines);
@@ -356,7 +384,7 @@ void MonitorTest::unwritableLogKeepsPollingAndCatchesUp() {
         }
         if (!poll->queued.Empty() || !poll->lines.Empty())
             QCOMPARE(poll->writtenAt, qint64(written.size()));
-        add(written, poll->queued);
+        add(written, kevrola::LineList(poll->queued));
         add(written, poll->lines);
     }
     QCOMPARE(written, rig.Log());

@@ -123,11 +123,10 @@ void PlantedFilesTest::linkPutInAfterTheDownloadIsNotRead() {
     QTemporaryDir elsewhere;
     const Precious precious(elsewhere.path());
     QVERIFY(rig.Run(Roster({}, {"Ann"})));
-    // A body that differs from the last one, so that the poll reads the file.
     rig.server.SetStatusBody(Roster({}, {"Bob"}));
     bool swapped = false;
-    // LoadStatus starts on the poll's thread: the link goes in there, just
-    // before the file is opened.
+    // The names are taken from the body as it arrives; a link put in place of the file once
+    // it is written, just before the tables are made on the poll's thread, is never opened.
     connect(
         rig.monitor.get(), &Monitor::stepStarted, this,
         [&](Monitor::Step step) {
@@ -138,10 +137,9 @@ void PlantedFilesTest::linkPutInAfterTheDownloadIsNotRead() {
             QFile::link(precious.path, rig.File("server.dat"));
         },
         Qt::DirectConnection);
-    QVERIFY(rig.failed.wait(5000));
-    QVERIFY2(rig.failed.first().first().toString().contains(QLatin1String("server.dat")),
-             qPrintable(rig.failed.first().first().toString()));
-    QCOMPARE(rig.monitor->State().Users, NameTable{"Ann"});
+    QTRY_COMPARE_WITH_TIMEOUT(rig.monitor->State().Users, NameTable{"Bob"}, 5000);
+    QVERIFY(swapped);
+    QCOMPARE(rig.failed.size(), 0);
     QVERIFY(precious.Untouched());
 }
 

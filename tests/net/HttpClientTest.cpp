@@ -10,12 +10,44 @@
 using namespace kevrola::test;
 using kevrola::net::HttpClient;
 using kevrola::net::ResolveDone;
-using kevrola::net::StreamHash;
 using namespace std::chrono_literals;
 
 namespace {
 
 const QByteArray StaleContent = "stale content, longer than any body these tests store\n";
+
+// A sink that keeps what it is told, and refuses to open, or to take its n-th chunk, on request.
+class RecordingSink : public kevrola::net::BodySink {
+public:
+    QString Name() const override { return QStringLiteral("the recorder"); }
+    bool Open(qint64 announcedBytes, QString* reason) override {
+        ++opened;
+        announced = announcedBytes;
+        if (refuseOpen)
+            *reason = QStringLiteral("refused to open");
+        return !refuseOpen;
+    }
+    bool Write(QByteArrayView bytes, QString* reason) override {
+        if (++writes == refuseWrite) {
+            *reason = QStringLiteral("refused to write");
+            return false;
+        }
+        body += bytes;
+        return true;
+    }
+    qint64 Stored() const override { return body.size(); }
+    void Close() override { ++closed; }
+    bool Discard() override {
+        ++discarded;
+        return true;
+    }
+
+    bool refuseOpen = false;
+    int refuseWrite = 0; // 0: none
+    int opened = 0, writes = 0, closed = 0, discarded = 0;
+    qint64 announced = -2;
+    QByteArray body;
+};
 
 } // namespace
 
@@ -29,6 +61,8 @@ private slots:
     void storesBody();
     void storesLargeBody();
     void writesBodyAsItArrives();
+    void handsTheBodyToASink_data();
+    void handsTheBodyToASink();
     void headWritesNoFile();
     void looksUpNamesThroughResolver_data();
     void looksUpNamesThroughResolver();
@@ -136,11 +170,6 @@ void HttpClientTest::storesBody() {
     QVERIFY2(finished.ok, qPrintable(finished.error));
     QCOMPARE(client_->LastStatusCode(), status);
     QCOMPARE(ContentOf(BodyPath()), body);
-    // The hash taken on the way is that of the stored bytes, however they were cut up.
-    StreamHash whole;
-    whole.Add(body.constData(), static_cast<std::size_t>(body.size()));
-    QCOMPARE(client_->LastBodyHash().Length(), whole.Length());
-    QCOMPARE(client_->LastBodyHash().Value(), whole.Value());
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("status.txt")});
     QCOMPARE(server_->ConnectionCount(), 1);
@@ -184,6 +213,80 @@ void HttpClientTest::writesBodyAsItArrives() {
              qPrintable(finished.error));
     QVERIFY(ContentOf(BodyPath()) == first);
     QVERIFY(!IsOpenHere(BodyPath()));
+}
+
+// A body given to a sink is opened once its header is complete, handed over chunk by chunk in
+// order, and closed whatever the end; discarded only when the sink could not take it.
+void HttpClientTest::handsTheBodyToASink_data() {
+    QTest::addColumn<Step>("step");
+    QTest::addColumn<bool>("refuseOpen");
+    QTest::addColumn<int>("refuseWrite");
+    QTest::addColumn<QString>("error"); // empty: the request succeeds
+    QTest::addColumn<qint64>("announced");
+    QTest::addColumn<QByteArray>("body"); // what the sink holds afterwards
+    QTest::addColumn<int>("discarded");
+    const QByteArray large = PatternBytes(3 * 1024 * 1024 + 7);
+    QTest::newRow("announced, in chunks")
+        << Step::Respond(TestHttpServer::HttpAnswer(200, large)) << false << 0 << QString()
+        << qint64(large.size()) << large << 0;
+    QTest::newRow("not announced, trickled")
+        << Step::Trickle(TestHttpServer::HttpAnswer(200, "a,b\r\nc,d\r\n", {}, false)) << false
+        << 0 << QString() << qint64(-1) << QByteArray("a,b\r\nc,d\r\n") << 0;
+    QTest::newRow("a redirect's body is not handed over")
+        << Step::Respond(TestHttpServer::HttpAnswer(302, "moved", {"Location: /other"})) << false
+        << 0 << QString() << qint64(4) << QByteArray("here") << 0;
+    QTest::newRow("cut short: what arrived stays")
+        << Step::ResetAfter("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\npart") << false << 0
+        << QStringLiteral("reset during the body") << qint64(100) << QByteArray("part") << 0;
+    QTest::newRow("the sink will not open")
+        << Step::Respond(TestHttpServer::HttpAnswer(200, "body")) << true << 0
+        << QStringLiteral("cannot create body file \"the recorder\": refused to open") << qint64(4)
+        << QByteArray() << 0;
+    QTest::newRow("the sink will not take a chunk")
+        << Step::Respond(TestHttpServer::HttpAnswer(200, large)) << false << 2
+        << QStringLiteral("cannot write body file \"the recorder\" after ") << qint64(large.size())
+        << large << 1;
+}
+
+void HttpClientTest::handsTheBodyToASink() {
+    QFETCH(Step, step);
+    QFETCH(bool, refuseOpen);
+    QFETCH(int, refuseWrite);
+    QFETCH(QString, error);
+    QFETCH(qint64, announced);
+    QFETCH(QByteArray, body);
+    QFETCH(int, discarded);
+
+    server_->Enqueue(step);
+    if (QTest::currentDataTag() == QByteArray("a redirect's body is not handed over"))
+        server_->Enqueue(Step::Respond(TestHttpServer::HttpAnswer(200, "here")));
+    RecordingSink sink;
+    sink.refuseOpen = refuseOpen;
+    sink.refuseWrite = refuseWrite;
+    QSignalSpy spy(client_.get(), &HttpClient::finished);
+    QVERIFY(client_->Get(server_->Address(), sink));
+    Finished finished;
+    WaitForFinished(spy, &finished);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(finished.ok, error.isEmpty());
+    QVERIFY2(finished.error.contains(error), qPrintable(finished.error));
+    QCOMPARE(sink.opened, 1);
+    QCOMPARE(sink.announced, announced);
+    if (refuseWrite == 0) {
+        QCOMPARE(sink.body, body);
+    } else {
+        // What it took before the chunk it refused, and the message says how much.
+        QVERIFY(!sink.body.isEmpty() && sink.body.size() < body.size());
+        QVERIFY(body.startsWith(sink.body));
+        QVERIFY2(finished.error.contains(QStringLiteral("after %1 bytes: refused to write; the "
+                                                        "partial file was removed")
+                                             .arg(sink.body.size())),
+                 qPrintable(finished.error));
+    }
+    // Closed once, unless it was discarded or never opened.
+    QCOMPARE(sink.closed, refuseOpen || discarded > 0 ? 0 : 1);
+    QCOMPARE(sink.discarded, discarded);
 }
 
 void HttpClientTest::headWritesNoFile() {

@@ -1,5 +1,6 @@
 #include "gui/lines/HistoryLines.h"
 
+#include "core/HistoryLog.h"
 #include "monitor/DataFolder.h"
 #include "monitor/LocalText.h"
 
@@ -115,11 +116,37 @@ void HistoryLines::TakeBatch(const LogIndexer::Batch& batch) {
     emit indexed();
 }
 
-void HistoryLines::Append(const StringList& lines, qint64 writtenAt) {
-    Append(std::make_shared<const StringList>(lines), writtenAt);
+void HistoryLines::Append(const std::shared_ptr<const PollLines>& poll) {
+    if (!poll)
+        return;
+    if (!poll->written || poll->linesAt < 0 || qsizetype(poll->lines.Count()) <= KeptLines ||
+        !error_.isEmpty()) {
+        // Shared with the rest of the poll's: those queued earlier it has shown already.
+        Append(std::shared_ptr<const LineList>(poll, &poll->lines), poll->writtenAt);
+        return;
+    }
+    if (Indexed())
+        Check(poll->writtenAt);
+    PollLineBuffer::LogLines lines;
+    lines.from = std::uint64_t(poll->linesAt);
+    lines.to = std::uint64_t(poll->linesEnd);
+    lines.count = qsizetype(poll->lines.Count());
+    lines.every = HistoryLog::MarkEvery;
+    lines.marks = poll->marks;
+    if (!Indexed()) {
+        polls_.Wait(std::move(lines));
+        return;
+    }
+    const qsizetype before = Count();
+    polls_.Show(std::move(lines));
+    emit appended(before);
 }
 
-void HistoryLines::Append(std::shared_ptr<const StringList> shared, qint64 writtenAt) {
+void HistoryLines::Append(const StringList& lines, qint64 writtenAt) {
+    Append(std::make_shared<const LineList>(lines), writtenAt);
+}
+
+void HistoryLines::Append(std::shared_ptr<const LineList> shared, qint64 writtenAt) {
     if (Indexed())
         Check(writtenAt);
     if (!shared || shared->Empty())
@@ -146,7 +173,9 @@ void HistoryLines::Check(qint64 writtenAt) {
         }
         return;
     }
-    if (!vanished_ && identity_.StillAt(path_))
+    // The polls' lines read back from the file are in it too, after the part indexed.
+    if (!vanished_ && identity_.StillAt(path_) &&
+        QFileInfo(path_).size() >= qint64(polls_.LogEnd()))
         return;
     vanished_ = false;
     Reindex(writtenAt);
@@ -232,8 +261,27 @@ void HistoryLines::ReadLines(qsizetype from, qsizetype to, const Visitor& visit)
             return;
         ++line;
     }
-    if (line < to)
-        polls_.Read(line - notesEnd, to - notesEnd, notesEnd, visit);
+    if (line < to) {
+        polls_.Read(
+            line - notesEnd, to - notesEnd, notesEnd, visit,
+            [this](std::uint64_t from, std::uint64_t upto) { return ReadBytes(from, upto); },
+            tr("[this line is no longer in %1]").arg(path_));
+        if (polls_.MissedLines())
+            CheckSoon();
+    }
+}
+
+QByteArray HistoryLines::ReadBytes(std::uint64_t from, std::uint64_t to) const {
+    // A log that was missing when opened was made since by the polls that wrote these lines;
+    // it is opened as every file of the data folder is (no link, no FIFO to block the read).
+    if (!file_.isOpen() && !path_.isEmpty()) {
+        QString why;
+        if (!DataFolder::OpenRegular(path_, FileAccess::Read, file_, &why, QIODevice::Unbuffered))
+            file_.close();
+    }
+    if (!file_.isOpen() || to <= from || !file_.seek(qint64(from)))
+        return QByteArray();
+    return file_.read(qint64(to - from));
 }
 
 bool HistoryLines::ReadLog(qsizetype from, qsizetype to, const Visitor& visit) const {

@@ -6,6 +6,7 @@
 #include "gui/lines/LogIdentity.h"
 #include "gui/lines/LogIndexer.h"
 #include "gui/lines/PollLineBuffer.h"
+#include "monitor/PollLines.h"
 
 #include <QFile>
 #include <QString>
@@ -25,9 +26,11 @@ namespace kevrola {
 // all indexed, so lines are only ever added at the end.
 //
 // Polls keep appending to the file; those lines come through Append() and are
-// never read from the file, so none shows twice. When the file on disk is no
-// longer the one indexed (replaced, cut short, removed and made anew), it is
-// indexed again from its start and the polls' lines stay.
+// not indexed with the log, so none shows twice. A poll's few lines are kept as
+// it handed them over; many, once the file has them, are read back from where
+// the poll wrote them. When the file on disk is no longer the one indexed
+// (replaced, cut short, removed and made anew), it is indexed again from its
+// start; the kept polls' lines stay, those read back go with the old file.
 class HistoryLines : public LineSource {
     Q_OBJECT
 public:
@@ -43,10 +46,16 @@ public:
     bool Open(const QString& path);
     QString ErrorString() const { return error_; }
 
-    // One completed poll's lines. `writtenAt` is where the log took them, -1
+    // A poll of more lines than this that "log.txt" took has them read back from
+    // there rather than kept.
+    static constexpr qsizetype KeptLines = 1024;
+
+    // One completed poll's lines, as the poll cycle hands them over.
+    void Append(const std::shared_ptr<const PollLines>& poll);
+    // One completed poll's lines, kept. `writtenAt` is where the log took them, -1
     // when it took none: should the file have changed under the index, it is
     // indexed again only up to there, since the rest is these lines.
-    void Append(std::shared_ptr<const StringList> lines, qint64 writtenAt = -1);
+    void Append(std::shared_ptr<const LineList> lines, qint64 writtenAt = -1);
     // The same with a copy of the lines.
     void Append(const StringList& lines, qint64 writtenAt = -1);
 
@@ -81,6 +90,8 @@ private:
     // has said to stop.
     bool ReadLog(qsizetype from, qsizetype to, const Visitor& visit) const;
     void Check(qint64 writtenAt);
+    // Bytes [from, to) of the log as the index knows it, for the lines of polls read back.
+    QByteArray ReadBytes(std::uint64_t from, std::uint64_t to) const;
     void CheckSoon() const;
 
     QString path_;

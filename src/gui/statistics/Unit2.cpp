@@ -205,8 +205,8 @@ void TForm2::Timer1Timer() {
     gameLines_->Show(&state.Games, state.GameCount);
 }
 
-void TForm2::AppendHistory(std::shared_ptr<const StringList> lines, qint64 writtenAt) {
-    HistorySource->Append(std::move(lines), writtenAt);
+void TForm2::AppendHistory(const std::shared_ptr<const PollLines>& poll) {
+    HistorySource->Append(poll);
 }
 
 } // namespace kevrola

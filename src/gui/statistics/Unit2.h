@@ -84,9 +84,8 @@ public:
     void Timer1Timer();
     // Writes the summary line from the committed counts and the summary's state.
     void ShowSummary();
-    // One completed poll's history lines, shown after everything before them;
-    // `writtenAt` is where "log.txt" took them, -1 when it did not.
-    void AppendHistory(std::shared_ptr<const StringList> lines, qint64 writtenAt = -1);
+    // One completed poll's history lines, shown after everything before them.
+    void AppendHistory(const std::shared_ptr<const PollLines>& poll);
 
     RosterLines* UserLines() const { return userLines_; }
     RosterLines* GameLines() const { return gameLines_; }

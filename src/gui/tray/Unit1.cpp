@@ -86,11 +86,10 @@ TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
     });
     connect(Monitor1, &Monitor::pollLinesReady, this,
             [this](const std::shared_ptr<const PollLines>& poll) {
-                // The History tab keeps this poll's own lines, shared with the
-                // rest of the poll's: those queued earlier it has shown already.
+                // Only this poll's own lines: those queued earlier the History tab has
+                // shown already.
                 if (form2_)
-                    form2_->AppendHistory(std::shared_ptr<const StringList>(poll, &poll->lines),
-                                          poll->writtenAt);
+                    form2_->AppendHistory(poll);
             });
     connect(Monitor1, &Monitor::initialPollCompleted, this, &TForm1::InitialPollCompleted);
     connect(Monitor1, &Monitor::periodicPollCompleted, this, &TForm1::PeriodicPollCompleted);

@@ -1,7 +1,10 @@
 #include "gui/lines/HistoryLines.h"
 
+#include "core/HistoryLog.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,6 +47,27 @@ qint64 AppendToFile(const QString& path, const QByteArray& bytes) {
     return at;
 }
 
+// A poll of `count` lines written to the log as the poll cycle writes them, and handed over
+// as it hands them over; `expected` gets the lines.
+std::shared_ptr<kevrola::PollLines> WrittenPoll(const QString& path, int count,
+                                                QStringList& expected) {
+    kevrola::NameTable names;
+    for (int i = 0; i < count; ++i)
+        names.push_back("user " + std::to_string(i) + std::string(std::size_t(i % 37), 'x'));
+    kevrola::FixedClock clock({"D", "T"});
+    auto poll = std::make_shared<kevrola::PollLines>();
+    poll->lines.AddEvents("] New user:", names, clock);
+    kevrola::HistoryLog log(QFile::encodeName(path).toStdString());
+    poll->written = log.Append(poll->lines);
+    poll->writtenAt = log.LastWriteAt();
+    poll->linesAt = log.LastLinesAt();
+    poll->linesEnd = log.LastLinesEnd();
+    poll->marks = log.LastMarks();
+    for (const std::string& line : poll->lines.ToVector())
+        expected << QString::fromStdString(line);
+    return poll;
+}
+
 } // namespace
 
 class HistoryLinesTest : public QObject {
@@ -60,6 +84,8 @@ private slots:
     void aVanishedLogStaysShown();
     void anUnreadableLogSaysSo_data();
     void anUnreadableLogSaysSo();
+    void aLargePollIsReadBackFromTheLog();
+    void aLargePollCutFromTheLogSaysSo();
 
 private:
     QString Write(const QByteArray& bytes) {
@@ -288,6 +314,63 @@ void HistoryLinesTest::anUnreadableLogSaysSo() {
     QCOMPARE(all.size(), 2);
     QVERIFY(all[0].startsWith(history.ErrorString()));
     QCOMPARE(all[1], QStringLiteral("p1"));
+}
+
+// A poll of many lines is not kept: every range of it, across the marks and the blocks it is
+// read in, reads back from the log as the poll wrote it.
+void HistoryLinesTest::aLargePollIsReadBackFromTheLog() {
+    const QString path = Write("old 1\r\nold 2");
+    HistoryLines history;
+    QVERIFY(history.Open(path));
+    QVERIFY(Indexed(history));
+    QStringList expected{"", "old 1", "old 2"};
+    auto small = WrittenPoll(path, 3, expected);
+    history.Append(small);
+    auto large = WrittenPoll(path, 40000, expected);
+    history.Append(large);
+    auto after = WrittenPoll(path, 2, expected);
+    history.Append(after);
+    QVERIFY(large.use_count() == 1);
+    QVERIFY(small.use_count() > 1);
+    QCOMPARE(history.Count(), expected.size());
+    QCOMPARE(All(history), expected);
+    const qsizetype first = 3 + 3;
+    for (const auto& [from, to] :
+         std::initializer_list<std::pair<qsizetype, qsizetype>>{{first, first + 1},
+                                                                {first + 63, first + 65},
+                                                                {first + 100, first + 30000},
+                                                                {first + 39999, first + 40003},
+                                                                {0, 10}}) {
+        QStringList read;
+        history.Read(from, to, [&](qsizetype line, QStringView text) {
+            if (line != from + read.size())
+                return false;
+            read << text.toString();
+            return true;
+        });
+        QCOMPARE(read, expected.mid(from, to - from));
+    }
+}
+
+// Lines the log no longer has are not made up from beyond its end, and the log is read again.
+void HistoryLinesTest::aLargePollCutFromTheLogSaysSo() {
+    const QString path = Write("old 1\r\n");
+    HistoryLines history;
+    QVERIFY(history.Open(path));
+    QVERIFY(Indexed(history));
+    QStringList expected{"", "old 1"};
+    history.Append(WrittenPoll(path, 2000, expected));
+    QVERIFY(QFile::resize(path, QFileInfo(path).size() / 2));
+    QCOMPARE(history.Text(1999), QStringLiteral("[this line is no longer in %1]").arg(path));
+    QSignalSpy reset(&history, &HistoryLines::reset);
+    QVERIFY(reset.wait(5000));
+    QVERIFY(Indexed(history));
+    // The log as it now is, whatever of the poll's lines it kept.
+    QFile cut(path);
+    QVERIFY(cut.open(QIODevice::ReadOnly));
+    QStringList now = QString::fromLatin1(cut.readAll()).split(QStringLiteral("\r\n"));
+    QCOMPARE(All(history).mid(1), now);
+    QVERIFY(now.size() > 500 && now.size() < 1500);
 }
 
 QTEST_GUILESS_MAIN(HistoryLinesTest)
