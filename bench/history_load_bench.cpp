@@ -122,7 +122,7 @@ int RunCase(long long lines, bool open) {
 
     kevrola::MonitorConfig config;
     config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
-    config.dataDir = dir.path();
+    config.folder = kevrola::DataFolder(dir.path());
     config.initialInterval = std::chrono::milliseconds(1000);
     config.periodicInterval = std::chrono::milliseconds(600000);
 

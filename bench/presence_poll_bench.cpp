@@ -54,7 +54,7 @@ int RunCase(long long users, bool record) {
     body.clear();
     kevrola::MonitorConfig config;
     config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
-    config.dataDir = dir.path();
+    config.folder = kevrola::DataFolder(dir.path());
     config.initialInterval = std::chrono::milliseconds(10);
     config.periodicInterval = std::chrono::milliseconds(600000);
     config.maxStatusBytes = qint64(1) << 30;

@@ -195,7 +195,6 @@ int main(int argc, char** argv) {
                                                streams)
                       : Fail(streams.err, error, 2);
     }
-    options.config.dataDir = *dataDir;
     options.config.folder = *folder;
 
     // One monitor per data folder, held for the program's life; a desktop

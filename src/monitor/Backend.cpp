@@ -22,7 +22,7 @@ Backend::Backend(const MonitorConfig& config, net::InstanceAnswer answer, QObjec
       activity_(new ActivityFile(monitor_, this)),
       sessions_(new SessionsFile(monitor_, notifier_->Watch(), notifier_->PresenceRecord(), this)),
       launches_(new net::InstanceServer(answer, this)),
-      channel_(net::InstanceChannelName(config.dataDir)) {
+      channel_(net::InstanceChannelName(config.folder.Path())) {
     connect(monitor_, &Monitor::historyWriteFailed, this,
             [this](const QString& message) { emit historyWriteFailed(ShownText(message)); });
     connect(monitor_, &Monitor::historyLinesDropped, this,

@@ -19,13 +19,12 @@ namespace kevrola {
 Monitor::Monitor(MonitorConfig config, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
       config_(std::move(config)),
-      folder_(config_.folder.IsNull() ? DataFolder(config_.dataDir) : config_.folder),
+      folder_(config_.folder),
       clock_(std::make_unique<QtClock>()), http_(new net::HttpClient),
       sink_(
           folder_, StatusFileName, [this](qint64 announced) { BodyBegun(announced); },
           [this](QByteArrayView bytes) { BodyChunk(bytes); }),
       retry_(new QTimer(this)) {
-    config_.dataDir = folder_.Path();
     state_.AppDir = folder_.Path().toStdString();
     // The status file and the history are opened by name in a folder that may hold anything
     // by now: neither may lead elsewhere or block, and both are opened in the held folder,

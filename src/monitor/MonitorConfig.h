@@ -24,10 +24,9 @@ inline constexpr qint64 DefaultMaxStatusBytes = qint64(64) * 1024 * 1024;
 struct MonitorConfig {
     // "host[:port]/path" of the status file.
     QString statusUrl;
-    // The program's folder, where "server.dat" and "log.txt" live.
-    QString dataDir;
-    // The same folder as the program holds and has checked it; none: the monitor holds dataDir
-    // itself from its first file on.
+    // The program's folder (the design's AppDir), where "server.dat" and "log.txt" live: held
+    // and checked by the program before it starts a monitor on it, or, in a test's rig, made
+    // from a path (DataFolder(path)) and held from the monitor's first file on.
     DataFolder folder;
     // The profile this monitor watches a server for; empty for the program without one. What
     // the user sees of one profile is told apart from another's by it.

@@ -65,7 +65,7 @@ struct DesktopRig {
     void Start() {
         MonitorConfig config;
         config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
-        config.dataDir = dir.path();
+        config.folder = kevrola::DataFolder(dir.path());
         config.periodicInterval = std::chrono::milliseconds(periodic);
         config.initialInterval = std::chrono::milliseconds(initial);
         config.requestTimeout = std::chrono::milliseconds(3000);

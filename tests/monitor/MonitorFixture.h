@@ -27,7 +27,7 @@ struct MonitorRig {
                         qint64 maxStatusBytes = DefaultMaxStatusBytes) {
         server.Listen();
         config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
-        config.dataDir = dir.path();
+        config.folder = kevrola::DataFolder(dir.path());
         config.periodicInterval = std::chrono::milliseconds(periodicMs);
         config.initialInterval = std::chrono::milliseconds(initialMs);
         config.requestTimeout = std::chrono::milliseconds(timeoutMs);

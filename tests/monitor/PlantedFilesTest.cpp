@@ -455,7 +455,7 @@ void PlantedFilesTest::folderSwappedByAnotherUserDuringPolls() {
     server.SetStatusBody(Roster({}, {"Ann"}));
     kevrola::MonitorConfig config;
     config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
-    config.dataDir = data;
+    config.folder = kevrola::DataFolder(data);
     config.periodicInterval = std::chrono::milliseconds(40);
     config.initialInterval = std::chrono::milliseconds(20);
     QString error;

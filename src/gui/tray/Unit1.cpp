@@ -19,7 +19,7 @@ namespace kevrola {
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
-    : QWidget(nullptr), seams_(std::move(seams)), dataDir_(config.dataDir),
+    : QWidget(nullptr), seams_(std::move(seams)), folder_(config.folder),
       profile_(config.profile), title_(ApplicationTitle(config.profile)),
       historyWarnings_([this](MessageRequest request) {
           request.caption = title_;
@@ -311,7 +311,7 @@ void TForm1::TrayMissing() {
 }
 
 void TForm1::SayNoTray() {
-    seams_.message({NoTrayText(dataDir_), title_, QMessageBox::Information, true, {}});
+    seams_.message({NoTrayText(QDir::cleanPath(folder_.QtFilePath(""))), title_, QMessageBox::Information, true, {}});
     // The box waited for the user; a tray may have come meanwhile.
     if (windowIsFace_ && !ending_)
         OpenClick();
@@ -357,7 +357,7 @@ void TForm1::ActivityClick() {
         sources.activityFile = Backend1->Activity()->Path();
         sources.activity = Backend1->Activity();
         sources.interval = std::chrono::duration_cast<std::chrono::seconds>(Monitor1->Interval());
-        sources.settingsFile = QDir(dataDir_).filePath(QLatin1String(SettingsFileName));
+        sources.settingsFile = folder_.QtFilePath(SettingsFileName);
         sources.profile = profile_;
         activityWindow_ = std::make_unique<ActivityWindow>(std::move(sources));
     }

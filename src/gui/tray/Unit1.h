@@ -135,7 +135,7 @@ private:
     void PicturesChanged();
 
     DesktopSeams seams_;
-    QString dataDir_;
+    DataFolder folder_;
     // Empty for the program without a profile, which shows itself as the design has it.
     QString profile_;
     // The caption of the program's boxes and messages: ApplicationTitle(profile_).

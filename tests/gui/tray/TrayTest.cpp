@@ -503,7 +503,7 @@ void TrayTest::runDesktopEndsWithItsExitCode() {
     QTemporaryDir dir;
     kevrola::MonitorConfig config;
     config.statusUrl = server.Address(QStringLiteral("/status/server.dat"));
-    config.dataDir = dir.path();
+    config.folder = kevrola::DataFolder(dir.path());
     config.initialInterval = std::chrono::milliseconds(20);
     if (how == QLatin1String("gone"))
         server.Close();
