@@ -54,8 +54,7 @@ int PrintProfiles(const QString& defaultServer, const ConsoleStreams& streams) {
         Row row{name, defaultServer, ProfileListText::tr("not running")};
         // Only read: a profile whose settings are broken is listed all the same, and says
         // what is wrong with them when it is started.
-        const std::optional<SettingsFile> settings =
-            ReadSettings(QDir(folder).filePath(QLatin1String(SettingsFileName)));
+        const std::optional<SettingsFile> settings = ReadSettings(DataFolder(folder));
         if (!settings)
             row.server =
                 ProfileListText::tr("(unreadable %1)").arg(QLatin1String(SettingsFileName));
