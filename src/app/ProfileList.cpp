@@ -7,7 +7,6 @@
 #include "net/VisibleText.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QList>
 #include <chrono>
 #include <cstdio>
