@@ -138,8 +138,8 @@ public:
     }
 
     std::string File(const Names& games, const Names& users) {
-        static const char* const Breaks[] = {"\r\n", "\n", "\r"};
-        const char* brk = Breaks[Pick(3)];
+        static const char* const breaks[] = {"\r\n", "\n", "\r"};
+        const char* brk = breaks[Pick(3)];
         std::string text = "Kevrola status" + std::string(brk);
         if (Pick(8) == 0)
             text += std::string("[USERS]") + brk + "1,early" + brk;
@@ -165,8 +165,8 @@ public:
 
 private:
     std::string Name() {
-        static const char* const Shapes[] = {"Player ", "p", "", " ", "\xc3\xa9t\xc3\xa9 ", "Bob"};
-        return Shapes[Pick(6)] + std::to_string(Pick(3000));
+        static const char* const shapes[] = {"Player ", "p", "", " ", "\xc3\xa9t\xc3\xa9 ", "Bob"};
+        return shapes[Pick(6)] + std::to_string(Pick(3000));
     }
 
     std::mt19937 random_;
