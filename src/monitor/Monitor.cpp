@@ -18,9 +18,8 @@ namespace kevrola {
 
 Monitor::Monitor(MonitorConfig config, QObject* parent)
     : QObject(parent), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
-      config_(std::move(config)),
-      folder_(config_.folder),
-      clock_(std::make_unique<QtClock>()), http_(new net::HttpClient),
+      config_(std::move(config)), folder_(config_.folder), clock_(std::make_unique<QtClock>()),
+      http_(new net::HttpClient),
       sink_(
           folder_, StatusFileName, [this](qint64 announced) { BodyBegun(announced); },
           [this](QByteArrayView bytes) { BodyChunk(bytes); }),

@@ -5,8 +5,7 @@
 namespace kevrola {
 
 StatusSink::StatusSink(DataFolder folder, const char* name, Begun begun, Chunk chunk)
-    : folder_(std::move(folder)), name_(name), begun_(std::move(begun)),
-      chunk_(std::move(chunk)) {}
+    : folder_(std::move(folder)), name_(name), begun_(std::move(begun)), chunk_(std::move(chunk)) {}
 
 StatusSink::~StatusSink() {
     Close();

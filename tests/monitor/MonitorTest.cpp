@@ -160,14 +160,13 @@ void MonitorTest::failedPollsKeepTheTables_data() {
     const QByteArray cutShort =
         "HTTP/1.0 200 OK\r\nContent-Length: 500\r\n\r\n[GAMES]\r\n[USERS]\r\n";
     // No Content-Length: the limit shows only as the body passes it.
-    const QByteArray tooLong = "HTTP/1.0 200 OK\r\n\r\n[GAMES]\r\n[USERS]\r\n" +
-                               QByteArray(MaxStatusBytesOfTest, 'x');
+    const QByteArray tooLong =
+        "HTTP/1.0 200 OK\r\n\r\n[GAMES]\r\n[USERS]\r\n" + QByteArray(MaxStatusBytesOfTest, 'x');
     QTest::newRow("reset before the header") << Step::ResetAfter({}) << "" << QByteArray();
     QTest::newRow("cut short") << Step::Respond(cutShort) << "cut short"
                                << QByteArray("[GAMES]\r\n[USERS]\r\n");
     QTest::newRow("past the limit") << Step::Respond(tooLong) << "limit" << QByteArray();
-    QTest::newRow("garbage") << Step::Respond("SSH-2.0-hello\r\n\r\n") << "HTTP"
-                             << QByteArray();
+    QTest::newRow("garbage") << Step::Respond("SSH-2.0-hello\r\n\r\n") << "HTTP" << QByteArray();
     QTest::newRow("404 page") << Step::Respond(
                                      TestHttpServer::HttpAnswer(404, "<h1>Not found</h1>"))
                               << "List index out of bounds (-1)"

@@ -21,8 +21,8 @@ using kevrola::ActivityFileName;
 using kevrola::HistoryFileName;
 using kevrola::LastSeenFileName;
 using kevrola::Monitor;
-using kevrola::SessionsFileName;
 using kevrola::NameTable;
+using kevrola::SessionsFileName;
 using kevrola::StatusFileName;
 using kevrola::WatchFileName;
 using kevrola::test::MonitorRig;
@@ -350,9 +350,8 @@ void PlantedFilesTest::specialFileAtEachFile_data() {
                                              : QStringLiteral("symbolic link");
     };
     for (const QString& kind : kinds) {
-        for (const char* file :
-             {HistoryFileName, ActivityFileName, LastSeenFileName, WatchFileName, SessionsFileName,
-              StatusFileName}) {
+        for (const char* file : {HistoryFileName, ActivityFileName, LastSeenFileName, WatchFileName,
+                                 SessionsFileName, StatusFileName}) {
             const QString says =
                 QLatin1String(file) == QLatin1String(StatusFileName) ? QString() : reason(kind);
             QTest::addRow("%s at %s", qPrintable(kind), file)

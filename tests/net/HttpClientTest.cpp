@@ -230,8 +230,8 @@ void HttpClientTest::handsTheBodyToASink_data() {
         << Step::Respond(TestHttpServer::HttpAnswer(200, large)) << false << 0 << QString()
         << qint64(large.size()) << large << 0;
     QTest::newRow("not announced, trickled")
-        << Step::Trickle(TestHttpServer::HttpAnswer(200, "a,b\r\nc,d\r\n", {}, false)) << false
-        << 0 << QString() << qint64(-1) << QByteArray("a,b\r\nc,d\r\n") << 0;
+        << Step::Trickle(TestHttpServer::HttpAnswer(200, "a,b\r\nc,d\r\n", {}, false)) << false << 0
+        << QString() << qint64(-1) << QByteArray("a,b\r\nc,d\r\n") << 0;
     QTest::newRow("a redirect's body is not handed over")
         << Step::Respond(TestHttpServer::HttpAnswer(302, "moved", {"Location: /other"})) << false
         << 0 << QString() << qint64(4) << QByteArray("here") << 0;

@@ -19,9 +19,8 @@ namespace kevrola {
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(const MonitorConfig& config, DesktopSeams seams)
-    : QWidget(nullptr), seams_(std::move(seams)), folder_(config.folder),
-      profile_(config.profile), title_(ApplicationTitle(config.profile)),
-      historyWarnings_([this](MessageRequest request) {
+    : QWidget(nullptr), seams_(std::move(seams)), folder_(config.folder), profile_(config.profile),
+      title_(ApplicationTitle(config.profile)), historyWarnings_([this](MessageRequest request) {
           request.caption = title_;
           seams_.message(request);
       }) {
@@ -311,7 +310,8 @@ void TForm1::TrayMissing() {
 }
 
 void TForm1::SayNoTray() {
-    seams_.message({NoTrayText(QDir::cleanPath(folder_.QtFilePath(""))), title_, QMessageBox::Information, true, {}});
+    const QString text = NoTrayText(QDir::cleanPath(folder_.QtFilePath("")));
+    seams_.message({text, title_, QMessageBox::Information, true, {}});
     // The box waited for the user; a tray may have come meanwhile.
     if (windowIsFace_ && !ending_)
         OpenClick();
