@@ -281,6 +281,8 @@ void MonitorTest::repeatedBodies() {
     auto record = [&](QChar outcome) {
         seen += outcome;
         if (seen.size() == outcomes.size()) {
+            // The next poll would remove server.dat and make it anew while the test reads it.
+            rig.monitor->Timer1->stop();
             lastChanged = changed;
             lines = polled ? polled->lines.Count() : 99;
             newUsers = rig.monitor->LastChanges().newUsers.size();
